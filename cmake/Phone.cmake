@@ -1,0 +1,54 @@
+# Project-wide compile flags and helpers.
+
+set(PHONE_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+if(PHONE_WERROR)
+  list(APPEND PHONE_WARNINGS -Werror)
+endif()
+
+if(PHONE_SANITIZER STREQUAL "asan")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(PHONE_SANITIZER STREQUAL "tsan")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT PHONE_SANITIZER STREQUAL "")
+  message(FATAL_ERROR "PHONE_SANITIZER must be asan, tsan or empty")
+endif()
+
+# phone_library(NAME SOURCES... [LIBS ...] [PUBLIC_INCLUDE dir])
+# A shared library of ours: warnings on, public headers in <folder>/include.
+# Cross-library symbols that are not linked resolve in the host process.
+function(phone_library name)
+  cmake_parse_arguments(PL "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  add_library(${name} SHARED ${PL_SOURCES})
+  target_compile_options(${name} PRIVATE ${PHONE_WARNINGS})
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  endif()
+  if(PL_INCLUDES)
+    target_include_directories(${name} PUBLIC ${PL_INCLUDES})
+  endif()
+  if(PL_LIBS)
+    target_link_libraries(${name} PUBLIC ${PL_LIBS})
+  endif()
+endfunction()
+
+# phone_test(NAME SOURCES... [LIBS ...])
+# A GoogleTest program under CTest. Every test runs with a fresh temporary
+# root (see platform/testkit), never against the machine's own files.
+function(phone_test name)
+  if(NOT PHONE_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(PT "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${PT_SOURCES})
+  target_compile_options(${name} PRIVATE ${PHONE_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${PT_LIBS} testkit_main GTest::gtest GTest::gmock)
+  if(NOT PT_TIMEOUT)
+    set(PT_TIMEOUT 120)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${PT_TIMEOUT}
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PHONE_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# One entry point for a fresh Debian 12 machine:
+#   scripts/phone.sh run    install dependencies, build, run the setup program
+#   scripts/phone.sh test   install dependencies, build, run every test
+#   scripts/phone.sh asan|tsan   the same tests under a sanitizer build
+set -euo pipefail
+
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+JOBS="$(nproc 2>/dev/null || echo 4)"
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  qtbase5-dev libtinyxml-dev librapidxml-dev
+  libcurl4-openssl-dev libldap2-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  python3 python3-pyftpdlib tftpd-hpa slapd ldap-utils
+  xvfb xauth
+)
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_deps() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ "${#missing[@]}" -gt 0 ]; then
+    echo "== installing: ${missing[*]}"
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+build() {
+  local dir="$1"; shift
+  cmake -S "$HERE" -B "$dir" -G Ninja "$@"
+  cmake --build "$dir" -j "$JOBS"
+}
+
+run_tests() {
+  local dir="$1"
+  (cd "$dir" && ctest -j "$JOBS" --output-on-failure --timeout 300)
+}
+
+cmd="${1:-test}"
+case "$cmd" in
+  deps)
+    install_deps ;;
+  build)
+    install_deps; build "$HERE/build" ;;
+  test)
+    install_deps; build "$HERE/build"; run_tests "$HERE/build" ;;
+  asan)
+    install_deps; build "$HERE/build-asan" -DPHONE_SANITIZER=asan -DPHONE_BUILD_BENCH=OFF
+    run_tests "$HERE/build-asan" ;;
+  tsan)
+    install_deps; build "$HERE/build-tsan" -DPHONE_SANITIZER=tsan -DPHONE_BUILD_BENCH=OFF
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_tests "$HERE/build-tsan" ;;
+  bench)
+    install_deps; build "$HERE/build" -DCMAKE_BUILD_TYPE=Release
+    for b in "$HERE"/build/bench/bench_*; do [ -x "$b" ] && "$b"; done ;;
+  run)
+    install_deps; build "$HERE/build"
+    if [ -x "$HERE/build/setupwizard/setupwizard" ]; then
+      exec "$HERE/scripts/run-setupwizard.sh" "$HERE/build"
+    else
+      echo "== built every library; the setup program (setupwizard) is not built yet."
+    fi ;;
+  *)
+    echo "usage: $0 run|test|asan|tsan|bench|deps|build" >&2; exit 2 ;;
+esac
