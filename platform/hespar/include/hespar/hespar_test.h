@@ -1,0 +1,35 @@
+#pragma once
+// Test control of the input-hook stand-in: read its record and the keys sent.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <hespar/hespar.h>
+#include <standin/recorder.h>
+
+namespace hespar_test {
+
+// Record, listener, answers and key list cleared; hook type -1.
+void Reset();
+
+std::vector<standin::Call> Calls();
+std::vector<standin::Call> CallsOf(const std::string& function);
+std::size_t CountOf(const std::string& function);
+bool WaitForCalls(const std::string& function, std::size_t count, int timeoutMs);
+void ClearCalls();
+// Called after each recorded call (a test can hand a key on to its GUI).
+void SetListener(standin::Listener listener);
+// Result the named function answers from now on (default 0).
+void SetResult(const std::string& function, int result);
+
+// Keys injected, in order.
+struct KeyEvent {
+  int key;
+  bool pressed;
+  bool operator==(const KeyEvent& o) const { return key == o.key && pressed == o.pressed; }
+};
+std::vector<KeyEvent> SentKeys();
+// The hook type last enabled; -1 when never enabled.
+int HookType();
+
+}  // namespace hespar_test

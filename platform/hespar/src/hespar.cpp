@@ -1,0 +1,75 @@
+// Recording stand-in of the input hook.
+#include <hespar/hespar.h>
+#include <hespar/hespar_test.h>
+
+#include <mutex>
+
+namespace {
+
+struct State {
+  std::vector<hespar_test::KeyEvent> keys;
+  int hookType = -1;
+};
+
+std::mutex& Mutex() {
+  static std::mutex m;
+  return m;
+}
+State& St() {
+  static State* s = new State();
+  return *s;
+}
+standin::Recorder& Rec() {
+  static standin::Recorder r;
+  return r;
+}
+
+}  // namespace
+
+extern "C" int inputHook_SendKey(int key, bool pressed) {
+  {
+    std::lock_guard<std::mutex> lock(Mutex());
+    St().keys.push_back({key, pressed});
+  }
+  Rec().Record("inputHook_SendKey", key, pressed);
+  return static_cast<int>(Rec().Answer("inputHook_SendKey", 0));
+}
+
+extern "C" int inputHook_EnableHook(int type) {
+  {
+    std::lock_guard<std::mutex> lock(Mutex());
+    St().hookType = type;
+  }
+  Rec().Record("inputHook_EnableHook", type);
+  return static_cast<int>(Rec().Answer("inputHook_EnableHook", 0));
+}
+
+namespace hespar_test {
+
+void Reset() {
+  Rec().Reset();
+  std::lock_guard<std::mutex> lock(Mutex());
+  St() = State();
+}
+
+std::vector<standin::Call> Calls() { return Rec().Calls(); }
+std::vector<standin::Call> CallsOf(const std::string& function) { return Rec().CallsOf(function); }
+std::size_t CountOf(const std::string& function) { return Rec().CountOf(function); }
+bool WaitForCalls(const std::string& function, std::size_t count, int timeoutMs) {
+  return Rec().WaitForCalls(function, count, timeoutMs);
+}
+void ClearCalls() { Rec().ClearCalls(); }
+void SetListener(standin::Listener listener) { Rec().SetListener(std::move(listener)); }
+void SetResult(const std::string& function, int result) { Rec().SetAnswer(function, result); }
+
+std::vector<KeyEvent> SentKeys() {
+  std::lock_guard<std::mutex> lock(Mutex());
+  return St().keys;
+}
+
+int HookType() {
+  std::lock_guard<std::mutex> lock(Mutex());
+  return St().hookType;
+}
+
+}  // namespace hespar_test

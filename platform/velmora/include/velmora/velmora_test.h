@@ -1,0 +1,44 @@
+#pragma once
+// Test control of the main-program stand-in: set its answers, read its record.
+// Tests only: the setup program defines these functions itself.
+//
+// Default answers (as with no call and every screen opening):
+//   talkLogic_SessionExist, _IsInTalk, _IsAllSessionRinging, _IsPlayKeyDTMF,
+//   _OnKeyPress: false; talkLogic_CallOut (both), _EnterDialUI (both),
+//   _AttendedTransfer, _BlindTransfer, _CallReturn, the openers (CallLogUI_*,
+//   DM_*, MessageUI_CreatePage, Calibration_CreateDlg, SettingUI_*): true (1);
+//   dsskeyUI_OpenDsskeyDlg and dsskeyUI_DestroyDsskeyDlg: 1;
+//   talkLogic_GetTalkAndColorRingbackStatus leaves both flags as given.
+// IsDigitKey always answers by its rule (recorded like every call).
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <standin/recorder.h>
+#include <velmora/velmora.h>
+
+namespace velmora_test {
+
+// Record, listener and answers back to the defaults above.
+void Reset();
+
+std::vector<standin::Call> Calls();
+std::vector<standin::Call> CallsOf(const std::string& function);
+std::size_t CountOf(const std::string& function);
+bool WaitForCalls(const std::string& function, std::size_t count, int timeoutMs);
+void ClearCalls();
+// Called after each recorded call, outside the record's lock (for example to
+// write the image verdict file an XML browser test expects, or to read a
+// programmable key passed to talkLogic_CallOut).
+void SetListener(standin::Listener listener);
+
+// Answer of a function by its name as recorded (non-zero = true). The two
+// overloads of talkLogic_CallOut are "talkLogic_CallOut" (number) and
+// "talkLogic_CallOut(key)"; of talkLogic_EnterDialUI "talkLogic_EnterDialUI"
+// and "talkLogic_EnterDialUI(key)".
+void SetResult(const std::string& function, int result);
+
+// From now on talkLogic_GetTalkAndColorRingbackStatus fills both flags.
+void SetTalkAndColorRingback(bool inTalk, bool colorRingback);
+
+}  // namespace velmora_test
