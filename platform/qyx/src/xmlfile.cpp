@@ -1,5 +1,7 @@
 #include "qyx/xmlfile.h"
 
+#include "qyx/file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,26 +91,6 @@ void Convert(const TiXmlNode* from, xmlBaseNode* to) {
         break;  // declarations are kept by the document; unknown nodes are dropped
     }
   }
-}
-
-std::string FolderOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -220,35 +202,9 @@ int xmlFile::SaveToFile(const char* path) {
   text += '\n';
   text += ExportToText();
 
-  std::string real = qyx::RealPath(static_cast<const char*>(target));
-  std::string temp = real + ".XXXXXX";
-  int fd = ::mkstemp(&temp[0]);
-  if (fd < 0) {
-    qyxTrace(2, "xmlFile: cannot create a temporary file for [%s]: %s", target.c_str(),
-             std::strerror(errno));
+  if (!qyx::WriteFileAtomic(std::string(target.c_str()), text.data(), text.size(), -1)) {
+    qyxTrace(2, "xmlFile: cannot write [%s]", target.c_str());
     return 0;
-  }
-  struct stat st;
-  mode_t mode = ::stat(real.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
-  int err = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (ok && ::rename(temp.c_str(), real.c_str()) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
-    ::unlink(temp.c_str());
-    qyxTrace(2, "xmlFile: cannot write [%s]: %s", target.c_str(), std::strerror(err));
-    return 0;
-  }
-  int dir = ::open(FolderOf(real).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
   }
   return 1;
 }

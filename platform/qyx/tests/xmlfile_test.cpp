@@ -5,6 +5,7 @@
 #include <string>
 
 #include "qyx/trace.h"
+#include "qyx/file.h"
 #include "qyx/xmlfile.h"
 #include "testkit/temp_root.h"
 
@@ -125,10 +126,18 @@ TEST(XmlFile, SaveIsAtomicAndRoundTrips) {
                "999");
   EXPECT_EQ(FilesIn("/config/data"), 1);
 
-  // A folder that does not exist: refused, nothing written.
+  // A write cut off before the rename keeps the old file whole.
+  std::string before = testkit::ReadFile("/config/data/contact_list.xml");
   qyx::TraceClear();
-  EXPECT_EQ(out.SaveToFile("/config/none/x.xml"), 0);
-  EXPECT_TRUE(qyx::TraceContains("cannot create a temporary file for [/config/none/x.xml]"));
+  qyx::SetAtomicWriteInterruptForTest(true);
+  EXPECT_EQ(third.SaveToFile(), 0);
+  qyx::SetAtomicWriteInterruptForTest(false);
+  EXPECT_TRUE(qyx::TraceContains("cannot write [/config/data/contact_list.xml]"));
+  EXPECT_EQ(testkit::ReadFile("/config/data/contact_list.xml"), before);
+
+  // A folder that does not exist yet is created.
+  EXPECT_NE(out.SaveToFile("/config/none/x.xml"), 0);
+  EXPECT_TRUE(testkit::Exists("/config/none/x.xml"));
   xmlFile unnamed;
   EXPECT_EQ(unnamed.SaveToFile(), 0);
 }

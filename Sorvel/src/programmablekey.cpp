@@ -1,0 +1,55 @@
+#include "Sorvel/programmablekey.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "sorvel_platform.h"
+
+namespace NS_CU {
+namespace {
+std::mutex g_keyLock;
+}  // namespace
+
+CProgrammableKeyManager* CProgrammableKeyManager::m_pManager = nullptr;
+
+CProgrammableKeyManager* CProgrammableKeyManager::GetInstance() {
+  std::lock_guard<std::mutex> lock(g_keyLock);
+  if (m_pManager == nullptr) {
+    m_pManager = new CProgrammableKeyManager();
+    m_pManager->MyLoad();
+  }
+  return m_pManager;
+}
+
+void CProgrammableKeyManager::ReleaseInstance() {
+  std::lock_guard<std::mutex> lock(g_keyLock);
+  delete m_pManager;
+  m_pManager = nullptr;
+}
+
+CProgrammableKeyManager::CProgrammableKeyManager() {
+  for (ProgrammableKey*& key : m_pKey) key = new ProgrammableKey;
+}
+
+CProgrammableKeyManager::~CProgrammableKeyManager() {
+  for (ProgrammableKey*& key : m_pKey) {
+    delete key;
+    key = nullptr;
+  }
+}
+
+int CProgrammableKeyManager::GetKeyType(int key) const {
+  if (key < 0 || key >= KEY_COUNT) return -1;
+  return m_pKey[key]->m_nType;
+}
+
+void CProgrammableKeyManager::MyLoad() {
+  for (int i = 0; i < KEY_COUNT; ++i) {
+    m_pKey[i]->Reset();
+    char name[48];
+    std::snprintf(name, sizeof(name), "ProgramableKey%dDssType", i);
+    m_pKey[i]->m_nType = platform::GetConfigInt(name);
+  }
+}
+
+}  // namespace NS_CU
