@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "kolbrin/kolbrin_test.h"
+#include "qyx/file.h"
 #include "qyx/root.h"
 #include "qyx/trace.h"
 #include "shared/configkeys.h"
@@ -243,66 +244,22 @@ CachedFile& FileLocked(Store& s, const std::string& logical) {
   return f;
 }
 
-bool WriteAll(int fd, const std::string& data) {
-  const char* p = data.data();
-  std::size_t left = data.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Replaces the file at a logical path with the values: temporary file in
-// the same folder (mode 0600), fsync, rename, fsync of the folder.
+// Replaces the file at a logical path with the values through the base
+// library's atomic writer: temporary file in the same folder (mode 0600),
+// fsync, rename, fsync of the folder.
 bool WriteFileLocked(Store& s, const std::string& logical,
                      const std::map<std::string, std::string>& values) {
-  std::string real = qyx::RealPath(logical);
-  std::filesystem::path folder = std::filesystem::path(real).parent_path();
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) {
-    qyxTrace(1, "kolbrin: cannot create the folder of [%s]", logical.c_str());
-    return false;
-  }
   std::string text;
   for (const auto& kv : values) text += kv.first + "=" + kv.second + "\n";
-
-  std::string name = std::filesystem::path(real).filename().string();
-  std::string temp = (folder / ("." + name + ".tmp." + std::to_string(::getpid()) + "." +
-                                std::to_string(++s.tempCounter)))
-                         .string();
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    qyxTrace(1, "kolbrin: cannot write settings file [%s]: %s", logical.c_str(), std::strerror(errno));
-    return false;
-  }
-  bool ok = ::fchmod(fd, 0600) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
+  bool interrupt = s.failNextBeforeRename;  // test seam: the power goes before the rename
+  s.failNextBeforeRename = false;
+  if (interrupt) qyx::SetAtomicWriteInterruptForTest(true);
+  bool ok = qyx::WriteFileAtomic(logical, text.data(), text.size(), 0600);
+  if (interrupt) qyx::SetAtomicWriteInterruptForTest(false);
   if (!ok) {
-    qyxTrace(1, "kolbrin: cannot write settings file [%s]", logical.c_str());
-    ::unlink(temp.c_str());
+    qyxTrace(1, "kolbrin: cannot write settings file [%s]%s", logical.c_str(),
+             interrupt ? " (interrupted before the rename)" : "");
     return false;
-  }
-  if (s.failNextBeforeRename) {  // test seam: the power goes before the rename
-    s.failNextBeforeRename = false;
-    qyxTrace(1, "kolbrin: write of [%s] interrupted before the rename", logical.c_str());
-    return false;
-  }
-  if (::rename(temp.c_str(), real.c_str()) != 0) {
-    qyxTrace(1, "kolbrin: cannot replace settings file [%s]: %s", logical.c_str(), std::strerror(errno));
-    ::unlink(temp.c_str());
-    return false;
-  }
-  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
   }
   return true;
 }
