@@ -14,7 +14,7 @@ PACKAGES=(
   libcurl4-openssl-dev libldap2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pyftpdlib tftpd-hpa slapd ldap-utils
-  xvfb xauth
+  xvfb xauth openssl ca-certificates
 )
 
 as_root() {

@@ -1,0 +1,185 @@
+#include "server_launcher.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace testserver {
+namespace {
+
+int FreePort(int type) {
+  int fd = socket(AF_INET, type, 0);
+  if (fd < 0) return 0;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
+  int port = 0;
+  socklen_t len = sizeof(addr);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
+      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+    port = ntohs(addr.sin_port);
+  close(fd);
+  return port;
+}
+
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& logPath) {
+  if (argv.empty()) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                   0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+// Reap pid if it has ended; true when it has.
+bool Reaped(pid_t pid, int* status) { return waitpid(pid, status, WNOHANG) == pid; }
+
+}  // namespace
+
+int FreeTcpPort() { return FreePort(SOCK_STREAM); }
+int FreeUdpPort() { return FreePort(SOCK_DGRAM); }
+
+bool UdpPortBound(int port) {
+  char needle[32];
+  snprintf(needle, sizeof(needle), "0100007F:%04X", port);
+  return ReadText("/proc/net/udp").find(needle) != std::string::npos;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "";
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool RunCommand(const std::vector<std::string>& argv, const std::string& logPath,
+                std::chrono::milliseconds timeout) {
+  pid_t pid = Spawn(argv, logPath);
+  if (pid < 0) return false;
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  int status = 0;
+  while (!Reaped(pid, &status)) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool ServerProcess::Start(const std::vector<std::string>& argv, const std::string& logPath) {
+  Stop();
+  logPath_ = logPath;
+  pid_ = Spawn(argv, logPath);
+  return pid_ > 0;
+}
+
+bool ServerProcess::Running() {
+  if (pid_ <= 0) return false;
+  int status = 0;
+  if (Reaped(pid_, &status)) {
+    pid_ = -1;
+    return false;
+  }
+  return true;
+}
+
+bool ServerProcess::WaitUntil(const std::function<bool()>& ready,
+                              std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (ready()) return true;
+    if (!Running()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return ready();
+}
+
+bool ServerProcess::WaitForLog(const std::string& needle, std::chrono::milliseconds timeout) {
+  return WaitUntil([&] { return Log().find(needle) != std::string::npos; }, timeout);
+}
+
+int ServerProcess::ReadyPort() const {
+  std::string log = Log();
+  std::size_t at = log.find("READY ");
+  return at == std::string::npos ? 0 : std::atoi(log.c_str() + at + 6);
+}
+
+void ServerProcess::Stop() {
+  if (pid_ <= 0) return;
+  int status = 0;
+  if (!Reaped(pid_, &status)) {
+    kill(pid_, SIGTERM);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    bool ended = false;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (Reaped(pid_, &status)) {
+        ended = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!ended) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+    }
+  }
+  pid_ = -1;
+}
+
+bool MakeTestCa(const std::string& dir, const std::string& san, TestCa* out) {
+  const std::string openssl = "/usr/bin/openssl";
+  const std::string log = dir + "/openssl.log";
+  out->caCert = dir + "/ca.pem";
+  out->serverCert = dir + "/server.pem";
+  out->serverKey = dir + "/server.key";
+  const std::string caKey = dir + "/ca.key";
+  const std::string csr = dir + "/server.csr";
+  const std::string ext = dir + "/server.ext";
+  {
+    std::ofstream e(ext);
+    e << "subjectAltName=" << san << "\n"
+      << "basicConstraints=critical,CA:FALSE\n"
+      << "keyUsage=critical,digitalSignature,keyEncipherment\n"
+      << "extendedKeyUsage=serverAuth\n";
+  }
+  return RunCommand({openssl, "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                     "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", caKey, "-out",
+                     out->caCert, "-days", "2", "-subj", "/CN=Download Test CA", "-addext",
+                     "basicConstraints=critical,CA:TRUE", "-addext",
+                     "keyUsage=critical,keyCertSign,cRLSign"},
+                    log) &&
+         RunCommand({openssl, "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                     "-nodes", "-keyout", out->serverKey, "-out", csr, "-subj", "/CN=localhost"},
+                    log) &&
+         RunCommand({openssl, "x509", "-req", "-in", csr, "-CA", out->caCert, "-CAkey", caKey,
+                     "-CAcreateserial", "-out", out->serverCert, "-days", "2", "-extfile", ext},
+                    log);
+}
+
+}  // namespace testserver
