@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "Sorvel/mediafile.h"
-#include "../src/sorvel_standin.h"
+#include "qyx/msgqueue.h"
+#include "qyxmsghandler/qyxmsghandler.h"
+#include "testkit/bus.h"
 
 namespace sorveltest {
 
@@ -19,8 +21,10 @@ inline QYX_MsgQueueHelper::msgObject MakeMsg(unsigned int id, unsigned int wPara
 
 // Through the registered handlers.
 inline int Dispatch(unsigned int id, unsigned int wParam, unsigned int lParam) {
-  QYX_MsgQueueHelper::msgObject msg = MakeMsg(id, wParam, lParam);
-  return NS_CU::platform::standin::Dispatch(msg);
+  // A send to one's own thread is dispatched at once; the reply is the
+  // first non-zero handler answer.
+  testkit::AdoptAppThread();
+  return static_cast<int>(msgSendMsgToThread(testkit::AppThreadHandle(), id, wParam, lParam));
 }
 
 // Through the wallpaper list's own change function.
@@ -32,11 +36,11 @@ inline int WallpaperChange(unsigned int lParam, unsigned int wParam = 44) {
 // Data of every notification with this id, oldest first.
 inline std::vector<std::string> Notifications(unsigned int id) {
   std::vector<std::string> out;
-  for (const auto& n : NS_CU::platform::standin::Notifications())
-    if (n.msg == id) out.push_back(n.data);
+  for (const auto& n : qyxmsghandler::NotificationSnapshot())
+    if (n.id == id) out.push_back(n.extra);
   return out;
 }
 
-inline void ClearNotifications() { NS_CU::platform::standin::ClearNotifications(); }
+inline void ClearNotifications() { qyxmsghandler::NotificationClear(); }
 
 }  // namespace sorveltest

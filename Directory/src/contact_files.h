@@ -1,0 +1,35 @@
+#pragma once
+// Reading and writing the two files of the local address book.
+#include <list>
+#include <string>
+
+#include "Directory/contact_general_model.h"
+
+namespace NS_DIRECTORY {
+
+extern const char kContactDataDir[];      // "/config/data/"
+extern const char kGroupFileName[];       // "contact_group_list.xml"
+extern const char kContactFileName[];     // "contact_list.xml"
+
+enum ContactFileStatus {
+  CONTACT_FILE_OK = 0,
+  CONTACT_FILE_MISSING = 1,
+  CONTACT_FILE_DAMAGED = 2,  // exists, but cannot be parsed or lacks its root
+};
+
+// Read with TinyXML, in document order. Paths are logical.
+ContactFileStatus ReadGroupFile(const std::string& path, std::list<CContactGeneralModel::GroupData>* out);
+ContactFileStatus ReadContactFile(const std::string& path, std::list<CContactGeneralModel::ItemData>* out);
+
+// The seed group file (five groups), written with TinyXML.
+bool WriteSeedGroupFile(const std::string& path);
+
+// Written with RapidXml's printer, atomically. False when not written.
+bool WriteGroupFile(const std::string& path, const CContactGeneralModel::GroupList& groups);
+bool WriteContactFile(const std::string& path, const CContactGeneralModel::ContactList& contacts);
+
+// Move a damaged file aside (path + ".bad", or ".bad.<n>" when that name is
+// taken) so that nothing overwrites it. The new logical path, empty on failure.
+std::string MoveFileAside(const std::string& path);
+
+}  // namespace NS_DIRECTORY

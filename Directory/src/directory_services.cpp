@@ -1,0 +1,49 @@
+#include "Directory/directory_services.h"
+
+#include <atomic>
+
+#include "qyx/timer.h"
+#include "qyx/trace.h"
+#ifdef DIRECTORY_HAVE_MSGHANDLER
+#include "qyxmsghandler/qyxmsghandler.h"
+#endif
+
+namespace NS_DIRECTORY {
+namespace {
+std::atomic<ICallLogService*> g_callLog{nullptr};
+std::atomic<ISearchCacheProvider*> g_searchProvider{nullptr};
+std::atomic<ILocalReloader*> g_reloader{nullptr};
+std::atomic<IDirectoryPlatform*> g_platform{nullptr};
+
+// The process's own services: notifications through the message-handler
+// library, thread timers of the calling (GUI) thread.
+class CProcessPlatform : public IDirectoryPlatform {
+ public:
+  void NotifyApp(bool sync, unsigned msg, unsigned wParam, unsigned lParam) override {
+#ifdef DIRECTORY_HAVE_MSGHANDLER
+    QyxMsgHandler_NotifyApp(sync, msg, wParam, lParam);
+#else
+    qyxTrace(3, "[DIRECTORY] notify %u (%u, %u)", msg, wParam, lParam);
+#endif
+  }
+  void SetTimer(unsigned timerId, unsigned periodMs) override {
+    timerSetThreadTimer(static_cast<std::intptr_t>(timerId), static_cast<int>(periodMs));
+  }
+  void KillTimer(unsigned timerId) override { timerKillThreadTimer(static_cast<std::intptr_t>(timerId)); }
+};
+CProcessPlatform g_processPlatform;
+}  // namespace
+
+void SetCallLogService(ICallLogService* service) { g_callLog = service; }
+ICallLogService* GetCallLogService() { return g_callLog; }
+void SetSearchCacheProvider(ISearchCacheProvider* provider) { g_searchProvider = provider; }
+ISearchCacheProvider* GetSearchCacheProvider() { return g_searchProvider; }
+void SetLocalReloader(ILocalReloader* reloader) { g_reloader = reloader; }
+ILocalReloader* GetLocalReloader() { return g_reloader; }
+void SetDirectoryPlatform(IDirectoryPlatform* platform) { g_platform = platform; }
+IDirectoryPlatform* GetDirectoryPlatform() {
+  IDirectoryPlatform* platform = g_platform;
+  return platform != nullptr ? platform : &g_processPlatform;
+}
+
+}  // namespace NS_DIRECTORY

@@ -1,0 +1,17 @@
+#pragma once
+// Small helpers shared by the book's source files.
+#include <string>
+#include <vector>
+
+#include "Directory/contact_records.h"
+
+namespace NS_DIRECTORY {
+
+// The book's order of names: entry sorts before name.
+bool NameSortsBefore(const std::string& entry, const std::string& name);
+// Hand collected call-history updates over (after the guard is released).
+void FlushCallLog(const std::vector<CallLogUpdateData>& updates);
+CallLogUpdateData MakeUpdate(const std::string& n1, const std::string& n2, const std::string& n3,
+                             const std::string& name);
+
+}  // namespace NS_DIRECTORY

@@ -1,0 +1,87 @@
+#pragma once
+// Worker threads of the task-action library and the manager that chooses
+// one for each asynchronous action.
+//
+//   index 0  "ThreadPostLDAP"            request type 3
+//   index 1  "ThreadLocalContactSearch"  request types 5 and 6; queued type-5
+//                                        searches fold to the newest one
+//   2 ..     "RandThread_1" .. "RandThread_5"  every other type (1 to 10): the
+//                                        first idle one, else a random one
+//
+// The manager and its workers are created on first use (the first callback
+// receiver or the first TaskAction_ExecAction) and live for the process.
+// Workers are message threads: they also run their own thread and object
+// timers between actions.
+#include <atomic>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "TaskAction/taskaction.h"
+#include "qyx/msgqueue.h"
+
+namespace NS_TA {
+
+class CTaskActionThread : public QYX_MsgQueueHelper::chThreadLocal {
+ public:
+  CTaskActionThread();
+  ~CTaskActionThread() override;
+
+  // Way 1: the decimal tick count followed by "_gethostbyname"; else "".
+  static std::string GenerateThreadName(int way);
+
+  // Queues an asynchronous action on this worker, holding one reference
+  // while it waits and runs. False for a null or synchronous action or
+  // when the post fails.
+  bool PostAction(CTaskAction* action);
+
+  // On the worker: runs the action of message 0x8000, hands it to its
+  // receiver, drops the posting reference. Returns Exec's result.
+  int TryThreadMessage(QYX_MsgQueueHelper::msgObject& msg) override;
+
+  // The bus's message filter: a local contact search about to run is
+  // replaced by the newest one waiting in the queue; the older ones are
+  // released without a callback.
+  QYX_MsgQueueHelper::msgObject* FilterThreadMessage(QYX_MsgQueueHelper::msgObject* msg) override;
+  QYX_MsgQueueHelper::msgObject* FilterContactSearchMsg(QYX_MsgQueueHelper::msgObject* msg);
+
+  bool IsIdle() const { return m_bIdle.load(); }
+
+ private:
+  std::atomic<bool> m_bIdle{true};
+  // Held during the walk over the queue and each removal.
+  std::mutex m_filterLock;
+};
+
+class CTaskActionThreadManager {
+ public:
+  static CTaskActionThreadManager* GetInstance();
+  // Shuts every worker down and deletes the manager (host shutdown only).
+  static void RemoveInstance();
+
+  // Synchronous: runs Exec on the calling thread (no callback). Asynchronous:
+  // posts to the worker for the request type; true means queued.
+  bool ExecAction(CTaskAction* action);
+
+  bool CreateSpecialThread();
+  bool InitThreadList(int count);
+  bool ClearThreadList();
+  CTaskActionThread* GetIdleTaskThread(int requestType);
+
+  // The workers in list order (for diagnostics and tests).
+  const std::vector<CTaskActionThread*>& GetThreadList() const { return m_threads; }
+
+ private:
+  CTaskActionThreadManager();
+  ~CTaskActionThreadManager();
+  CTaskActionThread* MyPickRandomWorker();
+
+  static std::atomic<CTaskActionThreadManager*> m_pTaskActionThreadManager;
+  std::vector<CTaskActionThread*> m_threads;
+  // Seeded once per process; every random choice draws from it.
+  std::mutex m_randomLock;
+  std::mt19937 m_random;
+};
+
+}  // namespace NS_TA

@@ -1,0 +1,132 @@
+#pragma once
+// Internals shared by the message bus, its timers, the clock and the
+// cross-process transport.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "qyx/msgqueue.h"
+
+namespace QYX_MsgQueueHelper {
+
+enum msgKind : int {
+  kKindPlain = 0,
+  kKindProxy = 1,
+  kKindThreadTimer = 2,
+  kKindObjectTimer = 3,
+};
+
+// The in-process synchronous sender's side of a send. Shared between the
+// sender and the message (two references).
+struct msgWaiter {
+  std::mutex mutex;
+  std::condition_variable cond;
+  bool done = false;
+  bool ok = false;
+  msgResult result = 0;
+  std::atomic<int> refs{2};
+  std::atomic<bool> spunDone{false};  // set with done, read by a spinning sender
+  void Release() {
+    if (refs.fetch_sub(1) == 1) delete this;
+  }
+};
+
+struct msgTimerEntry {
+  int period = 0;
+  std::uint64_t deadline = 0;
+  bool pending = false;          // an expiry waits in the queue
+  std::uint64_t generation = 0;  // changes on every set, so stale expiries drop
+  std::function<void(msgObject&)> callback;  // object timers
+};
+
+// Per thread; its mutex is never held while a queue lock is taken.
+struct msgTimerTable {
+  std::mutex mutex;
+  std::atomic<std::size_t> count{0};  // entries.size(), read without the lock
+  // key: (object timer?, id)
+  std::map<std::pair<bool, std::intptr_t>, msgTimerEntry> entries;
+};
+
+struct msgBusAccess {
+  // Queue operations.
+  static void Enqueue(chThreadBase& t, msgObject* m);
+  static msgObject* Pop(chThreadLocal& t, bool wait, std::uint64_t waitUntilTick);
+  static void Wake(chThreadBase& t);
+  static void Complete(msgObject* m, bool ok, msgResult result);
+  static void FreeMsg(msgObject* m);  // completes a waiting sender with failure
+
+  // Dispatch of one message on the calling (owning) thread.
+  static void Dispatch(chThreadLocal& t, msgObject* m);
+  static msgResult DispatchOne(chThreadLocal& t, msgObject& m);
+
+  static msgTimerTable& Timers(chThreadLocal& t) { return *t.m_pTimers; }
+  static bool& Adopted(chThreadLocal& t) { return t.m_bAdopted; }
+  static std::atomic<bool>& Running(chThreadLocal& t) { return t.m_bRunning; }
+  static std::atomic<bool>& Quit(chThreadLocal& t) { return t.m_bQuit; }
+  static std::atomic<msgTaskId>& TaskId(chThreadBase& t) { return t.m_taskId; }
+  static void SetTarget(msgObject& m, msgThread h) { m.m_target = h; }
+  static void SetKind(msgObject& m, int k) { m.m_kind = k; }
+  static int Kind(const msgObject& m) { return m.m_kind; }
+  static msgSender& Sender(msgObject& m) { return m.m_sender; }
+  static void SetReplyFd(msgObject& m, int fd) { m.m_nReplyFd = fd; }
+  static void SetWaiter(msgObject& m, msgWaiter* w) { m.m_pWaiter = w; }
+  static void SetTimer(msgObject& m, std::intptr_t id, std::uint64_t gen) {
+    m.m_nTimerId = id;
+    m.m_nTimerGeneration = gen;
+  }
+  static void SetProxy(msgObject& m, chMsgProcesser* r, std::uint64_t serial, msgProcessMember f) {
+    m.m_pReceiver = r;
+    m.m_nReceiverSerial = serial;
+    m.m_pMember = f;
+  }
+};
+
+// Registry helpers (msgqueue.cpp).
+void ForEachRegisteredThread(const std::function<void(chThreadLocal&)>& fn);
+// The sender identity of the calling thread.
+msgSender CurrentSender();
+
+// Timers (timer.cpp).
+void FireDueTimers(chThreadLocal& t, std::uint64_t now);
+// Earliest deadline among the thread's timers that are not pending; false
+// when none.
+bool NextTimerDeadline(chThreadLocal& t, std::uint64_t* deadline);
+// Drop every timer of a thread (shutdown).
+void ClearTimers(chThreadLocal& t);
+// At dispatch of an expiry: true when it is still current (clears the pending
+// mark); object timers get their callback.
+bool TakeExpiry(chThreadLocal& t, bool object, std::intptr_t id, std::uint64_t generation,
+                std::function<void(msgObject&)>* callback);
+// Manual clock: the earliest deadline over all threads up to limit.
+bool GlobalNextDeadline(std::uint64_t limit, std::uint64_t* deadline);
+// Manual clock: fire every timer whose deadline is exactly <= tick (once each,
+// advancing periodic ones past tick when their expiry is still pending).
+void FireAllDue(std::uint64_t tick);
+
+// Clock (clock.cpp).
+std::uint64_t RealTick();
+// Under the manual clock: the lock that serialises advancing.
+std::mutex& AdvanceMutex();
+void SetVirtualNow(std::uint64_t tick);
+
+// Cross-process transport (msgremote.cpp).
+void RemoteExport(chThreadLocal& t);
+void RemoteUnexport(chThreadLocal& t);
+// A handle for a thread of another process with that name, 0 when none.
+msgThread RemoteLookup(const char* name);
+bool IsRemoteHandle(msgThread h);
+int RemotePost(msgThread h, unsigned int id, msgWParam w, msgLParam l, int size, const void* data);
+bool RemoteSend(msgThread h, unsigned int id, msgWParam w, msgLParam l, int size, const void* data,
+                int timeoutMs, msgResult* reply);
+int RemoteBroadpost(unsigned int id, msgWParam w, msgLParam l);
+void RemoteReply(int fd, bool ok, msgResult result);
+msgThread NewHandle();
+// Queue m on the local thread with handle h; false (m freed) when none.
+bool DeliverLocal(msgThread h, msgObject* m);
+
+}  // namespace QYX_MsgQueueHelper

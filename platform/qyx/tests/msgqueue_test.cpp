@@ -1,0 +1,357 @@
+#include "qyx/msgqueue.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "qyx/trace.h"
+
+using namespace QYX_MsgQueueHelper;
+
+namespace {
+
+// Waits (bounded) until cond holds.
+bool Eventually(const std::function<bool()>& cond, int ms = 5000) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!cond()) {
+    if (std::chrono::steady_clock::now() > end) return cond();
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return true;
+}
+
+struct Seen {
+  unsigned int id;
+  msgWParam w;
+  msgLParam l;
+  std::string extra;
+  int size;
+  std::thread::id thread;
+  msgSender sender;
+};
+
+// A worker that records what it receives and answers with a scripted value.
+class RecordingThread : public chThreadLocal {
+ public:
+  explicit RecordingThread(const char* name) : chThreadLocal(name) {}
+  int TryThreadMessage(msgObject& msg) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    seen.push_back({msg.message, msg.wParam, msg.lParam,
+                    std::string(msg.GetExtraData(), static_cast<std::size_t>(msg.GetExtraSize())),
+                    msg.GetExtraSize(), std::this_thread::get_id(), msg.GetSender()});
+    if (msg.message == 0x500) msg.ReplyMessage(77);  // explicit reply wins over the answer
+    if (msg.message == 0x501) return 5;
+    if (msg.message == 0x502) {  // blocks until released
+      std::unique_lock<std::mutex> l(mutex, std::adopt_lock);
+      cond.wait(l, [&] { return release; });
+      l.release();
+    }
+    return msg.message == 0x500 ? 1 : 0;
+  }
+  std::size_t Count() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return seen.size();
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(mutex);
+    release = true;
+    cond.notify_all();
+  }
+  std::mutex mutex;
+  std::condition_variable cond;
+  bool release = false;
+  std::vector<Seen> seen;
+};
+
+struct Launched {
+  explicit Launched(const char* name) : t(name) {
+    EXPECT_EQ(1, uCSystemShareHelpergetGlobalObject()->LaunchLocalThread(&t));
+  }
+  ~Launched() { uCSystemShareHelpergetGlobalObject()->ShutdownLocalThread(&t); }
+  RecordingThread t;
+};
+
+class Receiver : public chMsgProcesser {
+ public:
+  int TryThreadMessage(msgObject& msg) override {
+    thread = std::this_thread::get_id();
+    got = msg.message;
+    calls++;
+    return 1;
+  }
+  int Member(msgObject& msg) {
+    memberCalls++;
+    return 2;
+  }
+  std::atomic<int> calls{0};
+  std::atomic<int> memberCalls{0};
+  std::atomic<unsigned> got{0};
+  std::thread::id thread;
+};
+
+}  // namespace
+
+TEST(MsgQueue, PostRunsTheHandlerOnTheNamedThreadWithItsData) {
+  Launched w("MsgWorkerA");
+  msgThread h = msgGetThreadByName("MsgWorkerA");
+  ASSERT_NE(0u, h);
+  EXPECT_EQ(w.t.GetThreadHandle(), h);
+  int local = 0;
+  const char bytes[4] = {'a', '\0', 'b', 'c'};
+  std::intptr_t address = reinterpret_cast<std::intptr_t>(&local);
+  ASSERT_EQ(1, msgPostMsgToThreadEx(h, 0x40002, -1, address, 4, bytes));
+  ASSERT_EQ(1, msgPostMsgToThread(h, 0x40003, static_cast<msgWParam>(0x123456789ALL), -7));
+  ASSERT_TRUE(Eventually([&] { return w.t.Count() == 2; }));
+  std::lock_guard<std::mutex> lock(w.t.mutex);
+  const Seen& a = w.t.seen[0];
+  EXPECT_EQ(0x40002u, a.id);
+  EXPECT_EQ(-1, a.w);
+  EXPECT_EQ(address, a.l);
+  EXPECT_EQ(std::string(bytes, 4), a.extra);  // embedded NUL kept, size given
+  EXPECT_EQ(4, a.size);
+  EXPECT_NE(std::this_thread::get_id(), a.thread);
+  EXPECT_EQ(0, a.sender.thread);  // the test's thread is no message thread
+  EXPECT_FALSE(a.sender.remote);
+  EXPECT_EQ(getpid(), a.sender.pid);
+  EXPECT_EQ(0x123456789ALL, w.t.seen[1].w);
+  EXPECT_EQ(-7, w.t.seen[1].l);
+  EXPECT_EQ(a.thread, w.t.seen[1].thread);
+}
+
+TEST(MsgQueue, ExtraDataIsCopiedAndNulTerminated) {
+  msgObject m(1, 0, 0, 3, "xyz!!");
+  EXPECT_EQ(3, m.GetExtraSize());
+  EXPECT_STREQ("xyz", m.GetExtraData());
+  msgObject empty(1, 0, 0);
+  EXPECT_STREQ("", empty.GetExtraData());
+  msgObject copy(m);
+  EXPECT_STREQ("xyz", copy.GetExtraData());
+  EXPECT_NE(m.GetExtraData(), copy.GetExtraData());
+}
+
+TEST(MsgQueue, PostsToNothingAreRefused) {
+  EXPECT_EQ(0, msgPostMsgToThread(0, 1, 0, 0));
+  EXPECT_EQ(0u, msgGetThreadByName("NoSuchThread"));
+  EXPECT_EQ(0u, msgGetThreadByName(""));
+  EXPECT_EQ(0u, msgGetThreadByName(nullptr));
+  EXPECT_EQ(kMsgSendFailed, msgSendMsgToThread(0, 1, 0, 0));
+  msgThread ended = 0;
+  {
+    Launched w("MsgShortLived");
+    ended = w.t.GetThreadHandle();
+    // Bad extra data: refused, not crashed.
+    EXPECT_EQ(0, msgPostMsgToThreadEx(ended, 1, 0, 0, -1, "x"));
+    EXPECT_EQ(0, msgPostMsgToThreadEx(ended, 1, 0, 0, 5, nullptr));
+  }
+  EXPECT_EQ(0, msgPostMsgToThread(ended, 1, 0, 0));
+  EXPECT_EQ(kMsgSendFailed, msgSendMsgToThread(ended, 1, 0, 0));
+}
+
+TEST(MsgQueue, SendReturnsTheReplyRules) {
+  Launched w("MsgWorkerSend");
+  msgThread h = w.t.GetThreadHandle();
+  EXPECT_EQ(77, msgSendMsgToThread(h, 0x500, 0, 0));  // ReplyMessage beats the answer 1
+  EXPECT_EQ(5, msgSendMsgToThread(h, 0x501, 0, 0));   // the non-zero answer
+  EXPECT_EQ(0, msgSendMsgToThread(h, 0x503, 0, 0));   // nobody answered
+}
+
+TEST(MsgQueue, SendToABusyThreadEndsAtItsDeadline) {
+  Launched w("MsgWorkerBusy");
+  msgThread h = w.t.GetThreadHandle();
+  ASSERT_EQ(1, msgPostMsgToThread(h, 0x502, 0, 0));  // blocks the worker
+  msgResult r = 0;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(msgSendMsgToThreadTimeout(h, 0x501, 0, 0, 0, nullptr, 100, &r));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+  w.t.Release();
+  // The late message is still dispatched; the worker goes on.
+  EXPECT_EQ(5, msgSendMsgToThread(h, 0x501, 0, 0));
+}
+
+TEST(MsgQueue, SendToOwnThreadRunsInline) {
+  struct Self : public chThreadLocal {
+    Self() : chThreadLocal("MsgSelf") {}
+    int TryThreadMessage(msgObject& msg) override {
+      if (msg.message == 1) {
+        inner = msgSendMsgToThread(GetThreadHandle(), 2, 0, 0);
+        return 1;
+      }
+      return msg.message == 2 ? 42 : 0;
+    }
+    std::atomic<msgResult> inner{0};
+  } self;
+  ASSERT_EQ(1, uCSystemShareHelpergetGlobalObject()->LaunchLocalThread(&self));
+  EXPECT_EQ(1, msgSendMsgToThread(self.GetThreadHandle(), 1, 0, 0));
+  EXPECT_EQ(42, self.inner.load());
+  uCSystemShareHelpergetGlobalObject()->ShutdownLocalThread(&self);
+}
+
+TEST(MsgQueue, ProxyRunsOnTheReceiversThreadOnly) {
+  Launched owner("MsgProxyOwner");
+  Receiver r;
+  ASSERT_EQ(1, owner.t.SendProxyMessage(0x8000, 0, 0, &r));
+  ASSERT_EQ(1, owner.t.SendProxyMessage(0x8000, 0, 0, &r,
+                                        static_cast<msgProcessMember>(&Receiver::Member)));
+  ASSERT_TRUE(Eventually([&] { return r.calls == 1 && r.memberCalls == 1; }));
+  EXPECT_EQ(0x8000u, r.got.load());
+  // The thread's own processing never saw them.
+  EXPECT_EQ(0u, owner.t.Count());
+  // Compare the thread that ran the receiver with the owner's thread.
+  std::thread::id ownerId;
+  ASSERT_EQ(1, owner.t.PostThreadMsg(0x9, 0, 0));
+  ASSERT_TRUE(Eventually([&] { return owner.t.Count() == 1; }));
+  {
+    std::lock_guard<std::mutex> lock(owner.t.mutex);
+    ownerId = owner.t.seen[0].thread;
+  }
+  EXPECT_EQ(ownerId, r.thread);
+  EXPECT_NE(std::this_thread::get_id(), r.thread);
+}
+
+TEST(MsgQueue, ProxyForADestroyedReceiverIsDropped) {
+  Launched owner("MsgProxyOwner2");
+  ASSERT_EQ(1, owner.t.PostThreadMsg(0x502, 0, 0));  // hold the thread
+  auto* gone = new Receiver;
+  ASSERT_EQ(1, owner.t.SendProxyMessage(0x8000, 0, 0, gone));
+  delete gone;
+  Receiver alive;
+  ASSERT_EQ(1, owner.t.SendProxyMessage(0x8000, 0, 0, &alive));
+  owner.t.Release();
+  ASSERT_TRUE(Eventually([&] { return alive.calls == 1; }));
+  // Reaching here without a crash under the sanitizers is the point; the
+  // dropped proxy is traced.
+  EXPECT_TRUE(qyx::TraceContains("proxy message 0x8000 dropped"));
+}
+
+TEST(MsgQueue, BroadcastReachesEveryThread) {
+  Launched a("MsgCastA");
+  Launched b("MsgCastB");
+  EXPECT_GE(msgBroadpostThreadMsg(0x10007, 3, -1), 2);
+  ASSERT_TRUE(Eventually([&] { return a.t.Count() == 1 && b.t.Count() == 1; }));
+  std::lock_guard<std::mutex> lock(a.t.mutex);
+  EXPECT_EQ(0x10007u, a.t.seen[0].id);
+  EXPECT_EQ(-1, a.t.seen[0].l);
+}
+
+TEST(MsgQueue, RegistryFindsThreadsByTaskIdAndName) {
+  EXPECT_EQ(nullptr, msgGetCurrentThreadObject());
+  EXPECT_EQ(nullptr, uCSystemShareHelpergetGlobalObject()->GetLocalThreadByTaskID(qyxGetCurrentTaskId()));
+  struct Probe : public chThreadLocal {
+    Probe() : chThreadLocal("MsgProbe") {}
+    int TryThreadMessage(msgObject&) override {
+      current = msgGetCurrentThreadObject();
+      byTask = uCSystemShareHelpergetGlobalObject()->GetLocalThreadByTaskID(qyxGetCurrentTaskId());
+      return 1;
+    }
+    chThreadLocal* current = nullptr;
+    chThreadLocal* byTask = nullptr;
+  } probe;
+  ASSERT_EQ(1, uCSystemShareHelpergetGlobalObject()->LaunchLocalThread(&probe));
+  EXPECT_EQ(0, uCSystemShareHelpergetGlobalObject()->LaunchLocalThread(&probe));  // twice
+  ASSERT_EQ(1, msgSendMsgToThread(probe.GetThreadHandle(), 1, 0, 0));
+  EXPECT_EQ(&probe, probe.current);
+  EXPECT_EQ(&probe, probe.byTask);
+  EXPECT_NE(0, probe.GetTaskId());
+  // A rename is seen by lookups at once.
+  probe.SetThreadName("MsgProbeRenamed");
+  EXPECT_EQ(0u, msgGetThreadByName("MsgProbe"));
+  EXPECT_EQ(probe.GetThreadHandle(), msgGetThreadByName("MsgProbeRenamed"));
+  uCSystemShareHelpergetGlobalObject()->ShutdownLocalThread(&probe);
+  EXPECT_EQ(0u, msgGetThreadByName("MsgProbeRenamed"));
+}
+
+TEST(MsgQueue, ShutdownFailsWaitingSendersAndFreesTheQueue) {
+  auto* w = new Launched("MsgDying");
+  msgThread h = w->t.GetThreadHandle();
+  ASSERT_EQ(1, msgPostMsgToThread(h, 0x502, 0, 0));
+  std::atomic<bool> finished{false};
+  msgResult r = 0;
+  std::thread sender([&] {
+    r = msgSendMsgToThread(h, 0x501, 0, 0);
+    finished = true;
+  });
+  ASSERT_TRUE(Eventually([&] { return w->t.getMsgQueue().GetMessageCount() == 1; }));
+  // Unregister first (no new posts), then let the blocked handler end: the
+  // queued send is freed with a failure.
+  RecordingThread& t = w->t;
+  std::thread killer([&] { delete w; });
+  ASSERT_TRUE(Eventually([&] { return msgGetThreadByName("MsgDying") == 0; }));
+  t.Release();
+  killer.join();
+  sender.join();
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(kMsgSendFailed, r);
+}
+
+TEST(MsgQueue, CreatedThreadRunsItsFunction) {
+  static std::atomic<int> calls{0};
+  static std::atomic<unsigned> lastId{0};
+  calls = 0;
+  msgThread h = msgCreateThread("MsgFuncThread", [](msgObject& m) -> int {
+    calls++;
+    lastId = m.message;
+    return 9;
+  });
+  ASSERT_NE(0u, h);
+  EXPECT_EQ(h, msgGetThreadByName("MsgFuncThread"));
+  EXPECT_EQ(9, msgSendMsgToThread(h, 0x77, 0, 0));
+  EXPECT_EQ(1, calls.load());
+  EXPECT_EQ(0x77u, lastId.load());
+  EXPECT_TRUE(msgDestroyThread(h));
+  EXPECT_FALSE(msgDestroyThread(h));
+  EXPECT_EQ(0u, msgGetThreadByName("MsgFuncThread"));
+}
+
+// The walk-and-remove of the task-action filter: the owning thread walks
+// and removes from its queue while another thread posts 10,000 messages.
+TEST(MsgQueue, WalkAndRemoveUnderAConcurrentPoster) {
+  struct Filtering : public chThreadLocal {
+    Filtering() : chThreadLocal("MsgFiltering") {}
+    msgObject* FilterThreadMessage(msgObject* msg) override {
+      chMsgQueue& q = getMsgQueue();
+      q.Lock();
+      for (msgObject* m = q.read_message(nullptr); m;) {
+        msgObject* next = q.read_message(m);
+        if (m->message == 1 && (m->wParam & 1)) {
+          q.FreeMessage(m);
+          removed++;
+        }
+        m = next;
+      }
+      q.Unlock();
+      if (msg->message == 1 && (msg->wParam & 1)) {
+        removed++;
+        return nullptr;  // drop the one in hand too
+      }
+      return msg;
+    }
+    int TryThreadMessage(msgObject& msg) override {
+      if (msg.message == 1) {
+        if (msg.wParam & 1) oddProcessed++;
+        else evenProcessed++;
+      }
+      return 1;
+    }
+    std::atomic<int> removed{0};
+    std::atomic<int> evenProcessed{0};
+    std::atomic<int> oddProcessed{0};
+  } f;
+  ASSERT_EQ(1, uCSystemShareHelpergetGlobalObject()->LaunchLocalThread(&f));
+  constexpr int kPosts = 10000;
+  std::thread poster([&] {
+    for (int i = 0; i < kPosts; ++i) ASSERT_EQ(1, f.PostThreadMsg(1, i, 0));
+  });
+  poster.join();
+  // A send is processed after everything posted before it.
+  msgSendMsgToThread(f.GetThreadHandle(), 2, 0, 0);
+  EXPECT_EQ(kPosts / 2, f.evenProcessed.load());
+  EXPECT_EQ(0, f.oddProcessed.load());
+  EXPECT_EQ(kPosts / 2, f.removed.load());
+  uCSystemShareHelpergetGlobalObject()->ShutdownLocalThread(&f);
+}

@@ -1,0 +1,51 @@
+// The setup program's own definitions of the main-program and action-URL
+// functions that the libraries it links call. The setup program shows no
+// calls, no talk screen and no idle-screen popups, and sends no action URL:
+// the talk queries answer false, the screen calls do nothing and the action
+// URL calls answer true without sending anything.
+//
+// Never link this into a process together with the main program's
+// definitions, their recording stand-ins or the action-URL library.
+#include "ActionUR/actionurl_data.h"
+#include "velmora/velmora.h"
+
+extern "C" {
+bool ActionUR_SendUrl(int event);
+bool ActionUR_SendUrlAndData(int event, const ActionUrlData& data);
+}
+
+extern "C" {
+
+bool IsDigitKey(int key) {
+  return (key >= '0' && key <= '9') || key == '*' || key == '#' || (key >= 'A' && key <= 'D');
+}
+
+void talkLogic_GetTalkAndColorRingbackStatus(bool& inTalk, bool& colorRingback) {}
+
+bool talkLogic_IsAllSessionRinging() { return false; }
+
+bool talkLogic_IsInTalk() { return false; }
+
+bool talkLogic_IsPlayKeyDTMF(int key) { return false; }
+
+bool talkLogic_SessionExist(bool flag) { return false; }
+
+void talkUI_UpdateChannelIcon() {}
+
+void BelvorUI_PopupMissCall() {}
+
+void BelvorUI_PopupNetWorkMessage() {}
+
+void BelvorUI_PopupCallForward() {}
+
+void BelvorUI_PopupVoiceMailMessageBox() {}
+
+void BelvorUI_PopupNewMessage() {}
+
+void BelvorUI_PopupRemoteFailedMissionMessage() {}
+
+bool ActionUR_SendUrl(int event) { return true; }
+
+bool ActionUR_SendUrlAndData(int event, const ActionUrlData& data) { return true; }
+
+}  // extern "C"
