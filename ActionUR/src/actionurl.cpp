@@ -9,9 +9,7 @@
 
 #include "ActionUR/actionurl_compose.h"
 #include "TaskAction/taskaction_api.h"
-#if ACTIONURL_HAVE_NETWORK_FILE_ACTION
 #include "TaskAction/network_action.h"
-#endif
 #include "drimmel/drimmel.h"
 #include "kolbrin/kolbrin.h"
 #include "qyx/root.h"
@@ -54,7 +52,6 @@ const EventKey kEventTable[] = {
 const char kTempFolder[] = "/tmp";
 const char kTempPrefix[] = "action_url_";
 
-#if ACTIONURL_HAVE_NETWORK_FILE_ACTION
 // A new private download file; its logical path, empty when none could be
 // created.
 std::string MyCreateTempFile() {
@@ -67,7 +64,6 @@ std::string MyCreateTempFile() {
   return qyx::LogicalPath(name.data());
 }
 
-#endif
 
 void MyRemoveTempFile(const std::string& logical) {
   if (!logical.empty()) std::remove(qyx::RealPath(logical).c_str());
@@ -161,7 +157,6 @@ std::string CActionUrl::MyReplaceVar(const std::string& text, const ActionUrlDat
 
 bool CActionUrl::MySendActionURL(const std::string& url) {
   if (m_pSender) return m_pSender(url);
-#if ACTIONURL_HAVE_NETWORK_FILE_ACTION
   std::string localPath = MyCreateTempFile();
   if (localPath.empty()) {
     qyxTrace(1, "CActionUrl: no download file in %s", kTempFolder);
@@ -178,10 +173,6 @@ bool CActionUrl::MySendActionURL(const std::string& url) {
   m_mapTempFile[action] = localPath;
   TaskAction_ExecAction(action);
   return true;
-#else
-  qyxTrace(1, "CActionUrl: this build has no network-file action, request not sent");
-  return false;
-#endif
 }
 
 void CActionUrl::OnTaskActionCallback(NS_TA::CTaskAction* action) {
@@ -192,9 +183,7 @@ void CActionUrl::OnTaskActionCallback(NS_TA::CTaskAction* action) {
     MyRemoveTempFile(file->second);
     m_mapTempFile.erase(file);
   }
-#if ACTIONURL_HAVE_NETWORK_FILE_ACTION
   if (action->GetRequestType() == NS_TA::TA_REQUEST_NETWORK_FILE) TaskAction_DestroyNetworkFileAction(action);
-#endif
 }
 
 }  // namespace NS_AU
