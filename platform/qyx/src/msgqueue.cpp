@@ -447,8 +447,13 @@ std::string chThreadBase::GetThreadNameString() const {
 }
 
 void chThreadBase::SetThreadName(const char* name) {
-  std::lock_guard<std::mutex> lock(m_nameMutex);
-  m_name = name ? name : "";
+  {
+    std::lock_guard<std::mutex> lock(m_nameMutex);
+    m_name = name ? name : "";
+  }
+  // A registered thread moves its socket to the new name.
+  auto* local = dynamic_cast<chThreadLocal*>(this);
+  if (local && IsRegistered(local)) RemoteExport(*local);
 }
 
 int chThreadBase::PostThreadMsg(unsigned int id, msgWParam w, msgLParam l) {

@@ -180,7 +180,10 @@ class Server {
 
   void Add(QYX_MsgQueueHelper::chThreadLocal& t) {
     std::string name = t.GetThreadNameString();
-    if (!ValidName(name)) return;
+    if (!ValidName(name)) {
+      Del(t.GetThreadHandle());
+      return;
+    }
     std::string dir;
     if (!EnsureRunDir(&dir)) return;
     std::string path = dir + "/" + name;
@@ -453,7 +456,7 @@ void RemoteUnexport(chThreadLocal& t) { Server::Get().Del(t.GetThreadHandle()); 
 
 msgThread RemoteLookup(const char* name) {
   std::string n = name ? name : "";
-  if (!ValidName(n) || !IsSocket(RunDir() + "/" + n)) return 0;
+  if (!ValidName(n) || Server::Get().Owns(n) || !IsSocket(RunDir() + "/" + n)) return 0;
   std::lock_guard<std::mutex> lock(Names().mutex);
   auto it = Names().byName.find(n);
   if (it != Names().byName.end()) return it->second;
