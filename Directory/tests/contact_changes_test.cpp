@@ -24,6 +24,9 @@ struct LimitCase {
   const char* text;
 };
 
+// Readable case names in test listings.
+[[maybe_unused]] void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.what; }
+
 class Limits : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(Limits, FullBookRefusesWithTheIdAndText) {

@@ -94,6 +94,9 @@ struct OrderCase {
   int notices1720;  // from the load
 };
 
+// Readable case names in test listings.
+[[maybe_unused]] void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.groupOrder; }
+
 class GroupOrder : public ::testing::TestWithParam<OrderCase> {};
 
 TEST_P(GroupOrder, GroupsAreOrderedAndRepairedGroupFileIsRewrittenOnce) {

@@ -1,0 +1,148 @@
+// Page recognition and parsing into the tree, without downloads, and the
+// base-library XML helpers.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Directory/remote_model.h"
+#include "Directory/remote_parser.h"
+#include "Directory/remote_status.h"
+#include "kolbrin/kolbrin_test.h"
+#include "qyx/xmltree.h"
+#include "testkit/bus.h"
+#include "testkit/temp_root.h"
+#include "velmora/velmora_test.h"
+
+using NS_DIRECTORY::CContactRemoteModel;
+
+namespace {
+
+void NoStatus(int, const std::string&) {}
+void NoRemove(int) {}
+
+class RemoteParserTest : public testkit::BusTest {
+ protected:
+  void SetUp() override {
+    testkit::BusTest::SetUp();
+    velmora_test::Reset();
+    kolbrin_TestReset();
+    NS_DIRECTORY::RemoteStatusHooks hooks;
+    hooks.add = &NoStatus;
+    hooks.remove = &NoRemove;
+    NS_DIRECTORY::RemoteStatus_SetHooks(hooks);
+    testkit::MakeDirs("/config/data");
+    model_ = CContactRemoteModel::GetInstance();  // no sources: no downloads
+  }
+  void TearDown() override {
+    // Results of downloads a page started come back before the model goes.
+    testkit::PumpUntil([&] { return model_->GetPendingCount() == 0; });
+    CContactRemoteModel::ReleaseInstance();
+    NS_DIRECTORY::RemoteStatus_SetHooks(NS_DIRECTORY::RemoteStatusHooks());
+    testkit::BusTest::TearDown();
+  }
+  // Parses text as a page filed under the tree's root.
+  bool Load(const std::string& text) {
+    testkit::WriteFile("/tmp/page.xml", text);
+    return model_->MyLoadDataFromFile("/tmp/page.xml", CContactRemoteModel::RootKey(), "");
+  }
+  std::vector<std::string> RootNames() {
+    std::vector<CContactRemoteModel::PageRow> rows;
+    model_->GetPageRows("", &rows);
+    std::vector<std::string> names;
+    for (const auto& r : rows)
+      if (r.type >= 0) names.push_back(r.name);
+    return names;
+  }
+  CContactRemoteModel* model_ = nullptr;
+};
+
+struct RootCase {
+  const char* text;
+  bool recognised;
+};
+
+TEST_F(RemoteParserTest, RootElementIsRecognisedByTheEndOfItsName) {
+  const RootCase cases[] = {
+      {"<IPPhoneDirectory><DirectoryEntry><Name>A</Name></DirectoryEntry></IPPhoneDirectory>", true},
+      {"<OfficeIPPhoneDirectory><DirectoryEntry><Name>A</Name></DirectoryEntry></OfficeIPPhoneDirectory>", true},
+      {"<IPPhoneDirectoryX><DirectoryEntry><Name>A</Name></DirectoryEntry></IPPhoneDirectoryX>", false},
+      {"<ipphonedirectory><DirectoryEntry><Name>A</Name></DirectoryEntry></ipphonedirectory>", false},
+      {"<?xml version=\"1.0\"?><!-- a note --><IPPhoneMenu><MenuItem><Name>A</Name>"
+       "<URL>u</URL></MenuItem></IPPhoneMenu>", true},
+      {"<MyIPPhoneBook><Menu Name=\"A\"/></MyIPPhoneBook>", true},
+      {"<PhoneBook><Menu Name=\"A\"/></PhoneBook>", false},
+      {"<PhoneMenu/>", false},
+      {"<IPPhoneMenu><MenuItem><Name>A</Name>", false},  // malformed
+      {"", false},
+  };
+  for (const RootCase& c : cases) {
+    model_->ReloadConfigure();
+    EXPECT_EQ(Load(c.text), c.recognised) << c.text;
+    // A page that fails adds nothing.
+    if (!c.recognised) EXPECT_TRUE(RootNames().empty()) << c.text;
+    else EXPECT_EQ(RootNames(), (std::vector<std::string>{"A"})) << c.text;
+  }
+  model_->ReloadConfigure();
+  EXPECT_FALSE(model_->MyLoadDataFromFile("/tmp/none.xml", CContactRemoteModel::RootKey(), ""));
+}
+
+TEST_F(RemoteParserTest, MalformedMenuStartsNoDownloadAndAddsNothing) {
+  // Items before the error would be handed over only after a full parse.
+  EXPECT_FALSE(Load("<IPPhoneMenu><MenuItem><Name>A</Name><URL>http://127.0.0.1:1/a</URL>"
+                    "</MenuItem><MenuItem><Name>B</Name></IPPhoneMenu>"));
+  EXPECT_EQ(model_->GetNodeStatus("http://127.0.0.1:1/a"), -1);
+  EXPECT_EQ(model_->GetNodeCount(), 2);  // root and the empty slot
+}
+
+TEST_F(RemoteParserTest, DirectoryEntriesKeepNumberOrderAndSkipEmptyOnes) {
+  ASSERT_TRUE(Load("<IPPhoneDirectory><DirectoryEntry><Name> Zed </Name><Telephone>1</Telephone>"
+                   "<Telephone> </Telephone><Telephone>3</Telephone></DirectoryEntry>"
+                   "<DirectoryEntry><Name>Amy</Name></DirectoryEntry></IPPhoneDirectory>"));
+  std::vector<CContactRemoteModel::PageRow> rows;
+  model_->GetPageRows("", &rows);
+  std::vector<CContactRemoteModel::PageRow> units;
+  for (const auto& r : rows)
+    if (r.type == 2) units.push_back(r);
+  ASSERT_EQ(units.size(), 2u);
+  EXPECT_EQ(units[0].name, "Amy");
+  EXPECT_EQ(units[1].name, "Zed");
+  EXPECT_EQ(units[1].numbers, (std::list<std::string>{"1", "3"}));
+}
+
+TEST_F(RemoteParserTest, BaseLibraryXmlHelpersLookOnlyAtElements) {
+  QYX_FileHelper::xmlDocument doc;
+  ASSERT_NE(doc.ParseDocument("<r>text<!--c--><a>one</a>tail<b>x<i/></b><a>two</a></r>"), 0);
+  QYX_FileHelper::xmlBaseNode* r = NS_DIRECTORY::XmlGetFirstChildNode(&doc);
+  ASSERT_NE(r, nullptr);
+  QYX_FileHelper::xmlBaseNode* a = NS_DIRECTORY::XmlGetFirstChildNode(r);
+  ASSERT_NE(a, nullptr);
+  EXPECT_STREQ(a->GetName(), "a");
+  EXPECT_EQ(NS_DIRECTORY::XmlGetContentText(a), "one");
+  QYX_FileHelper::xmlBaseNode* b = NS_DIRECTORY::XmlGetNextSiblingNode(a);
+  ASSERT_NE(b, nullptr);
+  EXPECT_STREQ(b->GetName(), "b");
+  EXPECT_EQ(NS_DIRECTORY::XmlGetContentText(b), "");  // a text and an element
+  QYX_FileHelper::xmlBaseNode* a2 = NS_DIRECTORY::XmlGetNextSiblingNode(a, "a");
+  ASSERT_NE(a2, nullptr);
+  EXPECT_EQ(NS_DIRECTORY::XmlGetContentText(a2), "two");
+  EXPECT_EQ(NS_DIRECTORY::XmlGetFirstChildNode(r, "b"), b);
+  EXPECT_EQ(NS_DIRECTORY::XmlGetFirstChildNode(r, ""), nullptr);
+  EXPECT_EQ(NS_DIRECTORY::XmlGetFirstChildNode(r, "zz"), nullptr);
+  EXPECT_EQ(NS_DIRECTORY::XmlGetNextSiblingNode(a2), nullptr);
+  EXPECT_EQ(NS_DIRECTORY::XmlGetFirstChildNode(nullptr), nullptr);
+  EXPECT_EQ(NS_DIRECTORY::XmlGetContentText(nullptr), "");
+}
+
+TEST_F(RemoteParserTest, FindRootNodeByMaskSkipsDeclarationsAndComments) {
+  std::string text = "<?xml version=\"1.0\"?><!--x--><AIPPhoneBook/>";
+  NS_DIRECTORY::RemoteXmlDocument doc;
+  doc.parse<0>(&text[0]);
+  NS_DIRECTORY::RemoteXmlNode* node = NS_DIRECTORY::FindRootNodeByMask(&doc, "IPPhoneBook");
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(std::string(node->name(), node->name_size()), "AIPPhoneBook");
+  EXPECT_EQ(NS_DIRECTORY::FindRootNodeByMask(&doc, "LongerThanTheNameIPPhoneBook"), nullptr);
+  EXPECT_EQ(NS_DIRECTORY::FindRootNodeByMask(nullptr, "IPPhoneBook"), nullptr);
+}
+
+}  // namespace
