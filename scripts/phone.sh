@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # One entry point for a fresh Debian 12 machine:
 #   scripts/phone.sh run    install dependencies, build, run the setup program
-#   scripts/phone.sh test   install dependencies, build, run every test
-#   scripts/phone.sh asan|tsan   the same tests under a sanitizer build
+#   scripts/phone.sh test   install dependencies, build, run every test (plain,
+#                           then under ASan+UBSan and under TSan)
+#   scripts/phone.sh quick|asan|tsan   one of those three runs alone
 set -euo pipefail
 
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -44,6 +45,17 @@ run_tests() {
   (cd "$dir" && ctest -j "$JOBS" --output-on-failure --timeout 300)
 }
 
+asan_tests() {
+  build "$HERE/build-asan" -DPHONE_SANITIZER=asan -DPHONE_BUILD_BENCH=OFF
+  ASAN_OPTIONS="detect_leaks=1 abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1" \
+    run_tests "$HERE/build-asan"
+}
+
+tsan_tests() {
+  build "$HERE/build-tsan" -DPHONE_SANITIZER=tsan -DPHONE_BUILD_BENCH=OFF
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_tests "$HERE/build-tsan"
+}
+
 cmd="${1:-test}"
 case "$cmd" in
   deps)
@@ -51,13 +63,17 @@ case "$cmd" in
   build)
     install_deps; build "$HERE/build" ;;
   test)
+    # Every test, then again under AddressSanitizer+UBSan and ThreadSanitizer.
+    install_deps
+    build "$HERE/build"; run_tests "$HERE/build"
+    asan_tests
+    tsan_tests ;;
+  quick)
     install_deps; build "$HERE/build"; run_tests "$HERE/build" ;;
   asan)
-    install_deps; build "$HERE/build-asan" -DPHONE_SANITIZER=asan -DPHONE_BUILD_BENCH=OFF
-    run_tests "$HERE/build-asan" ;;
+    install_deps; asan_tests ;;
   tsan)
-    install_deps; build "$HERE/build-tsan" -DPHONE_SANITIZER=tsan -DPHONE_BUILD_BENCH=OFF
-    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_tests "$HERE/build-tsan" ;;
+    install_deps; tsan_tests ;;
   bench)
     install_deps; build "$HERE/build" -DCMAKE_BUILD_TYPE=Release
     for b in "$HERE"/build/bench/bench_*; do [ -x "$b" ] && "$b"; done ;;
@@ -69,5 +85,5 @@ case "$cmd" in
       echo "== built every library; the setup program (setupwizard) is not built yet."
     fi ;;
   *)
-    echo "usage: $0 run|test|asan|tsan|bench|deps|build" >&2; exit 2 ;;
+    echo "usage: $0 run|test|quick|asan|tsan|bench|deps|build" >&2; exit 2 ;;
 esac
