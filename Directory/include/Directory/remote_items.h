@@ -1,0 +1,223 @@
+#pragma once
+// Items of the remote phonebook and the page tree that holds them.
+//
+// Items are what the page parsers produce: a link to another page (or a
+// group of a phone-book page), a directory entry, a soft key. The tree keeps
+// one node per page or item, indexed by key (the URL for pages) in a hash
+// map that covers every node, the root included.
+#include <cassert>
+#include <cstdint>
+#include <list>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace NS_DIRECTORY {
+
+class ContactRemoteItemBase {
+ public:
+  enum { TYPE_BASE = 0, TYPE_MENU = 1, TYPE_UNIT = 2, TYPE_HOTKEY = 3 };
+  virtual ~ContactRemoteItemBase() = default;
+  virtual void Reset() = 0;
+  int GetType() const { return m_nType; }
+
+ protected:
+  explicit ContactRemoteItemBase(int type = TYPE_BASE) : m_nType(type) {}
+  ContactRemoteItemBase(const ContactRemoteItemBase&) = default;
+  // Copies never change the type.
+  ContactRemoteItemBase& operator=(const ContactRemoteItemBase&) { return *this; }
+
+ private:
+  int m_nType;
+};
+
+class ContactRemoteMenu : public ContactRemoteItemBase {
+ public:
+  ContactRemoteMenu() : ContactRemoteItemBase(TYPE_MENU) {}
+  ContactRemoteMenu(const ContactRemoteMenu&) = default;
+  ContactRemoteMenu& operator=(const ContactRemoteMenu& other) {
+    m_strName = other.m_strName;
+    m_strURL = other.m_strURL;
+    return *this;
+  }
+  void Reset() override {
+    m_strName.clear();
+    m_strURL.clear();
+  }
+  std::string m_strName;
+  std::string m_strURL;
+};
+
+class ContactRemoteUnit : public ContactRemoteItemBase {
+ public:
+  ContactRemoteUnit() : ContactRemoteItemBase(TYPE_UNIT) {}
+  ContactRemoteUnit(const ContactRemoteUnit&) = default;
+  ContactRemoteUnit& operator=(const ContactRemoteUnit& other) {
+    m_strName = other.m_strName;
+    m_listNumber = other.m_listNumber;
+    return *this;
+  }
+  void Reset() override {
+    m_strName.clear();
+    m_listNumber.clear();
+  }
+  std::string m_strName;
+  std::list<std::string> m_listNumber;  // document order
+};
+
+class ContactRemoteHotKey : public ContactRemoteItemBase {
+ public:
+  ContactRemoteHotKey() : ContactRemoteItemBase(TYPE_HOTKEY) {}
+  ContactRemoteHotKey(const ContactRemoteHotKey&) = default;
+  ContactRemoteHotKey& operator=(const ContactRemoteHotKey& other) {
+    m_strName = other.m_strName;
+    m_strURL = other.m_strURL;
+    return *this;
+  }
+  void Reset() override {
+    m_strName.clear();
+    m_strURL.clear();
+  }
+  std::string m_strName;
+  std::string m_strURL;
+};
+
+// Casts by type; null when the item is of another type (or null).
+ContactRemoteMenu* Base2Menu(ContactRemoteItemBase* item);
+const ContactRemoteMenu* Base2Menu(const ContactRemoteItemBase* item);
+ContactRemoteUnit* Base2Unit(ContactRemoteItemBase* item);
+const ContactRemoteUnit* Base2Unit(const ContactRemoteItemBase* item);
+ContactRemoteHotKey* Base2HotKey(ContactRemoteItemBase* item);
+const ContactRemoteHotKey* Base2HotKey(const ContactRemoteItemBase* item);
+
+// Key hash of the tree index: h = h * 5 + byte, 32-bit wrap-around.
+struct str_hash {
+  std::size_t operator()(const std::string& key) const {
+    std::uint32_t h = 0;
+    for (unsigned char c : key) h = h * 5u + c;
+    return h;
+  }
+};
+
+// A tree whose nodes are also reachable by key through one hash index.
+// Callers serialise all access (the remote model's tree lock).
+template <class T, class K>
+class TinyTree {
+ public:
+  class TinyNode {
+   public:
+    TinyNode(TinyTree* tree, TinyNode* parent, const T& data, const K& key)
+        : m_pTree(tree), m_pParent(parent), m_data(data), m_key(key) {}
+    TinyNode(TinyTree* tree, TinyNode* parent, T&& data, const K& key)
+        : m_pTree(tree), m_pParent(parent), m_data(std::move(data)), m_key(key) {}
+    ~TinyNode() { RemoveChildren(); }
+    TinyNode(const TinyNode&) = delete;
+    TinyNode& operator=(const TinyNode&) = delete;
+
+    // The caller makes sure key is not in the index yet.
+    TinyNode* AddChild(const T& data, const K& key) {
+      TinyNode* child = new TinyNode(m_pTree, this, data, key);
+      m_vChildren.push_back(child);
+      m_pTree->m_index[key] = child;
+      return child;
+    }
+    // AddChild in one index lookup: null (nothing changed) when key is taken.
+    TinyNode* TryAddChild(T&& data, const K& key) {
+      auto slot = m_pTree->m_index.emplace(key, nullptr);
+      if (!slot.second) return nullptr;
+      TinyNode* child = new TinyNode(m_pTree, this, std::move(data), key);
+      m_vChildren.push_back(child);
+      slot.first->second = child;
+      return child;
+    }
+    void RemoveChildren() {
+      for (TinyNode* child : m_vChildren) {
+        m_pTree->m_index.erase(child->m_key);
+        delete child;
+      }
+      m_vChildren.clear();
+    }
+    TinyNode* GetChild(int i) const {
+      if (i < 0 || i >= static_cast<int>(m_vChildren.size())) return nullptr;
+      return m_vChildren[static_cast<std::size_t>(i)];
+    }
+    int GetChildCount() const { return static_cast<int>(m_vChildren.size()); }
+    TinyNode* GetParent() const { return m_pParent; }
+    std::vector<TinyNode*>& GetChildren() { return m_vChildren; }
+    const std::vector<TinyNode*>& GetChildren() const { return m_vChildren; }
+    // True when this node is a proper ancestor of node.
+    bool IsChild(const TinyNode* node) const {
+      for (const TinyNode* p = node ? node->m_pParent : nullptr; p; p = p->m_pParent)
+        if (p == this) return true;
+      return false;
+    }
+    T& GetData() { return m_data; }
+    const T& GetData() const { return m_data; }
+    TinyNode* GetSelf() { return this; }
+    const K& GetKey() const { return m_key; }
+
+   private:
+    TinyTree* m_pTree;
+    TinyNode* m_pParent;
+    std::vector<TinyNode*> m_vChildren;
+    T m_data;
+    K m_key;
+  };
+
+  typedef std::unordered_map<K, TinyNode*, str_hash> Index;
+
+  // Visits every indexed node once, in the index's order.
+  class iterator {
+   public:
+    iterator() = default;
+    iterator(TinyTree* tree, typename Index::iterator it) : m_pTree(tree), m_it(it) {}
+    iterator& operator++() {
+      ++m_it;
+      return *this;
+    }
+    bool operator!=(const iterator& other) const { return m_it != other.m_it; }
+    T& operator*() const { return Node()->GetData(); }
+    TinyNode* operator->() const { return Node(); }
+
+   private:
+    TinyNode* Node() const {
+      assert(m_pTree != nullptr && "TinyTree: m_pTree != __null");
+      TinyNode* pNode = m_it == m_pTree->m_index.end() ? nullptr : m_it->second;
+      assert(pNode != nullptr && "TinyTree: pNode != __null");
+      return pNode;
+    }
+    TinyTree* m_pTree = nullptr;
+    typename Index::iterator m_it;
+  };
+
+  TinyTree() { m_index.reserve(2048); }
+  ~TinyTree() { delete m_pRoot; }
+  TinyTree(const TinyTree&) = delete;
+  TinyTree& operator=(const TinyTree&) = delete;
+
+  TinyNode* SetRoot(const T& data, const K& key) {
+    if (m_pRoot) {
+      m_index.erase(m_pRoot->GetKey());
+      delete m_pRoot;
+    }
+    m_pRoot = new TinyNode(this, nullptr, data, key);
+    m_index[key] = m_pRoot;
+    return m_pRoot;
+  }
+  TinyNode* GetRoot() const { return m_pRoot; }
+  TinyNode* Find(const K& key) const {
+    auto it = m_index.find(key);
+    return it == m_index.end() ? nullptr : it->second;
+  }
+  std::size_t Size() const { return m_index.size(); }
+
+  iterator begin() { return iterator(this, m_index.begin()); }
+  iterator end() { return iterator(this, m_index.end()); }
+
+ private:
+  TinyNode* m_pRoot = nullptr;
+  Index m_index;
+};
+
+}  // namespace NS_DIRECTORY

@@ -1,0 +1,315 @@
+// Page formats of the remote phonebook: recognition and parsers.
+#include "Directory/remote_parser.h"
+
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include <rapidxml/rapidxml.hpp>
+
+#include "Directory/remote_model.h"
+#include "drimmel/drimmel.h"
+#include "qyx/root.h"
+#include "qyx/trace.h"
+#include "qyx/xmltree.h"
+#include "remote_internal.h"
+#include "ressic/ressic.h"
+
+namespace NS_DIRECTORY {
+
+namespace {
+
+std::string Trimmed(const char* text, std::size_t size) {
+  // Only texts with a space at either end need the trim.
+  if (size == 0 || (text[0] != ' ' && text[size - 1] != ' ')) return std::string(text, size);
+  return Ressic_TrimString(std::string(text, size), " ", 3);
+}
+
+// The whole file, followed by a terminating zero; false when it cannot be read.
+bool ReadWholeFile(const std::string& realPath, std::vector<char>* out) {
+  std::FILE* f = std::fopen(realPath.c_str(), "rb");
+  if (f == nullptr) return false;
+  bool ok = std::fseek(f, 0, SEEK_END) == 0;
+  long size = ok ? std::ftell(f) : -1;
+  ok = ok && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
+  if (ok) {
+    out->resize(static_cast<std::size_t>(size) + 1);
+    ok = std::fread(out->data(), 1, static_cast<std::size_t>(size), f) == static_cast<std::size_t>(size);
+    (*out)[static_cast<std::size_t>(size)] = '\0';
+  }
+  std::fclose(f);
+  return ok;
+}
+
+// Trimmed text of the first child element of that name ("" when absent).
+std::string ChildText(RemoteXmlNode* node, const char* name) {
+  RemoteXmlNode* child = node->first_node(name);
+  return child ? Trimmed(child->value(), child->value_size()) : std::string();
+}
+
+std::string AttributeText(RemoteXmlNode* node, const char* name, bool* present = nullptr) {
+  rapidxml::xml_attribute<char>* a = node->first_attribute(name);
+  if (present) *present = a != nullptr;
+  return a ? std::string(a->value(), a->value_size()) : std::string();
+}
+
+bool NameIs(RemoteXmlNode* node, const char* name) {
+  return node->type() == rapidxml::node_element && std::strlen(name) == node->name_size() &&
+         std::memcmp(node->name(), name, node->name_size()) == 0;
+}
+
+bool EndsWith(const char* name, std::size_t size, const std::string& mask) {
+  return size >= mask.size() && std::memcmp(name + size - mask.size(), mask.data(), mask.size()) == 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- soft keys, root
+
+bool ParseSoftKeyNode(ContactRemoteHotKey* hotKey, RemoteXmlNode* node) {
+  if (hotKey == nullptr || node == nullptr) return false;
+  hotKey->m_strName = ChildText(node, "Name");
+  hotKey->m_strURL = ChildText(node, "URL");
+  return !hotKey->m_strName.empty();
+}
+
+RemoteXmlNode* FindRootNodeByMask(RemoteXmlDocument* document, const std::string& mask) {
+  if (document == nullptr) return nullptr;
+  for (RemoteXmlNode* node = document->first_node(); node; node = node->next_sibling())
+    if (EndsWith(node->name(), node->name_size(), mask)) return node;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- parsers
+
+bool CContactRemoteMenuParser::Parse(const std::string& localPath, const std::string& url,
+                                     RemoteXmlNode* rootNode) {
+  CContactRemoteModel* model = RemoteModelForParser();
+  if (model == nullptr) {
+    qyxTrace(1, "CContactRemoteMenuParser::Parse g_pContactRemoteModel == NULL");
+    return false;
+  }
+  if (rootNode == nullptr) {
+    qyxTrace(1, "CContactRemoteMenuParser::Parse [%s] is not remote menu xml!", localPath.c_str());
+    return false;
+  }
+  const int maxLinks = model->MaxLinksPerPage();
+  int links = 0;
+  ContactRemoteMenu menu;
+  ContactRemoteHotKey hotKey;
+  for (RemoteXmlNode* node = rootNode->first_node(); node; node = node->next_sibling()) {
+    if (NameIs(node, "MenuItem")) {
+      menu.Reset();
+      menu.m_strName = ChildText(node, "Name");
+      menu.m_strURL = ChildText(node, "URL");
+      if (menu.m_strName.empty()) continue;
+      int status = menu.m_strURL.empty() ? CContactRemoteModel::FDS_EMPTY_URL
+                                         : CContactRemoteModel::FDS_READY;
+      // Links beyond the page's share are kept for display but not followed.
+      if (status == CContactRemoteModel::FDS_READY && ++links > maxLinks) {
+        if (links == maxLinks + 1)
+          qyxTrace(2, "CContactRemoteMenuParser::Parse [%s] more than %d links, the rest not followed",
+                   url.c_str(), maxLinks);
+        status = CContactRemoteModel::FDS_UPPER_LIMIT;
+      }
+      model->MyAddMenuContact(menu, status, url);
+      model->MyExecDownload(menu.m_strURL, false);
+    } else if (NameIs(node, "SoftKeyItem")) {
+      hotKey.Reset();
+      if (ParseSoftKeyNode(&hotKey, node))
+        model->MyAddHotKeyContact(hotKey,
+                                  hotKey.m_strURL.empty() ? CContactRemoteModel::FDS_EMPTY_URL
+                                                          : CContactRemoteModel::FDS_SUCCEED,
+                                  url);
+    }
+  }
+  model->MySortChildrenByUrl(url);
+  return true;
+}
+
+bool CContactRemoteUnitParser::Parse(const std::string& localPath, const std::string& url,
+                                     RemoteXmlNode* rootNode) {
+  CContactRemoteModel* model = RemoteModelForParser();
+  if (model == nullptr) {
+    qyxTrace(1, "CContactRemoteUnitParser::Parse g_pContactRemoteModel == NULL");
+    return false;
+  }
+  if (rootNode == nullptr) {
+    qyxTrace(1, "CContactRemoteUnitParser::Parse [%s] is not remote unit xml!", localPath.c_str());
+    return false;
+  }
+  ContactRemoteUnit unit;
+  ContactRemoteHotKey hotKey;
+  for (RemoteXmlNode* node = rootNode->first_node(); node; node = node->next_sibling()) {
+    if (NameIs(node, "DirectoryEntry")) {
+      unit.Reset();
+      unit.m_strName = ChildText(node, "Name");
+      for (RemoteXmlNode* tel = node->first_node("Telephone"); tel; tel = tel->next_sibling("Telephone")) {
+        std::string number = Trimmed(tel->value(), tel->value_size());
+        if (!number.empty()) unit.m_listNumber.push_back(number);
+      }
+      if (!unit.m_strName.empty()) model->MyAddUnitContact(unit, url);
+    } else if (NameIs(node, "SoftKeyItem")) {
+      hotKey.Reset();
+      if (ParseSoftKeyNode(&hotKey, node))
+        model->MyAddHotKeyContact(hotKey,
+                                  hotKey.m_strURL.empty() ? CContactRemoteModel::FDS_EMPTY_URL
+                                                          : CContactRemoteModel::FDS_SUCCEED,
+                                  url);
+    }
+  }
+  model->MySortChildrenByUrl(url);
+  return true;
+}
+
+bool CContactRemoteMixedParser::Parse(const std::string& localPath, const std::string& url,
+                                      RemoteXmlNode* rootNode) {
+  CContactRemoteModel* model = RemoteModelForParser();
+  if (model == nullptr) {
+    qyxTrace(1, "CContactRemoteMixedParser::Parse g_pContactRemoteModel == NULL");
+    return false;
+  }
+  if (rootNode == nullptr) {
+    qyxTrace(1, "CContactRemoteMixedParser::Parse [%s] is not remote book xml!", localPath.c_str());
+    return false;
+  }
+  ContactRemoteMenu menu;
+  ContactRemoteUnit unit;
+  for (RemoteXmlNode* group = rootNode->first_node("Menu"); group; group = group->next_sibling("Menu")) {
+    menu.Reset();
+    bool present = false;
+    std::string name = AttributeText(group, "Name", &present);
+    if (present && name.empty()) continue;  // the group and its entries are skipped
+    if (present) {
+      int n = model->MyFindMixedUrlTimes(name);
+      if (n != 0) {
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, "(%d)", n);
+        name += suffix;
+      }
+    }
+    menu.m_strName = name;
+    menu.m_strURL = name;
+    model->MyAddMenuContact(menu, CContactRemoteModel::FDS_SUCCEED, url);
+    for (RemoteXmlNode* node = group->first_node("Unit"); node; node = node->next_sibling("Unit")) {
+      unit.Reset();
+      unit.m_strName = AttributeText(node, "Name");
+      for (const char* phone : {"Phone1", "Phone2", "Phone3"}) {
+        std::string number = AttributeText(node, phone);
+        if (!number.empty()) unit.m_listNumber.push_back(number);
+      }
+      model->MyAddUnitContact(unit, name);
+    }
+    model->MySortChildrenByUrl(name);
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- delegator
+
+CContactRemoteParserDelegator::CContactRemoteParserDelegator() : m_pParser(new CContactRemoteMenuParser) {}
+CContactRemoteParserDelegator::~CContactRemoteParserDelegator() { delete m_pParser; }
+
+bool CContactRemoteParserDelegator::Parse(const std::string& localPath, const std::string& url,
+                                          RemoteXmlNode* rootNode) {
+  if (m_pParser == nullptr) {
+    qyxTrace(1, "CContactRemoteParserDelegator::Parse m_pParser == NULL");
+    return false;
+  }
+  return m_pParser->Parse(localPath, url, rootNode);
+}
+
+void CContactRemoteParserDelegator::ToMenuParser() {
+  delete m_pParser;
+  m_pParser = new CContactRemoteMenuParser;
+}
+void CContactRemoteParserDelegator::ToUnitParser() {
+  delete m_pParser;
+  m_pParser = new CContactRemoteUnitParser;
+}
+void CContactRemoteParserDelegator::ToMixedParser() {
+  delete m_pParser;
+  m_pParser = new CContactRemoteMixedParser;
+}
+
+// ---------------------------------------------------------------- recognition
+
+bool CContactRemoteModel::MyLoadDataFromFile(const std::string& localPath, const std::string& url,
+                                             const std::string& /*content*/) {
+  std::vector<char> text;
+  try {
+    if (!ReadWholeFile(qyx::RealPath(localPath), &text)) throw std::runtime_error("open");
+    RemoteXmlDocument doc;
+    doc.parse<0>(text.data());
+    bool result = false;
+    bool matched = false;
+    for (RemoteXmlNode* node = doc.first_node(); node && !matched; node = node->next_sibling()) {
+      CContactRemoteParserDelegator delegator;
+      if (EndsWith(node->name(), node->name_size(), "IPPhoneMenu")) {
+        delegator.ToMenuParser();
+      } else if (EndsWith(node->name(), node->name_size(), "IPPhoneDirectory")) {
+        delegator.ToUnitParser();
+      } else if (EndsWith(node->name(), node->name_size(), "IPPhoneBook")) {
+        delegator.ToMixedParser();
+      } else {
+        continue;
+      }
+      matched = true;
+      result = delegator.Parse(localPath, url, node);
+    }
+    if (!result)
+      qyxTrace(1, "CContactRemoteModel::MyLoadDataFromFile Unsupported format[%s]!", localPath.c_str());
+    return result;
+  } catch (const rapidxml::parse_error& e) {
+    qyxTrace(1, "CContactRemoteModel::MyLoadDataFromFile RAPIDXML Error[%s]", e.what());
+  } catch (...) {
+    qyxTrace(1, "CContactRemoteModel::MyLoadDataFromFile Failed to open[%s]!", localPath.c_str());
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- base-library XML tree
+
+using QYX_FileHelper::xmlBaseNode;
+
+xmlBaseNode* XmlGetFirstChildNode(const xmlBaseNode* node) {
+  if (node == nullptr) return nullptr;
+  for (xmlBaseNode* child = node->get_pFirstChild(); child; child = child->get_pNext())
+    if (child->GetNodeType() == QYX_FileHelper::xmlNodeElement) return child;
+  return nullptr;
+}
+
+xmlBaseNode* XmlGetFirstChildNode(const xmlBaseNode* node, const std::string& name) {
+  if (node == nullptr || name.empty()) return nullptr;
+  for (xmlBaseNode* child = node->get_pFirstChild(); child; child = child->get_pNext())
+    if (child->GetNodeType() == QYX_FileHelper::xmlNodeElement && name == child->GetName()) return child;
+  return nullptr;
+}
+
+xmlBaseNode* XmlGetNextSiblingNode(const xmlBaseNode* node) {
+  if (node == nullptr) return nullptr;
+  for (xmlBaseNode* next = node->get_pNext(); next; next = next->get_pNext())
+    if (next->GetNodeType() == QYX_FileHelper::xmlNodeElement) return next;
+  return nullptr;
+}
+
+xmlBaseNode* XmlGetNextSiblingNode(const xmlBaseNode* node, const std::string& name) {
+  if (node == nullptr || name.empty()) return nullptr;
+  for (xmlBaseNode* next = node->get_pNext(); next; next = next->get_pNext())
+    if (next->GetNodeType() == QYX_FileHelper::xmlNodeElement && name == next->GetName()) return next;
+  return nullptr;
+}
+
+std::string XmlGetContentText(const xmlBaseNode* node) {
+  if (node == nullptr) return "";
+  xmlBaseNode* child = node->get_pFirstChild();
+  if (child == nullptr || child->get_pNext() != nullptr) return "";
+  if (child->GetNodeType() != QYX_FileHelper::xmlNodeText) return "";
+  const char* text = child->GetName();
+  return text ? text : "";
+}
+
+bool IsNetworkConnected() { return netGetNetworkSta() == 2; }
+
+}  // namespace NS_DIRECTORY

@@ -1,0 +1,148 @@
+// Remote phonebook: a full download cycle from a loopback server (5 menus x
+// 10 pages x 20 entries), and the parse of a 1,000-entry directory page into
+// the tree next to a bare RapidXml parse of the same bytes.
+//
+//   ninja -C build bench_remote_phonebook && ./build/Directory/bench/bench_remote_phonebook
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <rapidxml/rapidxml.hpp>
+
+#include "Directory/remote_model.h"
+#include "Directory/remote_status.h"
+#include "kolbrin/kolbrin_test.h"
+#include "qyx/root.h"
+#include "qyxmsghandler/qyxmsghandler.h"
+#include "remote_test_util.h"
+#include "testkit/bus.h"
+
+using NS_DIRECTORY::CContactRemoteModel;
+
+namespace {
+
+void NoAdd(int, const std::string&) {}
+void NoRemove(int) {}
+
+std::string DirectoryPage(int entries, const std::string& prefix) {
+  std::string xml = "<IPPhoneDirectory>\n";
+  for (int i = 0; i < entries; ++i)
+    xml += "  <DirectoryEntry><Name>" + prefix + std::to_string((i * 7919) % 100000) +
+           "</Name><Telephone>" + std::to_string(1000 + i) + "</Telephone><Telephone>" +
+           std::to_string(5000 + i) + "</Telephone></DirectoryEntry>\n";
+  return xml + "</IPPhoneDirectory>\n";
+}
+
+struct Env {
+  std::string root;
+  remote_test::PageServer server;
+  bool ok = false;
+  Env() {
+    root = std::filesystem::temp_directory_path() / ("bench_remote_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root);
+    qyx::SetRoot(root);
+    std::filesystem::create_directories(qyx::RealPath("/config/data"));
+    std::filesystem::create_directories(qyx::RealPath("/tmp"));
+    testkit::AdoptAppThread();
+    kolbrin_TestReset();
+    NS_DIRECTORY::RemoteStatusHooks hooks;
+    hooks.add = &NoAdd;
+    hooks.remove = &NoRemove;
+    NS_DIRECTORY::RemoteStatus_SetHooks(hooks);
+    ok = server.Start();
+    if (!ok) return;
+    std::vector<std::pair<std::string, std::string>> sources;
+    for (int m = 0; m < 5; ++m) {
+      std::string menu = "<IPPhoneMenu>";
+      for (int p = 0; p < 10; ++p) {
+        std::string name = "m" + std::to_string(m) + "p" + std::to_string(p) + ".xml";
+        server.WritePage(name, DirectoryPage(20, "N" + std::to_string(m * 10 + p) + "-"));
+        menu += "<MenuItem><Name>P" + std::to_string(p) + "</Name><URL>" + server.Url(name) +
+                "</URL></MenuItem>";
+      }
+      menu += "</IPPhoneMenu>";
+      std::string menuName = "menu" + std::to_string(m) + ".xml";
+      server.WritePage(menuName, menu);
+      sources.push_back({"Book" + std::to_string(m), server.Url(menuName)});
+    }
+    remote_test::WriteSourceList(sources);
+  }
+  ~Env() {
+    server.Stop();
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  }
+};
+
+Env& TheEnv() {
+  static Env env;
+  return env;
+}
+
+void BM_FullCycle5x10x20(benchmark::State& state) {
+  Env& env = TheEnv();
+  if (!env.ok) {
+    state.SkipWithError("page server did not start");
+    return;
+  }
+  CContactRemoteModel* model = CContactRemoteModel::GetInstance();
+  auto idle = [&] { return model->GetCycleState() == 1 && model->GetPendingCount() == 0; };
+  testkit::PumpUntil(idle, 20000);
+  for (auto _ : state) {
+    model->ReDownload(CContactRemoteModel::RootKey());
+    if (!testkit::PumpUntil(idle, 20000)) state.SkipWithError("cycle did not finish");
+  }
+  state.counters["entries"] = model->GetUnitCount();
+  state.counters["nodes"] = model->GetNodeCount();
+  CContactRemoteModel::ReleaseInstance();
+}
+BENCHMARK(BM_FullCycle5x10x20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+const std::string& BigPage() {
+  static const std::string page = DirectoryPage(1000, "Person ");
+  return page;
+}
+
+// The bare parse: a copy of the bytes and an in-place RapidXml parse.
+void BM_BareRapidXmlParse1000(benchmark::State& state) {
+  const std::string& page = BigPage();
+  for (auto _ : state) {
+    std::vector<char> text(page.begin(), page.end());
+    text.push_back('\0');
+    rapidxml::xml_document<char> doc;
+    doc.parse<0>(text.data());
+    benchmark::DoNotOptimize(doc.first_node());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+}
+BENCHMARK(BM_BareRapidXmlParse1000)->Unit(benchmark::kMicrosecond);
+
+// Reading the same bytes from the file, parsing them and filing the 1,000
+// entries into the tree (sorted); the page is released outside the timing.
+void BM_ParseIntoTree1000(benchmark::State& state) {
+  Env& env = TheEnv();
+  const std::string& page = BigPage();
+  remote_test::WriteSourceList({});
+  CContactRemoteModel* model = CContactRemoteModel::GetInstance();
+  remote_test::WriteLogical("/tmp/bench_page.xml", page);
+  const std::string key = CContactRemoteModel::RootKey();
+  for (auto _ : state) {
+    if (!model->MyLoadDataFromFile("/tmp/bench_page.xml", key, "")) state.SkipWithError("parse failed");
+    state.PauseTiming();
+    if (model->GetUnitCount() != 1000) state.SkipWithError("not all entries filed");
+    model->ReloadConfigure();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+  CContactRemoteModel::ReleaseInstance();
+  (void)env;
+}
+BENCHMARK(BM_ParseIntoTree1000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
