@@ -64,7 +64,8 @@ class PlainWorker {
   }
   PlainQueue in;
   PlainQueue reply;
-  std::atomic<std::int64_t> processed{0};
+  // Written per message by the worker: on a line of its own (as in BusWorker).
+  alignas(64) std::atomic<std::int64_t> processed{0};
 
  private:
   void Run() {
@@ -90,7 +91,8 @@ class BusWorker : public chThreadLocal {
     processed.fetch_add(1, std::memory_order_relaxed);
     return static_cast<int>(msg.wParam) + 1;
   }
-  std::atomic<std::int64_t> processed{0};
+  // Written per message by the worker: kept off the lines the posters read.
+  alignas(64) std::atomic<std::int64_t> processed{0};
 };
 
 std::map<std::string, double> g_results;  // ns per message / per round trip

@@ -84,14 +84,20 @@ bool CContactGeneralModel::MyInit() {
 
 bool CContactGeneralModel::MyFinal() {
   m_pIdGenerator.reset();
+  ISearchCache* helper = nullptr;
+  ISearchCache* action = nullptr;
   {
     std::unique_lock<CContactBookGuard> lock(m_guard);
-    if (m_pSearchProvider != nullptr) {
-      if (m_pSearchHelper != nullptr) m_pSearchProvider->DestroySearchHelper(m_pSearchHelper);
-      if (m_pSearchAction != nullptr) m_pSearchProvider->DestroySearchAction(m_pSearchAction);
-    }
+    helper = m_pSearchHelper;
+    action = m_pSearchAction;
     m_pSearchHelper = nullptr;
     m_pSearchAction = nullptr;
+  }
+  // Destroyed outside the guard: a cache may wait there for a search that
+  // is itself waiting for the guard.
+  if (m_pSearchProvider != nullptr) {
+    if (helper != nullptr) m_pSearchProvider->DestroySearchHelper(helper);
+    if (action != nullptr) m_pSearchProvider->DestroySearchAction(action);
   }
   IDirectoryPlatform* platform = GetDirectoryPlatform();
   if (platform != nullptr) platform->KillTimer(kContactSaveTimerId);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "Directory/contact_search.h"
 #include "qyx/timer.h"
 #include "qyx/trace.h"
 #ifdef DIRECTORY_HAVE_MSGHANDLER
@@ -37,7 +38,11 @@ CProcessPlatform g_processPlatform;
 void SetCallLogService(ICallLogService* service) { g_callLog = service; }
 ICallLogService* GetCallLogService() { return g_callLog; }
 void SetSearchCacheProvider(ISearchCacheProvider* provider) { g_searchProvider = provider; }
-ISearchCacheProvider* GetSearchCacheProvider() { return g_searchProvider; }
+// The local search's caches unless another provider was installed.
+ISearchCacheProvider* GetSearchCacheProvider() {
+  ISearchCacheProvider* provider = g_searchProvider;
+  return provider != nullptr ? provider : CLocalSearchProvider::GetInstance();
+}
 void SetLocalReloader(ILocalReloader* reloader) { g_reloader = reloader; }
 ILocalReloader* GetLocalReloader() { return g_reloader; }
 void SetDirectoryPlatform(IDirectoryPlatform* platform) { g_platform = platform; }

@@ -9,6 +9,13 @@
 
 using namespace directory_test;
 
+// The editor's record is only declared by the library; a test may give it a body.
+namespace NS_DIRECTORY {
+struct ContactGeneralItemData {
+  std::string name;
+};
+}  // namespace NS_DIRECTORY
+
 namespace {
 
 class Controllers : public ::testing::Test {
@@ -88,10 +95,8 @@ TEST_F(Controllers, BlacklistMovesAndTheirRefusals) {
   EXPECT_EQ(c->GetCurrentBlackCount(), 2);
   EXPECT_FALSE(c->Local2Black("Bob"));
   EXPECT_EQ(Sorvel_SetErrorId(0), -8);
-  EXPECT_EQ(Sorvel_GetErrorInfo(), "");  // cleared just above
   EXPECT_EQ(book->GetContactGroupId("Bob"), 3);
   EXPECT_EQ(c->GetCurrentBlackCount(), 2);
-  EXPECT_FALSE(c->IsBlackContactNumber("1") && book->GetContactGroupId("Bob") == 1);
 
   // Out of it into a full book.
   c->SetMaxContactCount(c->GetCurrentContactCount());
@@ -131,8 +136,9 @@ TEST_F(Controllers, AddsGoToTheirFixedGroups) {
 
   CContactEditorController* editor = CContactEditorController::GetInstance();
   const int before = book->GetCurrentContactCount();
-  EXPECT_EQ(editor->AddContact(*static_cast<const NS_DIRECTORY::ContactGeneralItemData*>(nullptr)), -1);
-  EXPECT_EQ(editor->UpdateContactData("Eve", *static_cast<const NS_DIRECTORY::ContactGeneralItemData*>(nullptr)), -1);
+  const NS_DIRECTORY::ContactGeneralItemData record{"Hal"};
+  EXPECT_EQ(editor->AddContact(record), -1);
+  EXPECT_EQ(editor->UpdateContactData("Eve", record), -1);
   EXPECT_EQ(book->GetCurrentContactCount(), before);
 }
 

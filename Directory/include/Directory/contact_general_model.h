@@ -9,6 +9,7 @@
 // (and the group names, for conversions) while holding a CReadGuard; the GUI
 // thread holds the same guard exclusively whenever it inserts, replaces,
 // changes or deletes entries, and empties the search caches under it.
+#include <atomic>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -18,6 +19,11 @@
 
 #include "Directory/contact_records.h"
 #include "Directory/directory_services.h"
+
+struct ContactGeneralSearchItemListData;
+namespace NS_TA {
+class CTaskActionCallbackBase;
+}
 
 namespace NS_DIRECTORY {
 
@@ -123,6 +129,45 @@ class CContactGeneralModel {
   const GroupList& GroupListForRead() const { return m_listGroup; }
   const ContactList& ContactListForRead() const { return m_listContact; }
 
+  // ---- Queries (contact_queries.cpp; GUI thread) ----
+  // Pages append rows to the caller's record and set its total; a window
+  // that the record's from index and count do not give is refused (false).
+  bool GetGroupList(ContactGroupListData* list, bool unused = false) const;
+  bool GetGroupSimpleList(ContactGroupSimpleListData* list) const;
+  bool IsGroupExist(const std::string& displayName) const;
+  int GetGroupIdByGroupName(const std::string& displayName) const;
+  int GetGIdByGName(const std::string& displayName) const;
+  bool GetGroupDataById(ContactGroupData* out, int groupId) const;
+  std::string GetGroupNameByIndex(int index) const;
+  bool IsBlacklistIndex(int index) const;
+  bool GetContactList(ContactGeneralItemListData* list, const std::string& groupName) const;
+  bool GetContactListById(ContactGeneralItemListData* list, int groupId) const;
+  bool GetFavorateList(ContactGeneralItemListData* list) const;
+  bool GetContactData(ContactGeneralItemData* out, const std::string& displayName) const;
+  bool IsContactExist(const std::string& displayName) const;
+  int GetContactGroupId(const std::string& displayName) const;
+  std::string GetGroupRingByContact(const std::string& displayName) const;
+  bool GetContactDataByNumber(ContactGeneralItemData* out, const char* number) const;
+  std::string GetContactNameByPhoneNumber(const char* number) const;
+  std::string GetContactImageByNumber(const char* number, const char* server) const;
+  std::string GetContactRingByNumber(const char* number, const char* server) const;
+  bool IsBlackContactNumber(const char* number) const;
+  // Writes every group and contact in the import/export format; an empty
+  // path is /config/data/contact_xported.xml. False when not written.
+  bool ExportContactAndGroup(std::string path) const;
+
+  // ---- Searches (contact_search_model.cpp) ----
+  // Synchronous: on the calling thread, with the book's own search helper.
+  bool Search(ContactGeneralSearchItemListData* result, const std::string& clickAction, const std::string& key);
+  bool SearchWithMutlNumber(ContactGeneralSearchItemListData* result, const std::string& clickAction,
+                            const std::string& key);
+  // Asynchronous (GUI thread): a new search action per request on the
+  // contact-search worker; the page arrives in callback's OnTaskActionCallback.
+  bool SearchAsync(const std::string& clickAction, const std::string& key, int fromIndex, int count,
+                   NS_TA::CTaskActionCallbackBase* callback);
+  bool SearchWithMutlNumberAsync(ContactGeneralSearchItemListData* result, const std::string& groupName,
+                                 const std::string& key, NS_TA::CTaskActionCallbackBase* callback);
+
   // ---- Limits and counts ----
   int SetMaxGroupCount(int n);
   int SetMaxContactCount(int n);
@@ -166,7 +211,7 @@ class CContactGeneralModel {
   bool ReloadGroupXml();
   bool ReloadContactXml();
   bool ReloadGroupAndItemByHttp();
-  bool IsReloadGroupAndItemByHttp() const { return m_bReloading; }
+  bool IsReloadGroupAndItemByHttp() const { return m_bReloading.load(); }
   // The background reload's result (GUI thread).
   void OnLocalReloadResult(const LocalReloadResult& result);
 
@@ -187,6 +232,8 @@ class CContactGeneralModel {
   int MyInsertContact(ItemData& contact, bool markDirty);
   int MyInsertContactNoCheckGroup(const ItemData& contact, bool markDirty);
   int MyGName2Id(const std::string& displayName) const;
+  // The next id of the group-id generator (-1 without one).
+  int MyGenGroupId() { return m_pIdGenerator ? m_pIdGenerator->GenId() : -1; }
   // False when the change is in memory but its file could not be written.
   bool MySetGroupDirty(bool dirty);
   bool MySetContactDirty(bool dirty);
@@ -214,6 +261,12 @@ class CContactGeneralModel {
   // are collected for the call history, told once the guard is released.
   void MyEraseContactLocked(ContactList::iterator it, std::vector<CallLogUpdateData>* logs);
   void MyResetSearchCachesLocked();
+  // The first contact with this number (whole-string match), or null.
+  const ItemData* MyFindContactByNumber(const char* number) const;
+  const ItemData* MyFindContactByName(const std::string& name) const;
+  bool MySearch(ContactGeneralSearchItemListData* result, int groupId, const std::string& key, bool multi);
+  bool MySearchAsync(int groupId, const std::string& key, int fromIndex, int count, bool multi,
+                     NS_TA::CTaskActionCallbackBase* callback);
   bool MySaveFailed(const char* what);
   void MyStopRetryTimer();
   void MyNotify(unsigned msg, unsigned wParam, unsigned lParam);
@@ -235,7 +288,7 @@ class CContactGeneralModel {
   int m_nFavorateCount = 0;
   bool m_bGroupDirty = false;
   bool m_bContactDirty = false;
-  bool m_bReloading = false;
+  std::atomic<bool> m_bReloading{false};  // also read by searches on workers
   bool m_bRetryTimerOn = false;     // the save timer runs for a failed save
   bool m_bGroupFileDamaged = false;   // a damaged file could not be moved aside
   bool m_bContactFileDamaged = false;

@@ -52,6 +52,16 @@ struct msgTimerTable {
   std::map<std::pair<bool, std::intptr_t>, msgTimerEntry> entries;
 };
 
+// The fields of proxies and timer expiries (plain posts have none).
+struct msgSpecial {
+  chMsgProcesser* receiver = nullptr;  // proxy receiver
+  std::uint64_t receiverSerial = 0;
+  msgProcessMember member = nullptr;
+  std::intptr_t timerId = 0;  // timer expiries
+  std::uint64_t timerGeneration = 0;
+  msgDropHook dropHook;  // proxy: run when dropped undelivered
+};
+
 struct msgBusAccess {
   // Queue operations.
   static void Enqueue(chThreadBase& t, msgObject* m);
@@ -75,14 +85,22 @@ struct msgBusAccess {
   static msgSender& Sender(msgObject& m) { return m.m_sender; }
   static void SetReplyFd(msgObject& m, int fd) { m.m_nReplyFd = fd; }
   static void SetWaiter(msgObject& m, msgWaiter* w) { m.m_pWaiter = w; }
+  static msgSpecial& Special(msgObject& m) {
+    if (!m.m_pSpecial) m.m_pSpecial = new msgSpecial;
+    return *m.m_pSpecial;
+  }
   static void SetTimer(msgObject& m, std::intptr_t id, std::uint64_t gen) {
-    m.m_nTimerId = id;
-    m.m_nTimerGeneration = gen;
+    Special(m).timerId = id;
+    Special(m).timerGeneration = gen;
+  }
+  static void SetDropHook(msgObject& m, msgDropHook hook) {
+    if (hook) Special(m).dropHook = std::move(hook);
   }
   static void SetProxy(msgObject& m, chMsgProcesser* r, std::uint64_t serial, msgProcessMember f) {
-    m.m_pReceiver = r;
-    m.m_nReceiverSerial = serial;
-    m.m_pMember = f;
+    msgSpecial& s = Special(m);
+    s.receiver = r;
+    s.receiverSerial = serial;
+    s.member = f;
   }
 };
 
@@ -90,6 +108,7 @@ struct msgBusAccess {
 void ForEachRegisteredThread(const std::function<void(chThreadLocal&)>& fn);
 // The sender identity of the calling thread.
 msgSender CurrentSender();
+void FillSender(msgSender& s);
 
 // Timers (timer.cpp).
 void FireDueTimers(chThreadLocal& t, std::uint64_t now);

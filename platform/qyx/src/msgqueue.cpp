@@ -41,8 +41,14 @@ Registry& Reg() {
 }
 
 thread_local chThreadLocal* t_current = nullptr;
+thread_local msgObject* t_dispatching = nullptr;
 
-constexpr int kSpinRounds = 4000;  // some tens of microseconds
+// Before sleeping, a thread whose queue just ran empty (and a sender waiting
+// for its reply) watches for a few microseconds: a busy peer's next message
+// usually follows within that, and sleeping costs a wake-up system call on
+// both sides. Bounded in time, so an idle thread spins once after its last
+// message and then sleeps.
+constexpr std::int64_t kSpinNs = 50000;
 inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_ia32_pause();
@@ -50,7 +56,156 @@ inline void CpuRelax() {
   std::this_thread::yield();
 #endif
 }
-thread_local msgObject* t_dispatching = nullptr;
+template <typename Ready>
+bool SpinFor(Ready ready) {
+  if (ready()) return true;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::nanoseconds(kSpinNs);
+  for (;;) {
+    // Look every few pauses only: each look pulls the poster's cache line
+    // away from it, and letting a few messages gather costs a fraction of
+    // a microsecond.
+    for (int i = 0; i < 4; ++i) {
+      for (int j = 0; j < 8; ++j) CpuRelax();
+      if (ready()) return true;
+    }
+    if (std::chrono::steady_clock::now() >= end) return ready();
+  }
+}
+
+// Renames of any thread; a poster's cached copy of its own name is current
+// while this has not moved.
+std::atomic<std::uint64_t> g_renames{0};
+
+// ------------------------------------------------- message object recycling
+//
+// Freed message objects go to the freeing thread's cache (two lists: the
+// active one and one full spare batch); a thread whose cache is empty takes
+// a whole batch from the process-wide list. A poster and its receiver thus
+// meet at the shared list once per kPoolBatch messages instead of taking the
+// heap allocator's lock twice per message. Under AddressSanitizer objects go
+// straight to the heap, so use-after-free stays visible.
+#if defined(__SANITIZE_ADDRESS__)
+#define QYX_MSG_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QYX_MSG_POOL 0
+#endif
+#endif
+#ifndef QYX_MSG_POOL
+#define QYX_MSG_POOL 1
+#endif
+
+#if QYX_MSG_POOL
+struct FreeNode {
+  FreeNode* next;       // within a batch
+  FreeNode* nextBatch;  // first node of a batch on the shared list
+  std::size_t count;    // first node of a batch: its length
+};
+static_assert(sizeof(msgObject) >= sizeof(FreeNode), "message too small for the pool");
+
+constexpr std::size_t kPoolBatch = 64;
+constexpr std::size_t kPoolMaxBatches = 32;  // kept process-wide; beyond: freed
+
+struct SharedPool {
+  std::mutex mutex;
+  FreeNode* batches = nullptr;
+  std::size_t count = 0;
+};
+SharedPool& Pool() {
+  static SharedPool* p = new SharedPool;  // never destroyed: used until exit
+  return *p;
+}
+
+struct LocalCache {  // trivially destructible: valid for the whole thread
+  FreeNode* head;
+  std::size_t count;
+  FreeNode* spare;  // a full batch or null
+  int state;        // 0 new, 1 flusher registered, 2 thread ending
+};
+thread_local LocalCache t_cache = {nullptr, 0, nullptr, 0};
+
+void FreeChain(FreeNode* n) {
+  while (n) {
+    FreeNode* next = n->next;
+    ::operator delete(static_cast<void*>(n));
+    n = next;
+  }
+}
+
+void GiveBatch(FreeNode* head, std::size_t count) {
+  if (!head) return;
+  head->count = count;
+  {
+    std::lock_guard<std::mutex> lock(Pool().mutex);
+    if (Pool().count < kPoolMaxBatches) {
+      head->nextBatch = Pool().batches;
+      Pool().batches = head;
+      ++Pool().count;
+      return;
+    }
+  }
+  FreeChain(head);
+}
+
+struct CacheFlusher {
+  ~CacheFlusher() {
+    LocalCache& c = t_cache;
+    c.state = 2;
+    GiveBatch(c.head, c.count);
+    GiveBatch(c.spare, kPoolBatch);
+    c.head = c.spare = nullptr;
+    c.count = 0;
+  }
+};
+
+void* PoolAlloc() {
+  LocalCache& c = t_cache;
+  if (!c.head) {
+    if (c.spare) {
+      c.head = c.spare;
+      c.count = kPoolBatch;
+      c.spare = nullptr;
+    } else {
+      std::lock_guard<std::mutex> lock(Pool().mutex);
+      if (FreeNode* b = Pool().batches) {
+        Pool().batches = b->nextBatch;
+        --Pool().count;
+        c.head = b;
+        c.count = b->count;
+      }
+    }
+  }
+  if (FreeNode* n = c.head) {
+    c.head = n->next;
+    --c.count;
+    return n;
+  }
+  return ::operator new(sizeof(msgObject));
+}
+
+void PoolFree(void* p) {
+  LocalCache& c = t_cache;
+  FreeNode* n = static_cast<FreeNode*>(p);
+  if (c.state == 2) {  // thread-exit destructors: straight to the shared list
+    n->next = nullptr;
+    GiveBatch(n, 1);
+    return;
+  }
+  if (c.state == 0) {
+    static thread_local CacheFlusher flusher;  // flushes the cache at thread exit
+    (void)flusher;
+    c.state = 1;
+  }
+  n->next = c.head;
+  c.head = n;
+  if (++c.count < kPoolBatch) return;
+  FreeNode* full = c.head;
+  c.head = nullptr;
+  c.count = 0;
+  if (c.spare) GiveBatch(c.spare, kPoolBatch);
+  c.spare = full;
+}
+#endif
 
 msgTaskId CurrentTaskId() {
   static thread_local msgTaskId id = static_cast<msgTaskId>(syscall(SYS_gettid));
@@ -85,7 +240,7 @@ bool ValidExtra(int size, const void* data) {
 
 msgObject* MakeMessage(unsigned int id, msgWParam w, msgLParam l, int size, const void* data) {
   msgObject* m = new msgObject(id, w, l, size, data);
-  msgBusAccess::Sender(*m) = CurrentSender();
+  FillSender(msgBusAccess::Sender(*m));
   return m;
 }
 
@@ -113,22 +268,39 @@ msgThread NewHandle() { return g_nextHandle.fetch_add(1); }
 
 bool DeliverLocal(msgThread h, msgObject* m) { return PostLocal(h, m); }
 
-msgSender CurrentSender() {
-  // The process identity, read once per thread (no system calls per post).
+void FillSender(msgSender& s) {
+  // The process identity and the calling thread's name, read once per thread
+  // (again after a rename): no system call and no name lock per post.
   struct Identity {
     pid_t pid = getpid();
     uid_t uid = getuid();
     gid_t gid = getgid();
+    const chThreadLocal* named = nullptr;
+    std::uint64_t renames = 0;
+    std::string name;
   };
   static thread_local Identity id;
-  msgSender s;
   s.pid = id.pid;
   s.uid = id.uid;
   s.gid = id.gid;
   if (t_current) {
+    std::uint64_t renames = g_renames.load(std::memory_order_acquire);
+    if (id.named != t_current || id.renames != renames) {
+      id.name = t_current->GetThreadNameString();
+      id.named = t_current;
+      id.renames = renames;
+    }
     s.thread = t_current->GetThreadHandle();
-    s.threadName = t_current->GetThreadNameString();
+    s.threadName = id.name;
+  } else {
+    s.thread = 0;
+    s.threadName.clear();
   }
+}
+
+msgSender CurrentSender() {
+  msgSender s;
+  FillSender(s);
   return s;
 }
 
@@ -155,28 +327,72 @@ void msgObject::CopyFrom(const msgObject& other) {
   message = other.message;
   wParam = other.wParam;
   lParam = other.lParam;
-  SetExtraData(other.m_nExtraSize, other.m_pExtra.get());
+  SetExtraData(other.m_nExtraSize, other.m_nExtraSize > 0 ? other.GetExtraData() : nullptr);
   m_lResult = other.m_lResult;
   m_bReplied = other.m_bReplied;
   m_sender = other.m_sender;
   m_target = other.m_target;
 }
 
-msgObject::~msgObject() = default;
+msgObject::~msgObject() {
+  if (m_pSpecial) {
+    if (m_pSpecial->dropHook) {
+      // Still carrying its hook: the proxy was never delivered.
+      msgDropHook hook = std::move(m_pSpecial->dropHook);
+      m_pSpecial->dropHook = nullptr;
+      hook(*this);
+    }
+    delete m_pSpecial;
+  }
+  delete[] m_pExtraHeap;
+}
 
-const char* msgObject::GetExtraData() const { return m_pExtra ? m_pExtra.get() : ""; }
+void* msgObject::operator new(std::size_t size) {
+#if QYX_MSG_POOL
+  if (size == sizeof(msgObject)) return PoolAlloc();
+#endif
+  return ::operator new(size);
+}
 
-void msgObject::SetExtraData(int size, const void* data) {
-  if (size <= 0 || data == nullptr) {
-    m_pExtra.reset();
-    m_nExtraSize = 0;
+void msgObject::operator delete(void* p, std::size_t size) noexcept {
+  if (!p) return;
+#if QYX_MSG_POOL
+  if (size == sizeof(msgObject)) {
+    PoolFree(p);
     return;
   }
-  std::unique_ptr<char[]> buf(new char[static_cast<std::size_t>(size) + 1]);
-  std::memcpy(buf.get(), data, static_cast<std::size_t>(size));
-  buf[size] = '\0';
-  m_pExtra = std::move(buf);
-  m_nExtraSize = size;
+#else
+  (void)size;
+#endif
+  ::operator delete(p);
+}
+
+bool msgObject::IsProxy() const { return m_kind == kKindProxy; }
+
+const char* msgObject::GetExtraData() const {
+  if (m_nExtraSize <= 0) return "";
+  return m_pExtraHeap ? m_pExtraHeap : m_inlineExtra;
+}
+
+void msgObject::SetExtraData(int size, const void* data) {
+  // data may point into this message's own extra data: copy before freeing.
+  char* old = m_pExtraHeap;
+  if (size <= 0 || data == nullptr) {
+    m_pExtraHeap = nullptr;
+    m_nExtraSize = 0;
+  } else if (size < kInlineExtra) {
+    std::memmove(m_inlineExtra, data, static_cast<std::size_t>(size));
+    m_inlineExtra[size] = '\0';
+    m_pExtraHeap = nullptr;
+    m_nExtraSize = size;
+  } else {
+    char* buf = new char[static_cast<std::size_t>(size) + 1];
+    std::memcpy(buf, data, static_cast<std::size_t>(size));
+    buf[size] = '\0';
+    m_pExtraHeap = buf;
+    m_nExtraSize = size;
+  }
+  delete[] old;
 }
 
 void msgObject::ReplyMessage(msgResult value) {
@@ -209,6 +425,7 @@ bool chMsgProcesser::IsAlive(const chMsgProcesser* p, std::uint64_t serial) {
 chMsgQueue::chMsgQueue() = default;
 
 chMsgQueue::~chMsgQueue() {
+  Drain();
   msgObject* m = m_pHead;
   m_pHead = m_pTail = nullptr;
   while (m) {
@@ -219,14 +436,35 @@ chMsgQueue::~chMsgQueue() {
   }
 }
 
+void chMsgQueue::Drain() {
+  msgObject* m = m_inbox.exchange(nullptr, std::memory_order_seq_cst);
+  if (!m) return;
+  // The inbox holds the newest first: reverse it onto the tail.
+  msgObject* first = nullptr;
+  while (m) {
+    msgObject* next = m->m_pNext;
+    m->m_pNext = first;
+    first = m;
+    m = next;
+  }
+  for (m = first; m; m = m->m_pNext) {
+    m->m_pPrev = m_pTail;
+    if (m_pTail) m_pTail->m_pNext = m; else m_pHead = m;
+    m_pTail = m;
+    ++m_count;
+  }
+}
+
 void chMsgQueue::LockInternal() {
   if (m_owner.load() == std::this_thread::get_id()) {
     ++m_depth;
+    Drain();
     return;
   }
   m_mutex.lock();
   m_owner = std::this_thread::get_id();
   m_depth = 1;
+  Drain();
 }
 
 void chMsgQueue::Lock() { LockInternal(); }
@@ -293,17 +531,34 @@ std::size_t chMsgQueue::GetMessageCount() {
 void msgBusAccess::Enqueue(chThreadBase& t, msgObject* m) {
   chMsgQueue& q = t.m_queue;
   m->m_target = t.m_handle;
-  bool own = q.IsLockedByCaller();
-  if (!own) q.m_mutex.lock();
   m->m_pQueue = &q;
-  m->m_pNext = nullptr;
-  m->m_pPrev = q.m_pTail;
-  if (q.m_pTail) q.m_pTail->m_pNext = m; else q.m_pHead = m;
-  q.m_pTail = m;
-  ++q.m_count;
-  bool wake = q.m_bWaiting;
-  if (!own) q.m_mutex.unlock();
-  if (wake) q.m_cond.notify_one();
+  m->m_pPrev = nullptr;
+  if (q.IsLockedByCaller()) {  // inside a walk on this thread: straight in, in order
+    q.Drain();
+    m->m_pNext = nullptr;
+    m->m_pPrev = q.m_pTail;
+    if (q.m_pTail) q.m_pTail->m_pNext = m; else q.m_pHead = m;
+    q.m_pTail = m;
+    ++q.m_count;
+    return;
+  }
+  // Lock-free push; m belongs to the owner from here on.
+  msgObject* head = q.m_inbox.load(std::memory_order_relaxed);
+  do {
+    m->m_pNext = head;
+  } while (!q.m_inbox.compare_exchange_weak(head, m, std::memory_order_seq_cst,
+                                            std::memory_order_relaxed));
+  // The owner marks itself sleeping, then looks at the inbox once more under
+  // its lock before it waits: either it sees this message, or we see the
+  // mark and wake it (through the lock, so the wake-up cannot fall between
+  // its look and its wait). Only the first poster that finds the mark wakes
+  // it; the ones after it find the mark gone.
+  if (q.m_bWaiting.load(std::memory_order_seq_cst) &&
+      q.m_bWaiting.exchange(false, std::memory_order_seq_cst)) {
+    q.m_mutex.lock();
+    q.m_mutex.unlock();
+    q.m_cond.notify_one();
+  }
 }
 
 void msgBusAccess::Wake(chThreadBase& t) {
@@ -319,20 +574,29 @@ msgObject* msgBusAccess::Pop(chThreadLocal& t, bool wait, std::uint64_t waitUnti
   chMsgQueue& q = t.m_queue;
   if (q.IsLockedByCaller()) {
     // Called from inside a walk: take without waiting.
+    q.Drain();
     msgObject* m = q.m_pHead;
     return m ? q.DetachMessage(m) : nullptr;
   }
-  if (wait && q.m_count.load(std::memory_order_acquire) == 0) {
-    // Spin a little before sleeping: a busy sender's next message usually
-    // follows within microseconds, and a sleep costs a wake-up each time.
-    for (int i = 0; i < kSpinRounds && q.m_count.load(std::memory_order_acquire) == 0 && !t.m_bQuit; ++i)
-      CpuRelax();
-  }
   std::unique_lock<std::mutex> lock(q.m_mutex);
-  if (!q.m_pHead && wait && !t.m_bQuit) {
-    std::uint64_t wakeups = q.m_nWakeups;
-    q.m_bWaiting = true;
-    auto ready = [&] { return q.m_pHead || t.m_bQuit || q.m_nWakeups != wakeups; };
+  q.Drain();
+  if (!q.m_pHead && wait && !t.m_bQuit && q.m_nWakeups == 0) {
+    lock.unlock();
+    SpinFor([&] {
+      return q.m_inbox.load(std::memory_order_relaxed) != nullptr ||
+             t.m_bQuit.load(std::memory_order_relaxed);
+    });
+    lock.lock();
+    q.Drain();
+  }
+  // A Wake since the last Pop (a timer set from another thread) ends the
+  // wait at once: the caller recomputes its deadline.
+  if (!q.m_pHead && wait && !t.m_bQuit && q.m_nWakeups == 0) {
+    q.m_bWaiting.store(true, std::memory_order_seq_cst);
+    auto ready = [&] {
+      q.Drain();
+      return q.m_pHead || t.m_bQuit || q.m_nWakeups != 0;
+    };
     if (waitUntilTick == 0) {
       q.m_cond.wait(lock, ready);
     } else {
@@ -341,8 +605,9 @@ msgObject* msgBusAccess::Pop(chThreadLocal& t, bool wait, std::uint64_t waitUnti
         q.m_cond.wait_for(lock, std::chrono::milliseconds(waitUntilTick - now), ready);
       }
     }
-    q.m_bWaiting = false;
+    q.m_bWaiting.store(false, std::memory_order_relaxed);
   }
+  q.m_nWakeups = 0;
   msgObject* m = q.m_pHead;
   if (!m) return nullptr;
   q.m_pHead = m->m_pNext;
@@ -388,21 +653,25 @@ msgResult msgBusAccess::DispatchOne(chThreadLocal& t, msgObject& m) {
     if (first == 0 && r != 0) first = r;
   };
   switch (m.m_kind) {
-    case kKindProxy:
-      if (m.m_pReceiver && chMsgProcesser::IsAlive(m.m_pReceiver, m.m_nReceiverSerial)) {
-        if (m.m_pMember) take((m.m_pReceiver->*m.m_pMember)(m));
-        else take(m.m_pReceiver->TryThreadMessage(m));
+    case kKindProxy: {
+      msgSpecial& s = Special(m);
+      if (s.receiver && chMsgProcesser::IsAlive(s.receiver, s.receiverSerial)) {
+        s.dropHook = nullptr;  // delivered: the receiver owns what it carries
+        if (s.member) take((s.receiver->*s.member)(m));
+        else take(s.receiver->TryThreadMessage(m));
       } else {
+        // Dropped: the drop hook runs when the message is freed.
         qyxTrace(3, "[MSG] proxy message 0x%x dropped: its receiver is gone", m.message);
       }
       break;
+    }
     case kKindObjectTimer: {
       std::function<void(msgObject&)> cb;
-      if (TakeExpiry(t, true, m.m_nTimerId, m.m_nTimerGeneration, &cb) && cb) cb(m);
+      if (TakeExpiry(t, true, Special(m).timerId, Special(m).timerGeneration, &cb) && cb) cb(m);
       break;
     }
     case kKindThreadTimer:
-      if (!TakeExpiry(t, false, m.m_nTimerId, m.m_nTimerGeneration, nullptr)) break;
+      if (!TakeExpiry(t, false, Special(m).timerId, Special(m).timerGeneration, nullptr)) break;
       [[fallthrough]];
     default: {
       if (t.m_hook) take(t.m_hook(m));
@@ -450,6 +719,7 @@ void chThreadBase::SetThreadName(const char* name) {
   {
     std::lock_guard<std::mutex> lock(m_nameMutex);
     m_name = name ? name : "";
+    g_renames.fetch_add(1, std::memory_order_release);
   }
   // A registered thread moves its socket to the new name.
   auto* local = dynamic_cast<chThreadLocal*>(this);
@@ -496,12 +766,20 @@ bool chThreadLocal::IsCurrentThread() const { return t_current == this; }
 
 int chThreadLocal::SendProxyMessage(unsigned int id, msgWParam w, msgLParam l,
                                     chMsgProcesser* receiver, msgProcessMember member) {
-  if (!receiver) {
-    qyxWarningMessage(0, __FILE__, __LINE__, "proxy message without a receiver refused");
-    return 0;
-  }
+  return SendProxyMessage(id, w, l, receiver, member, msgDropHook());
+}
+
+int chThreadLocal::SendProxyMessage(unsigned int id, msgWParam w, msgLParam l,
+                                    chMsgProcesser* receiver, msgProcessMember member,
+                                    msgDropHook onDrop) {
   msgObject* m = MakeMessage(id, w, l, 0, nullptr);
   msgBusAccess::SetKind(*m, kKindProxy);
+  msgBusAccess::SetDropHook(*m, std::move(onDrop));
+  if (!receiver) {
+    qyxWarningMessage(0, __FILE__, __LINE__, "proxy message without a receiver refused");
+    delete m;  // runs the drop hook
+    return 0;
+  }
   msgBusAccess::SetProxy(*m, receiver, receiver->GetProcesserSerial(), member);
   return PostToObject(*this, m) ? 1 : 0;
 }
@@ -764,7 +1042,7 @@ bool msgSendMsgToThreadTimeout(msgThread thread, unsigned int id, msgWParam w, m
     return false;
   }
   bool ok = false;
-  for (int i = 0; i < kSpinRounds && !waiter->spunDone.load(std::memory_order_acquire); ++i) CpuRelax();
+  SpinFor([&] { return waiter->spunDone.load(std::memory_order_acquire); });
   {
     std::unique_lock<std::mutex> lock(waiter->mutex);
     waiter->cond.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return waiter->done; });

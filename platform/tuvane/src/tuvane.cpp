@@ -67,14 +67,7 @@ void Reset() {
   St() = State();
 }
 
-std::vector<standin::Call> Calls() { return Rec().Calls(); }
-std::vector<standin::Call> CallsOf(const std::string& function) { return Rec().CallsOf(function); }
-std::size_t CountOf(const std::string& function) { return Rec().CountOf(function); }
-bool WaitForCalls(const std::string& function, std::size_t count, int timeoutMs) {
-  return Rec().WaitForCalls(function, count, timeoutMs);
-}
-void ClearCalls() { Rec().ClearCalls(); }
-void SetListener(standin::Listener listener) { Rec().SetListener(std::move(listener)); }
+STANDIN_DEFINE_RECORD_API(Rec())
 void SetResult(const std::string& function, int result) { Rec().SetAnswer(function, result); }
 
 bool EventOn(int event) {

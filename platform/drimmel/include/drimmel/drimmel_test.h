@@ -20,13 +20,7 @@ namespace drimmel_test {
 //   (never set), no password files, command answer 0.
 void Reset();
 
-std::vector<standin::Call> Calls();
-std::vector<standin::Call> CallsOf(const std::string& function);
-std::size_t CountOf(const std::string& function);
-bool WaitForCalls(const std::string& function, std::size_t count, int timeoutMs);
-void ClearCalls();
-// Called after each recorded call, outside the record's lock.
-void SetListener(standin::Listener listener);
+STANDIN_DECLARE_RECORD_API();
 
 // Network.
 void SetNetworkState(int state);

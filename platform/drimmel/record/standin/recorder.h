@@ -134,3 +134,26 @@ class Recorder {
 };
 
 }  // namespace standin
+
+// The record-reading part of every stand-in's test-control namespace:
+// declare it in the header with STANDIN_DECLARE_RECORD_API() and define it
+// in the source with STANDIN_DEFINE_RECORD_API(recorder), where recorder is
+// an expression naming that stand-in's Recorder.
+#define STANDIN_DECLARE_RECORD_API()                                                   \
+  std::vector<standin::Call> Calls();                                                  \
+  std::vector<standin::Call> CallsOf(const std::string& function);                     \
+  std::size_t CountOf(const std::string& function);                                    \
+  bool WaitForCalls(const std::string& function, std::size_t count, int timeoutMs);    \
+  void ClearCalls();                                                                   \
+  /* Called after each recorded call, outside the record's lock. */                   \
+  void SetListener(standin::Listener listener)
+
+#define STANDIN_DEFINE_RECORD_API(recorder)                                                         \
+  std::vector<standin::Call> Calls() { return (recorder).Calls(); }                                 \
+  std::vector<standin::Call> CallsOf(const std::string& function) { return (recorder).CallsOf(function); } \
+  std::size_t CountOf(const std::string& function) { return (recorder).CountOf(function); }         \
+  bool WaitForCalls(const std::string& function, std::size_t count, int timeoutMs) {                \
+    return (recorder).WaitForCalls(function, count, timeoutMs);                                     \
+  }                                                                                                 \
+  void ClearCalls() { (recorder).ClearCalls(); }                                                    \
+  void SetListener(standin::Listener listener) { (recorder).SetListener(std::move(listener)); }

@@ -12,13 +12,7 @@ namespace hespar_test {
 // Record, listener, answers and key list cleared; hook type -1.
 void Reset();
 
-std::vector<standin::Call> Calls();
-std::vector<standin::Call> CallsOf(const std::string& function);
-std::size_t CountOf(const std::string& function);
-bool WaitForCalls(const std::string& function, std::size_t count, int timeoutMs);
-void ClearCalls();
-// Called after each recorded call (a test can hand a key on to its GUI).
-void SetListener(standin::Listener listener);
+STANDIN_DECLARE_RECORD_API();
 // Result the named function answers from now on (default 0).
 void SetResult(const std::string& function, int result);
 

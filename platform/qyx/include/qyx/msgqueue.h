@@ -139,31 +139,53 @@ class msgObject {
   // stack copy).
   msgThread GetTargetThread() const { return m_target; }
 
+  // True for a proxy message (chThreadLocal::SendProxyMessage): it goes to
+  // its one receiver, never to the thread's own processing, whatever its id.
+  // A walk over a queue tells proxies from plain posts with it.
+  bool IsProxy() const;
+
+  // The bus recycles message objects (per-thread caches of freed objects,
+  // handed between threads in batches), so posting does not go to the heap
+  // allocator; new and delete are used as for any object.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
+  static void* operator new(std::size_t, void* where) noexcept { return where; }
+  static void operator delete(void*, void*) noexcept {}
+
  private:
   friend class chMsgQueue;
   friend struct msgBusAccess;
   void CopyFrom(const msgObject& other);
 
-  std::unique_ptr<char[]> m_pExtra;   // size + 1 bytes, NUL at the end
-  int m_nExtraSize = 0;
-  msgResult m_lResult = 0;
-  bool m_bReplied = false;
-  msgSender m_sender;
-  msgThread m_target = 0;
-
-  // Bus internals.
-  int m_kind = 0;                         // plain, proxy, timer, quit, call
+  // Bus internals. What every message uses sits next to the id and the
+  // parameters (the first two cache lines); proxies and timer expiries keep
+  // their own fields in a side block.
+  int m_kind = 0;                         // plain, proxy, timer
   msgObject* m_pPrev = nullptr;           // queue links
   msgObject* m_pNext = nullptr;
   chMsgQueue* m_pQueue = nullptr;         // the queue holding it, null when none
-  chMsgProcesser* m_pReceiver = nullptr;  // proxy receiver
-  std::uint64_t m_nReceiverSerial = 0;
-  int (chMsgProcesser::*m_pMember)(msgObject&) = nullptr;
-  std::intptr_t m_nTimerId = 0;           // timer expiries
-  std::uint64_t m_nTimerGeneration = 0;
+  msgThread m_target = 0;
   struct msgWaiter* m_pWaiter = nullptr;  // in-process synchronous sender
+  int m_nExtraSize = 0;
   int m_nReplyFd = -1;                    // sender in another process
+  msgResult m_lResult = 0;
+  bool m_bReplied = false;
+  char* m_pExtraHeap = nullptr;           // extra data too large for m_inlineExtra
+  struct msgSpecial* m_pSpecial = nullptr;  // receiver, member, timer, drop hook
+  msgSender m_sender;
+  // Extra data of up to kInlineExtra - 1 bytes live in the message itself;
+  // larger ones on the heap. Size + 1 bytes, NUL at the end.
+  static constexpr int kInlineExtra = 64;
+  char m_inlineExtra[kInlineExtra];
 };
+
+// Run when a proxy message is dropped without being delivered: its receiver
+// was destroyed before it arrived, its thread ended (or was removed) with the
+// message still queued, the send was refused, or a queue walk freed it.
+// Lets the sender release what it handed over with the message (the message
+// is passed to read wParam/lParam). Runs once, on the thread that drops it,
+// possibly under that queue's lock: do not wait on that thread from it.
+typedef std::function<void(msgObject& msg)> msgDropHook;
 
 // Anything that receives messages: threads, task-action receivers, object
 // timer owners. A receiver registers itself while it lives, so proxy messages
@@ -190,11 +212,12 @@ class chMsgProcesser {
 // TryThreadMessage (cast the member: static_cast<msgProcessMember>(&C::F)).
 typedef int (chMsgProcesser::*msgProcessMember)(msgObject&);
 
-// A thread's queue. Posters append at the tail under the queue's own lock;
-// only the owning thread takes messages out. The walk-and-remove:
+// A thread's queue. Posters append at the tail (through a lock-free inbox
+// that is moved into the queue, in order, whenever the queue's lock is
+// taken); only the owning thread takes messages out. The walk-and-remove:
 //
 //   chMsgQueue& q = getMsgQueue();
-//   q.Lock();                                   // posters wait meanwhile
+//   q.Lock();                                   // sees every message posted so far
 //   for (msgObject* m = q.read_message(nullptr); m; ) {
 //     msgObject* next = q.read_message(m);
 //     if (Unwanted(*m)) q.FreeMessage(m);       // unlink and free
@@ -229,15 +252,19 @@ class chMsgQueue {
  private:
   friend struct msgBusAccess;
   void LockInternal();
-  std::mutex m_mutex;
+  void Drain();  // inbox -> list, under m_mutex
+  // What posters touch on every post, on its own cache line.
+  alignas(64) std::atomic<msgObject*> m_inbox{nullptr};  // posted, not yet in the list (newest first)
+  std::atomic<bool> m_bWaiting{false};  // the owner sleeps on m_cond
   std::atomic<std::thread::id> m_owner{};
+  // The owner's side (and walkers'): under m_mutex.
+  alignas(64) std::mutex m_mutex;
   int m_depth = 0;
-  std::condition_variable m_cond;
   msgObject* m_pHead = nullptr;
   msgObject* m_pTail = nullptr;
-  std::atomic<std::size_t> m_count{0};  // read without the lock by a spinning owner
-  bool m_bWaiting = false;    // the owner sleeps on m_cond
-  std::uint64_t m_nWakeups = 0;
+  std::size_t m_count = 0;      // messages in the list
+  std::uint64_t m_nWakeups = 0;  // Wake calls not yet seen by the owner
+  std::condition_variable m_cond;
 };
 
 // The posting side of a message thread.
@@ -300,6 +327,12 @@ class chThreadLocal : public chMsgProcesser, public chThreadBase {
   // else. Asynchronous: returns 1 when queued.
   int SendProxyMessage(unsigned int id, msgWParam w, msgLParam l, chMsgProcesser* receiver,
                        msgProcessMember member = nullptr);
+  // Same with a drop hook: exactly one of the two happens for the message,
+  // the receiver's call or onDrop. When the message cannot be queued (no
+  // receiver, thread not running: returns 0) onDrop has run before the
+  // return, so the caller never releases on its own.
+  int SendProxyMessage(unsigned int id, msgWParam w, msgLParam l, chMsgProcesser* receiver,
+                       msgProcessMember member, msgDropHook onDrop);
 
   // One pass over the messages pending now (due timers first); returns the
   // number processed. Only on the owning thread (0 elsewhere).

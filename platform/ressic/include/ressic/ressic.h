@@ -110,3 +110,42 @@ bool Ressic_FindFilesInDirectory(std::list<std::string>& list, const std::string
 // left out. False when the list is null or the folder cannot be read.
 bool Ressic_FindDirectoryInDirectory(std::list<std::string>* list, const std::string& directory, bool fullPath);
 bool Ressic_FindDirectoryInDirectory(std::list<std::string>& list, const std::string& directory, bool fullPath);
+
+// ---- Contact files -------------------------------------------------------
+// A contact file to import into the local address book is one of three XML
+// formats, told apart by their top-level elements and attribute names:
+//  0  "contactData" holding "groupinfo" and groups of contacts with
+//     "sDisplayName" (also an empty "contactData" without any of the marks);
+//  1  "contactData" holding groups with "sGroupName" and contacts with
+//     "sLocalRename";
+//  2  "root_group" / "root_contact" at the top level, or inside the wrapper
+//     "omrik_contact".
+// Paths are logical (put under the root prefix when the file is read).
+
+enum {
+  RESSIC_CONTACT_FILE_UNKNOWN = -1,  // unreadable, not well-formed or none of the three
+  RESSIC_CONTACT_FILE_PRAGLE = 0,
+  RESSIC_CONTACT_FILE_QUESSA = 1,
+  RESSIC_CONTACT_FILE_RUVIK = 2,
+};
+
+// The format of the file (the whole file is parsed), or -1.
+int Ressic_ParseContactFileType(const std::string& path);
+
+// Codes of the capacity check (0: the file fits).
+enum {
+  RESSIC_CONTACT_FILE_FITS = 0,
+  RESSIC_CONTACT_FILE_INVALID = 1,        // unreadable, malformed or of no known format
+  RESSIC_CONTACT_FILE_TOO_MANY_GROUPS = 2,
+  RESSIC_CONTACT_FILE_TOO_MANY_CONTACTS = 3,
+  RESSIC_CONTACT_FILE_TOO_MANY_BLACKLIST = 4,
+};
+
+// Whether the file, imported into an emptied book, stays within the limits:
+// maxGroups counts every group including the book's two fixed ones ("All
+// Contacts", "Blacklist"), which the file's groups of those names reuse;
+// maxContacts counts the contacts outside the Blacklist, maxBlacklist those
+// inside it. Names are counted once (the book refuses a second contact or
+// group of a name) and nameless entries not at all. A contact's unknown
+// group name counts as a new group. Negative limits are refused (1).
+int Ressic_CanContactFileImported(const std::string& path, int maxGroups, int maxContacts, int maxBlacklist);

@@ -12,12 +12,7 @@ namespace tuvane_test {
 // Record, listener, answers and lamp states cleared.
 void Reset();
 
-std::vector<standin::Call> Calls();
-std::vector<standin::Call> CallsOf(const std::string& function);
-std::size_t CountOf(const std::string& function);
-bool WaitForCalls(const std::string& function, std::size_t count, int timeoutMs);
-void ClearCalls();
-void SetListener(standin::Listener listener);
+STANDIN_DECLARE_RECORD_API();
 // Result the named function answers from now on (default 0).
 void SetResult(const std::string& function, int result);
 

@@ -22,15 +22,7 @@ namespace velmora_test {
 // Record, listener and answers back to the defaults above.
 void Reset();
 
-std::vector<standin::Call> Calls();
-std::vector<standin::Call> CallsOf(const std::string& function);
-std::size_t CountOf(const std::string& function);
-bool WaitForCalls(const std::string& function, std::size_t count, int timeoutMs);
-void ClearCalls();
-// Called after each recorded call, outside the record's lock (for example to
-// write the image verdict file an XML browser test expects, or to read a
-// programmable key passed to talkLogic_CallOut).
-void SetListener(standin::Listener listener);
+STANDIN_DECLARE_RECORD_API();
 
 // Answer of a function by its name as recorded (non-zero = true). The two
 // overloads of talkLogic_CallOut are "talkLogic_CallOut" (number) and

@@ -1,0 +1,101 @@
+#pragma once
+// Background reload of the two local files of the address book.
+//
+// CContactLocalSaveAction (request type 10) reads and parses
+// contact_group_list.xml and contact_list.xml on a general worker thread into
+// its own lists (or writes both files from lists given to it). The
+// CContactLocalReloader is the book's ILocalReloader: it runs one such action
+// per reload and hands the parsed lists to the book on the GUI thread
+// (CContactGeneralModel::OnLocalReloadResult).
+//
+// A reload requested while one runs is not run beside it: the running
+// action's result is dropped when it arrives and a fresh action reads the
+// files again, so the book takes exactly one result - one read after the
+// latest request - and stays closed to changes until then.
+#include <list>
+#include <string>
+
+#include "Directory/contact_general_model.h"
+#include "Directory/directory_services.h"
+#include "TaskAction/taskaction.h"
+#include "TaskAction/taskaction_callback.h"
+
+namespace NS_DIRECTORY {
+
+class CContactLocalSaveAction : public NS_TA::CTaskAction {
+ public:
+  CContactLocalSaveAction();
+  ~CContactLocalSaveAction() override;
+
+  // IsRead() ? Load() : Save()
+  bool Exec() override;
+  // LoadGroup() and LoadItem(), both always; true (error type 0) only when
+  // both succeed.
+  bool Load();
+  // SaveGroup() and SaveItem(), likewise.
+  bool Save();
+  // Each step does nothing and fails when its flag is clear. Reading: 43 the
+  // file cannot be read or parsed, 45 its root element is missing.
+  bool LoadGroup();
+  bool LoadItem();
+  // Writing: 40 the root element cannot be made, 43 the file not written.
+  bool SaveGroup();
+  bool SaveItem();
+
+  void SetGroupFilePath(const std::string& path) { m_strGroupFilePath = path; }
+  void SetItemFilePath(const std::string& path) { m_strItemFilePath = path; }
+  const std::string& GetGroupFilePath() const { return m_strGroupFilePath; }
+  const std::string& GetItemFilePath() const { return m_strItemFilePath; }
+  void SetGroupDirty(bool dirty) { m_bGroupDirty = dirty; }
+  bool IsGroupDirty() const { return m_bGroupDirty; }
+  void SetItemDirty(bool dirty) { m_bItemDirty = dirty; }
+  bool IsItemDirty() const { return m_bItemDirty; }
+  void SetGroupList(const std::list<CContactGeneralModel::GroupData>& groups) { m_listGroup = groups; }
+  const std::list<CContactGeneralModel::GroupData>& GetGroupList() const { return m_listGroup; }
+  void SetItemList(const std::list<CContactGeneralModel::ItemData>& items) { m_listItem = items; }
+  const std::list<CContactGeneralModel::ItemData>& GetItemList() const { return m_listItem; }
+
+ private:
+  std::list<CContactGeneralModel::ItemData> m_listItem;
+  std::list<CContactGeneralModel::GroupData> m_listGroup;
+  std::string m_strGroupFilePath;
+  std::string m_strItemFilePath;
+  bool m_bGroupDirty = false;
+  bool m_bItemDirty = false;
+};
+
+// The book's background reloader. Make it on the GUI thread (its results
+// arrive there) and install it with SetLocalReloader before the reloads
+// start; it must outlive every reload it started.
+class CContactLocalReloader : public ILocalReloader, public NS_TA::CTaskActionCallbackBase {
+ public:
+  CContactLocalReloader();
+  ~CContactLocalReloader() override;
+
+  bool StartReload(CContactGeneralModel* model, const std::string& groupPath,
+                   const std::string& contactPath) override;
+  void OnTaskActionCallback(NS_TA::CTaskAction* action) override;
+
+  // True while an action of this reloader runs.
+  bool IsRunning() const { return m_pRunning != nullptr; }
+
+ private:
+  bool MyStart();
+
+  CContactLocalSaveAction* m_pRunning = nullptr;  // the action whose result counts
+  CContactGeneralModel* m_pModel = nullptr;
+  std::string m_strGroupPath;
+  std::string m_strContactPath;
+  bool m_bAgain = false;  // a request arrived while m_pRunning ran
+};
+
+}  // namespace NS_DIRECTORY
+
+extern "C" {
+// A new local save action holding one reference (created flag set); null on
+// failure.
+NS_DIRECTORY::CContactLocalSaveAction* Directory_CreateLocalSaveAction();
+// Drops that reference; a null action is accepted. The remaining count (0
+// for null or when this release deleted it).
+int Directory_DestroyLocalSaveAction(NS_DIRECTORY::CContactLocalSaveAction* action);
+}
