@@ -1,6 +1,7 @@
 // Remote phonebook: a full download cycle from a loopback server (5 menus x
-// 10 pages x 20 entries), and the parse of a 1,000-entry directory page into
-// the tree next to a bare RapidXml parse of the same bytes.
+// 10 pages x 20 entries), the parse of a 1,000-entry directory page into
+// the tree next to a bare RapidXml parse of the same bytes, and the
+// caller-name lookup of an incoming number in a 1,000-entry tree.
 //
 //   ninja -C build bench_remote_phonebook && ./build/Directory/bench/bench_remote_phonebook
 #include <benchmark/benchmark.h>
@@ -142,6 +143,33 @@ void BM_ParseIntoTree1000(benchmark::State& state) {
   (void)env;
 }
 BENCHMARK(BM_ParseIntoTree1000)->Unit(benchmark::kMicrosecond);
+
+// The caller-name lookup of an incoming call whose number is in no entry:
+// the worst case, a visit of every node of a full (1,000-entry) tree.
+void BM_CallerNameLookupMissing1000(benchmark::State& state) {
+  Env& env = TheEnv();
+  remote_test::WriteSourceList({});
+  kolbrin_TestSetValue("RemoteDirectorySearchSwtich", "1");
+  CContactRemoteModel* model = CContactRemoteModel::GetInstance();
+  remote_test::WriteLogical("/tmp/bench_page.xml", BigPage());
+  if (!model->MyLoadDataFromFile("/tmp/bench_page.xml", CContactRemoteModel::RootKey(), "") ||
+      model->GetUnitCount() != 1000) {
+    state.SkipWithError("tree not filled");
+    CContactRemoteModel::ReleaseInstance();
+    return;
+  }
+  // Sanity: a number that is there is found.
+  if (model->GetContactNameByNumber("5999").empty()) state.SkipWithError("lookup finds nothing");
+  for (auto _ : state) {
+    std::string name = model->GetContactNameByNumber("0123456789");
+    if (!name.empty()) state.SkipWithError("missing number found");
+    benchmark::DoNotOptimize(name);
+  }
+  state.counters["nodes"] = model->GetNodeCount();
+  CContactRemoteModel::ReleaseInstance();
+  (void)env;
+}
+BENCHMARK(BM_CallerNameLookupMissing1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -91,6 +91,12 @@ bool CContactGeneralSearchHelper::Search(ContactGeneralSearchItemListData* resul
   if (m_pModel == nullptr) return false;
   CContactGeneralModel::CReadGuard guard(*m_pModel);
   std::lock_guard<std::mutex> cache(m_cache);
+  // Matches found before the book's last write may point at contacts that
+  // have changed since (another group, other numbers): never reuse them.
+  if (guard.BookWrites() != m_nBookWrites) {
+    MyClearLocked();
+    m_nBookWrites = guard.BookWrites();
+  }
   if (key.empty()) {
     MyClearLocked();
     m_nLastGroupId = -1;

@@ -1,6 +1,7 @@
 #pragma once
 // Shared inside the remote phonebook's sources only.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace NS_DIRECTORY {
@@ -31,5 +32,8 @@ CContactRemoteModel* RemoteModelForParser();
 // Parse a downloaded page on the worker; false when no model exists.
 bool RemoteParseOnWorker(const std::string& localPath, const std::string& url,
                          const std::string& content, std::uint64_t generation);
+// Runs fn with the model while no release can delete it; false when no
+// model exists.
+bool RemoteRunWithModel(const std::function<bool(CContactRemoteModel*)>& fn);
 
 }  // namespace NS_DIRECTORY

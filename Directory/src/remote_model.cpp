@@ -155,6 +155,9 @@ CContactRemoteModel::CContactRemoteModel() = default;
 
 CContactRemoteModel::~CContactRemoteModel() {
   MyFinal();
+  // Searches still on their way are never delivered to a model that is gone:
+  // drop the references they were handed out with.
+  for (auto& pending : m_mapCallBack) NS_TA::ReleaseObject(pending.first);
   m_mapCallBack.clear();
 }
 
@@ -631,9 +634,9 @@ void CContactRemoteModel::MyCheckComplete(bool* allDone, bool* anyFailed) {
 void CContactRemoteModel::OnTaskActionCallback(NS_TA::CTaskAction* action) {
   if (action == nullptr) return;
   if (action->GetRequestType() == NS_TA::TA_REQUEST_REMOTE_CONTACT_SEARCH) {
-    // Remote searches are answered by the search part; nothing of theirs here.
-    m_mapCallBack.erase(action);
-    NS_TA::ReleaseObject(action);
+    // Hand the result to the requester, then drop the reference SearchAsync
+    // kept (only searches it handed out carry one).
+    if (MySearchCallBack(action)) NS_TA::ReleaseObject(action);
     return;
   }
   if (action->GetRequestType() != NS_TA::TA_REQUEST_NETWORK_FILE) return;
@@ -760,6 +763,13 @@ bool RemoteParseOnWorker(const std::string& localPath, const std::string& url,
   std::shared_lock<std::shared_mutex> hold(g_modelLife);
   if (g_pContactRemoteModel == nullptr) return false;
   return g_pContactRemoteModel->ParseDownloadedFile(localPath, url, content, generation);
+}
+
+// Worker side of the remote searches: fn runs under the same shared hold.
+bool RemoteRunWithModel(const std::function<bool(CContactRemoteModel*)>& fn) {
+  std::shared_lock<std::shared_mutex> hold(g_modelLife);
+  if (g_pContactRemoteModel == nullptr) return false;
+  return fn(g_pContactRemoteModel);
 }
 
 // ---------------------------------------------------------------- controller

@@ -156,6 +156,8 @@ TEST_F(AsyncSearch, SyncAndAsyncSearchesWhileTheBookChanges) {
 
   std::atomic<bool> stop{false};
   std::atomic<int> bad{0};
+  std::mutex badLock;
+  std::string firstBad;  // the first row that should not have come back
   std::atomic<long> searches{0};
   std::vector<std::thread> searchers;
   for (int t = 0; t < 2; ++t) {
@@ -173,7 +175,13 @@ TEST_F(AsyncSearch, SyncAndAsyncSearchesWhileTheBookChanges) {
                                     StartsWithNoCase(row.m_strMobileNumber, key) ||
                                     StartsWithNoCase(Sorvel_ToKeyString(row.m_strDisplayName), key))
                                  : StartsWithNoCase(row.m_strDisplayName, key);
-          if (!ok || row.m_strGroupName == "Blacklist") ++bad;
+          if (ok && row.m_strGroupName != "Blacklist") continue;
+          if (bad++ == 0) {
+            std::lock_guard<std::mutex> lock(badLock);
+            firstBad = "key \"" + key + "\" gave \"" + row.m_strDisplayName + "\" of group \"" +
+                       row.m_strGroupName + "\" (office \"" + row.m_strOfficeNumber + "\", mobile \"" +
+                       row.m_strMobileNumber + "\")";
+          }
         }
       }
     });
@@ -199,7 +207,7 @@ TEST_F(AsyncSearch, SyncAndAsyncSearchesWhileTheBookChanges) {
   for (std::thread& t : searchers) t.join();
   ASSERT_TRUE(book->SearchAsync("local_contact_1", "ad", 0, 0, &receiver));
   ASSERT_TRUE(testkit::PumpUntil([&] { return !receiver.got.empty() && receiver.got.back().key == "ad"; }));
-  EXPECT_EQ(bad.load(), 0);
+  EXPECT_EQ(bad.load(), 0) << firstBad;
   EXPECT_EQ(AsSet(receiver.got.back().names), AsSet(PlainScan(*book, 0, "ad")));
   for (const Delivery& d : receiver.got) EXPECT_EQ(d.thread, std::this_thread::get_id());
 }

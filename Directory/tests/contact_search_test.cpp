@@ -193,6 +193,53 @@ TEST(Search, BookChangesEmptyTheCaches) {
   EXPECT_EQ(Names(an.m_listData), PlainScan(*book, 0, "an"));
 }
 
+// A change of the book in place (group, numbers, a new contact) followed by
+// a search with the same key: the cached matches of the key must not be
+// served as they were. The helper here is not one the book resets, so only
+// the book's write count can tell it that its matches are out of date.
+struct InPlaceCase {
+  const char* what;
+  std::string key;
+  void (*change)(Model*);
+};
+
+void PrintTo(const InPlaceCase& c, std::ostream* os) { *os << c.what; }
+
+class InPlaceChange : public ::testing::TestWithParam<InPlaceCase> {};
+
+TEST_P(InPlaceChange, TheSameKeyAgainMatchesAPlainScan) {
+  const InPlaceCase& tc = GetParam();
+  SearchBook services;
+  Model* book = Model::GetInstance();
+  FillBook(book);
+  CContactGeneralSearchHelper helper(book);
+  ContactGeneralSearchItemListData before;
+  ASSERT_TRUE(helper.Search(&before, 0, tc.key, false));
+  const std::vector<std::string> scanBefore = PlainScan(*book, 0, tc.key);
+  tc.change(book);
+  ASSERT_NE(PlainScan(*book, 0, tc.key), scanBefore);  // the change matters to this key
+  ContactGeneralSearchItemListData after;
+  ASSERT_TRUE(helper.Search(&after, 0, tc.key, false));
+  EXPECT_EQ(Names(after.m_listData), PlainScan(*book, 0, tc.key));
+  EXPECT_EQ(after.m_nTotalCount, static_cast<int>(PlainScan(*book, 0, tc.key).size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, InPlaceChange,
+    ::testing::Values(
+        InPlaceCase{"movedToBlacklist", "a", [](Model* b) { ASSERT_TRUE(b->SetContactGroupId("Ann", 1)); }},
+        InPlaceCase{"numberChanged", "22",
+                    [](Model* b) {
+                      ContactGeneralItemData c;
+                      ASSERT_TRUE(b->GetContactData(&c, "Bea"));  // office 227
+                      c.m_strOfficeNumber = "999";
+                      ASSERT_GE(b->UpdateContactData("Bea", c), 0);
+                    }},
+        InPlaceCase{"listMoved", "c",
+                    [](Model* b) { ASSERT_EQ(b->MoveListToGroup({"Carl", "Cobb 1"}, "Blacklist"), 0); }},
+        InPlaceCase{"added", "an", [](Model* b) { ASSERT_GE(b->AddContact("Friend", Contact("Anx", "901")), 0); }}),
+    [](const ::testing::TestParamInfo<InPlaceCase>& info) { return std::string(info.param.what); });
+
 TEST(Search, EntryPointsByClickActionAndWhileSyncing) {
   SearchBook services;
   Model* book = Model::GetInstance();

@@ -10,6 +10,7 @@
 // thread holds the same guard exclusively whenever it inserts, replaces,
 // changes or deletes entries, and empties the search caches under it.
 #include <atomic>
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -48,11 +49,18 @@ enum {
 // The book's reader/writer guard. A writer waiting for it stops new readers
 // from entering, so searches that follow each other closely cannot keep the
 // GUI thread out.
+//
+// Every exclusive hold counts as one write. A reader that keeps pointers
+// into the book past its hold (the search caches) notes the count and
+// trusts them again only while it is unchanged: a change made under one
+// hold whose cache reset follows under a later hold can then never be seen
+// through stale matches.
 class CContactBookGuard {
  public:
   void lock() {
     std::lock_guard<std::mutex> gate(m_gate);
     m_rw.lock();
+    ++m_nWrites;
   }
   void unlock() { m_rw.unlock(); }
   void lock_shared() {
@@ -60,10 +68,13 @@ class CContactBookGuard {
     m_rw.lock_shared();
   }
   void unlock_shared() { m_rw.unlock_shared(); }
+  // Exclusive holds so far; read it only while holding the guard.
+  std::uint64_t Writes() const { return m_nWrites; }
 
  private:
   std::mutex m_gate;
   std::shared_mutex m_rw;
+  std::uint64_t m_nWrites = 0;  // changed only under the exclusive hold
 };
 
 class CContactGeneralModel {
@@ -115,6 +126,8 @@ class CContactGeneralModel {
   class CReadGuard {
    public:
     explicit CReadGuard(const CContactGeneralModel& model) : m_lock(model.m_guard) {}
+    // The book's write count (CContactBookGuard::Writes) during this hold.
+    std::uint64_t BookWrites() const { return m_lock.mutex()->Writes(); }
 
    private:
     std::shared_lock<CContactBookGuard> m_lock;

@@ -8,7 +8,10 @@
 // into the book's contact list, so that a key grown by one character only
 // filters them and the same key again only cuts another page. Those
 // pointers are valid while the list is unchanged: the book empties every
-// helper it made (ResetKey) under its guard whenever its contacts change.
+// helper it made (ResetKey) under its guard whenever its contacts change,
+// and a helper also drops matches found before the book's last write (the
+// guard's write count), so a contact changed in place is never served from
+// the cache in the moment between the change and that reset.
 //
 // Synchronous searches use the book's own helper on the caller's thread.
 // Each asynchronous search is a new CLocalContactSearchAction (request type
@@ -21,6 +24,7 @@
 // per helper), then the book's guard shared, then the helper's cache lock.
 // ResetKey takes the cache lock only, so the book may call it while it holds
 // its guard exclusively.
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -94,6 +98,7 @@ class CContactGeneralSearchHelper : public ISearchCache {
   int m_nLastGroupId = -1;
   int m_nMode = MODE_NONE;
   int m_nFullSearches = 0;
+  std::uint64_t m_nBookWrites = 0;  // the book's write count the matches belong to
   std::vector<Match> m_vecMatches;
 };
 

@@ -30,7 +30,13 @@
 #include "qyx/msgqueue.h"
 #include "qyx/sync.h"
 
+struct ContactRemoteItemData;
+struct ContactRemoteListData;
+struct RemoteSearchListData;
+
 namespace NS_DIRECTORY {
+
+class CContactRemoteSearchHelper;
 
 // Notifications of a download cycle.
 constexpr unsigned int DIRECTORY_MSG_REMOTE_CYCLE_FINISHED = 0x71E;
@@ -138,6 +144,33 @@ class CContactRemoteModel : public NS_TA::CTaskActionCallbackBase {
   bool OnTimeout(QYX_MsgQueueHelper::msgObject& msg);
   bool GetFailedMissonList(std::list<std::string>* urls);
 
+  // Page browsing (GUI thread). An empty url means the current page.
+  int GetContactListByClickAction(ContactRemoteListData* list, const std::string& action,
+                                  const std::string& text = "", bool flag = false);
+  int GetContactList(ContactRemoteListData* list, const std::string& url);
+  bool GetUnitContactByIndex(ContactRemoteUnit* unit, int index, const std::string& url);
+  std::string GetTitle();
+  int EnterContactByIndex(int index, int* status, const std::string& url);
+  bool RemoveTopPage();
+  bool ClearPage();
+  int SetSelectedIndex(int index);
+  int GetSelectedIndex();
+  const std::string& GetCurrentPageUrl() const { return m_strCurrentUrl; }
+  // The page result of a node that is not downloaded (state other than 3).
+  static int FileDownStatus2GetListStatus(int status);
+
+  // Searches (the synchronous ones on the caller's thread).
+  bool SearchWithMultNumber(RemoteSearchListData* list);
+  bool SearchWithOneNumber(RemoteSearchListData* list);
+  std::string GetContactNameByNumber(const std::string& number);
+  bool IsSearchOn();
+  // Searches the current page and everything below it on a worker; the
+  // callback is called on this model's thread with the result.
+  bool SearchAsync(const std::string& key, int fromIndex, int count,
+                   NS_TA::CTaskActionCallbackBase* callback);
+  // Searches handed out whose result has not been delivered yet.
+  int GetPendingSearchCount() const { return static_cast<int>(m_mapCallBack.size()); }
+
   void OnTaskActionCallback(NS_TA::CTaskAction* action) override;
 
   // Used by the parsers (each takes the tree lock by itself).
@@ -184,6 +217,16 @@ class CContactRemoteModel : public NS_TA::CTaskActionCallbackBase {
   // True when the parse running on this thread still belongs to the tree.
   bool MyParseIsCurrentLocked() const;
 
+  bool MyCopyItemList(ContactRemoteListData* list, Node* node);
+  bool MySearchLocal(const std::string& key, int fromIndex, int count,
+                     NS_TA::CTaskActionCallbackBase* callback);
+  // Delivers a search result; true when the search was one handed out here.
+  bool MySearchCallBack(NS_TA::CTaskAction* action);
+  // Shared walk of the synchronous searches.
+  bool MySearchAll(RemoteSearchListData* list, bool oneNumber, const char* name);
+
+  friend class CContactRemoteSearchHelper;
+
   Tree m_tree;
   std::vector<RemoteConfigItem*> m_vConfig;
   std::string m_strCurrentUrl;
@@ -193,7 +236,8 @@ class CContactRemoteModel : public NS_TA::CTaskActionCallbackBase {
   int m_nMaxUnit = 1000;
   int m_nMaxLevel = 4;
   QYX_BaseHelper::chCriticalSection m_lock;
-  std::map<NS_TA::CTaskAction*, void*> m_mapCallBack;
+  // Pending asynchronous searches: action -> requester.
+  std::map<NS_TA::CTaskAction*, NS_TA::CTaskActionCallbackBase*> m_mapCallBack;
 
   std::uint64_t m_nGeneration = 1;
   int m_nPagesThisCycle = 0;
@@ -227,8 +271,35 @@ class CContactRemoteController {
   int Update();
   bool GetFailedMissonList(std::list<std::string>* urls);
 
+  // Page browsing of the current page.
+  int GetContactListByClickAction(ContactRemoteListData* list, const std::string& action,
+                                  const std::string& text = "", bool flag = false);
+  int GetContactList(ContactRemoteListData* list);
+  std::string GetTitle();
+  bool GetUnitContactByIndex(ContactRemoteUnit* unit, int index);
+  bool GetUnitContactByIndex(ContactRemoteItemData* item, int index);
+  int EnterContactByIndex(int index, int* status);
+  int EnterContactByHotKey(int index);
+  bool LeaveBack();
+  bool LeaveOut();
+  int SetSelectedIndex(int index);
+  // The local book's answer; -1 when there is no directory entry at index.
+  int Remote2Local(int index);
+  int Remote2Black(int index);
+  // talkLogic_CallOut(number, name, -1).
+  int CallOut(const std::string& number, const std::string& name);
+
+  // Searches.
+  bool SearchWithMultNumber(RemoteSearchListData* list);
+  bool SearchWithOneNumber(RemoteSearchListData* list);
+  std::string GetContactNameByNumber(const std::string& number);
+  bool IsSearchOn();
+  bool SearchAsync(const std::string& key, int fromIndex, int count,
+                   NS_TA::CTaskActionCallbackBase* callback);
+
  private:
   CContactRemoteController() = default;
+  int MyRemote2Book(int index, bool black);
 };
 
 }  // namespace NS_DIRECTORY

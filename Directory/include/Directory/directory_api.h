@@ -1,0 +1,99 @@
+#pragma once
+// The contacts directory's flat function interface, its two message
+// handlers (configuration change 0x10007, thread timer 0x8113) and the
+// services it calls in neighbouring libraries (menu titles, LDAP switch).
+//
+// Every function runs on the GUI thread and makes the singletons it needs on
+// first use.
+#include <list>
+#include <string>
+
+#include "Directory/broadsoft.h"
+#include "Directory/contact_controller.h"
+#include "Directory/contact_records.h"
+#include "Directory/contact_reload.h"
+#include "Directory/dialing_shortcut.h"
+#include "Directory/remote_model.h"
+#include "Directory/remote_search.h"
+#include "qyx/msgqueue.h"
+
+namespace NS_TA {
+class CTaskActionCallbackBase;
+}
+
+// Notifications of the directory to the GUI.
+constexpr unsigned int DIRECTORY_MSG_LOCAL_CHANGED = 0x6B8;        // 1720
+constexpr unsigned int DIRECTORY_MSG_SHORTCUT_RELOADED = 0x6B9;    // 1721
+constexpr unsigned int DIRECTORY_MSG_REMOTE_RELOADED = 0x71D;      // 1821
+constexpr unsigned int DIRECTORY_MSG_BROADSOFT_RELOADED = 0x781;   // 1921
+// Messages the directory handles.
+constexpr unsigned int DIRECTORY_MSG_CONFIG_CHANGED = 0x10007;
+constexpr unsigned int DIRECTORY_MSG_THREAD_TIMER = 0x8113;
+
+namespace NS_DIRECTORY {
+
+// The menu library's title record (CMenuTitleManager::SetTitle).
+class IDirectoryMenuTitles {
+ public:
+  virtual ~IDirectoryMenuTitles() = default;
+  virtual void SetTitle(const std::string& clickAction, const std::string& title) = 0;
+};
+
+// The LDAP library's switch (Ldap_IsOn).
+class IDirectoryLdap {
+ public:
+  virtual ~IDirectoryLdap() = default;
+  virtual bool IsOn() = 0;
+};
+
+// Installing a service (null: none). Without a menu service titles are only
+// traced; without an LDAP service LDAP counts as off.
+void SetMenuTitleService(IDirectoryMenuTitles* service);
+IDirectoryMenuTitles* GetMenuTitleService();
+void SetLdapService(IDirectoryLdap* service);
+IDirectoryLdap* GetLdapService();
+
+// 0x10007: acts on the configuration class (wParam), answers and returns the result.
+int OnDirectoryMessage(QYX_MsgQueueHelper::msgObject& msg);
+// 0x8113: 0 when both local save handlers took the timer, else -1.
+int OnTimerOut(QYX_MsgQueueHelper::msgObject& msg);
+
+}  // namespace NS_DIRECTORY
+
+extern "C" {
+int Directory_RegisterMessage();
+int Directory_PreLoadConfigureFile();
+int Directory_ReloadConfigureFile();
+int Directory_UnInit();
+int Directory_IsRemoteContactConfigured();
+int Directory_IsBroadSoftContactConfigured();
+int Directory_IsLdapContactConfigured();
+int Directory_IsOtherLocalContactConfigured();
+int Directory_GetGroupList(ContactGroupListData* list);
+int Directory_IsBlackContact(const char* number);
+}
+
+bool Directory_GetContactDataByNumber(ContactGeneralItemData* out, const char* number);
+std::string Directory_GetContactRingByNumber(const char* number, const char* second);
+std::string Directory_GetContactNameByNumber(const char* number);
+std::string Directory_GetContactImageByNumber(const char* number, const char* second);
+int Directory_GetGIdByGName(const std::string& groupName);
+bool Directory_SearchWithMutlNumberAsync(ContactGeneralSearchItemListData* list, const char* groupName,
+                                         const char* key, NS_TA::CTaskActionCallbackBase* callback);
+std::string Directory_GetGroupGeneralImage();
+std::string Directory_GetContactGeneralImage();
+bool Directory_GetAllConfiguredItemName(std::list<std::string>* names);
+std::string Directory_GetRemoteGroupName(int slot);
+std::string Directory_GetBroadSoftGroupName(int slot);
+std::string Directory_GetBroadSoftConfiguredItemNameInConfigured(int n);
+std::string Directory_GetRemoteDisplayName();
+std::string Directory_GetBroadSoftDisplayName();
+bool Directory_SearchRemoteWithMultNumber(RemoteSearchListData* list);
+bool Directory_SearchRemoteWithOneNumber(RemoteSearchListData* list);
+std::string Directory_GetRemoteContactNameByNumber(const std::string& number);
+bool Directory_GetShortcutList(DirShortcutListData* list);
+std::string Directory_GetGroupNameByIndex(int index);
+bool Directory_IsBlacklistIndex(int index);
+// Directory_CreateContactRemoteAction / Directory_DestroyContactRemoteAction
+// (remote_model.h) and Directory_CreateLocalSaveAction /
+// Directory_DestroyLocalSaveAction (contact_reload.h) complete the interface.
