@@ -76,7 +76,9 @@ case "$cmd" in
     install_deps; tsan_tests ;;
   bench)
     install_deps; build "$HERE/build" -DCMAKE_BUILD_TYPE=Release
-    for b in "$HERE"/build/bench/bench_*; do [ -x "$b" ] && "$b"; done ;;
+    find "$HERE/build" -type f -name 'bench_*' -perm -u+x | sort | while read -r b; do
+      echo "== $b"; "$b"
+    done ;;
   run)
     install_deps; build "$HERE/build"
     if [ -x "$HERE/build/setupwizard/setupwizard" ]; then
