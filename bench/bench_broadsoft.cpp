@@ -41,16 +41,10 @@ std::string PairedDocument(int n) {
 }
 
 struct Env {
-  std::string root;
+  directory_test::BenchRoot root{"bench_broadsoft"};
   broadsoft_test::Server server;
   bool ok = false;
   Env() {
-    root = std::filesystem::temp_directory_path() / ("bench_broadsoft_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(root);
-    qyx::SetRoot(root);
-    std::filesystem::create_directories(qyx::RealPath("/config/data"));
-    std::filesystem::create_directories(qyx::RealPath("/tmp"));
-    testkit::AdoptAppThread();
     kolbrin_TestReset();
     drimmel_test::Reset();
     ok = server.Start({"1001:bench-pw"});
@@ -61,8 +55,6 @@ struct Env {
   ~Env() {
     CContactBroadSoftController::ReleaseInstance();
     server.Stop();
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
   }
 };
 

@@ -39,16 +39,10 @@ std::string DirectoryPage(int entries, const std::string& prefix) {
 }
 
 struct Env {
-  std::string root;
+  directory_test::BenchRoot root{"bench_remote"};
   remote_test::PageServer server;
   bool ok = false;
   Env() {
-    root = std::filesystem::temp_directory_path() / ("bench_remote_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(root);
-    qyx::SetRoot(root);
-    std::filesystem::create_directories(qyx::RealPath("/config/data"));
-    std::filesystem::create_directories(qyx::RealPath("/tmp"));
-    testkit::AdoptAppThread();
     kolbrin_TestReset();
     NS_DIRECTORY::RemoteStatusHooks hooks;
     hooks.add = &NoAdd;
@@ -74,8 +68,6 @@ struct Env {
   }
   ~Env() {
     server.Stop();
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
   }
 };
 

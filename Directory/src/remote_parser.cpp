@@ -83,38 +83,34 @@ RemoteXmlNode* FindRootNodeByMask(RemoteXmlDocument* document, const std::string
 
 // ---------------------------------------------------------------- parsers
 
-bool CContactRemoteMenuParser::Parse(const std::string& localPath, const std::string& url,
-                                     RemoteXmlNode* rootNode) {
+namespace {
+
+// The model a parser fills; null (traced) when there is none or the page has
+// no root of the parser's kind.
+CContactRemoteModel* ModelToParseInto(const char* parser, const char* kind, const std::string& localPath,
+                                      RemoteXmlNode* rootNode) {
   CContactRemoteModel* model = RemoteModelForParser();
   if (model == nullptr) {
-    qyxTrace(1, "CContactRemoteMenuParser::Parse g_pContactRemoteModel == NULL");
-    return false;
+    qyxTrace(1, "%s::Parse g_pContactRemoteModel == NULL", parser);
+    return nullptr;
   }
   if (rootNode == nullptr) {
-    qyxTrace(1, "CContactRemoteMenuParser::Parse [%s] is not remote menu xml!", localPath.c_str());
-    return false;
+    qyxTrace(1, "%s::Parse [%s] is not remote %s xml!", parser, localPath.c_str(), kind);
+    return nullptr;
   }
-  const int maxLinks = model->MaxLinksPerPage();
-  int links = 0;
-  ContactRemoteMenu menu;
+  return model;
+}
+
+// Walks the children of a menu or directory page: each element named
+// itemName goes to onItem, each soft key is added to the page; the page's
+// children are sorted at the end.
+template <class OnItem>
+void ParsePageItems(CContactRemoteModel* model, const std::string& url, RemoteXmlNode* rootNode,
+                    const char* itemName, OnItem onItem) {
   ContactRemoteHotKey hotKey;
   for (RemoteXmlNode* node = rootNode->first_node(); node; node = node->next_sibling()) {
-    if (NameIs(node, "MenuItem")) {
-      menu.Reset();
-      menu.m_strName = ChildText(node, "Name");
-      menu.m_strURL = ChildText(node, "URL");
-      if (menu.m_strName.empty()) continue;
-      int status = menu.m_strURL.empty() ? CContactRemoteModel::FDS_EMPTY_URL
-                                         : CContactRemoteModel::FDS_READY;
-      // Links beyond the page's share are kept for display but not followed.
-      if (status == CContactRemoteModel::FDS_READY && ++links > maxLinks) {
-        if (links == maxLinks + 1)
-          qyxTrace(2, "CContactRemoteMenuParser::Parse [%s] more than %d links, the rest not followed",
-                   url.c_str(), maxLinks);
-        status = CContactRemoteModel::FDS_UPPER_LIMIT;
-      }
-      model->MyAddMenuContact(menu, status, url);
-      model->MyExecDownload(menu.m_strURL, false);
+    if (NameIs(node, itemName)) {
+      onItem(node);
     } else if (NameIs(node, "SoftKeyItem")) {
       hotKey.Reset();
       if (ParseSoftKeyNode(&hotKey, node))
@@ -125,55 +121,58 @@ bool CContactRemoteMenuParser::Parse(const std::string& localPath, const std::st
     }
   }
   model->MySortChildrenByUrl(url);
+}
+
+}  // namespace
+
+bool CContactRemoteMenuParser::Parse(const std::string& localPath, const std::string& url,
+                                     RemoteXmlNode* rootNode) {
+  CContactRemoteModel* model = ModelToParseInto("CContactRemoteMenuParser", "menu", localPath, rootNode);
+  if (model == nullptr) return false;
+  const int maxLinks = model->MaxLinksPerPage();
+  int links = 0;
+  ContactRemoteMenu menu;
+  ParsePageItems(model, url, rootNode, "MenuItem", [&](RemoteXmlNode* node) {
+    menu.Reset();
+    menu.m_strName = ChildText(node, "Name");
+    menu.m_strURL = ChildText(node, "URL");
+    if (menu.m_strName.empty()) return;
+    int status = menu.m_strURL.empty() ? CContactRemoteModel::FDS_EMPTY_URL
+                                       : CContactRemoteModel::FDS_READY;
+    // Links beyond the page's share are kept for display but not followed.
+    if (status == CContactRemoteModel::FDS_READY && ++links > maxLinks) {
+      if (links == maxLinks + 1)
+        qyxTrace(2, "CContactRemoteMenuParser::Parse [%s] more than %d links, the rest not followed",
+                 url.c_str(), maxLinks);
+      status = CContactRemoteModel::FDS_UPPER_LIMIT;
+    }
+    model->MyAddMenuContact(menu, status, url);
+    model->MyExecDownload(menu.m_strURL, false);
+  });
   return true;
 }
 
 bool CContactRemoteUnitParser::Parse(const std::string& localPath, const std::string& url,
                                      RemoteXmlNode* rootNode) {
-  CContactRemoteModel* model = RemoteModelForParser();
-  if (model == nullptr) {
-    qyxTrace(1, "CContactRemoteUnitParser::Parse g_pContactRemoteModel == NULL");
-    return false;
-  }
-  if (rootNode == nullptr) {
-    qyxTrace(1, "CContactRemoteUnitParser::Parse [%s] is not remote unit xml!", localPath.c_str());
-    return false;
-  }
+  CContactRemoteModel* model = ModelToParseInto("CContactRemoteUnitParser", "unit", localPath, rootNode);
+  if (model == nullptr) return false;
   ContactRemoteUnit unit;
-  ContactRemoteHotKey hotKey;
-  for (RemoteXmlNode* node = rootNode->first_node(); node; node = node->next_sibling()) {
-    if (NameIs(node, "DirectoryEntry")) {
-      unit.Reset();
-      unit.m_strName = ChildText(node, "Name");
-      for (RemoteXmlNode* tel = node->first_node("Telephone"); tel; tel = tel->next_sibling("Telephone")) {
-        std::string number = Trimmed(tel->value(), tel->value_size());
-        if (!number.empty()) unit.m_listNumber.push_back(number);
-      }
-      if (!unit.m_strName.empty()) model->MyAddUnitContact(unit, url);
-    } else if (NameIs(node, "SoftKeyItem")) {
-      hotKey.Reset();
-      if (ParseSoftKeyNode(&hotKey, node))
-        model->MyAddHotKeyContact(hotKey,
-                                  hotKey.m_strURL.empty() ? CContactRemoteModel::FDS_EMPTY_URL
-                                                          : CContactRemoteModel::FDS_SUCCEED,
-                                  url);
+  ParsePageItems(model, url, rootNode, "DirectoryEntry", [&](RemoteXmlNode* node) {
+    unit.Reset();
+    unit.m_strName = ChildText(node, "Name");
+    for (RemoteXmlNode* tel = node->first_node("Telephone"); tel; tel = tel->next_sibling("Telephone")) {
+      std::string number = Trimmed(tel->value(), tel->value_size());
+      if (!number.empty()) unit.m_listNumber.push_back(number);
     }
-  }
-  model->MySortChildrenByUrl(url);
+    if (!unit.m_strName.empty()) model->MyAddUnitContact(unit, url);
+  });
   return true;
 }
 
 bool CContactRemoteMixedParser::Parse(const std::string& localPath, const std::string& url,
                                       RemoteXmlNode* rootNode) {
-  CContactRemoteModel* model = RemoteModelForParser();
-  if (model == nullptr) {
-    qyxTrace(1, "CContactRemoteMixedParser::Parse g_pContactRemoteModel == NULL");
-    return false;
-  }
-  if (rootNode == nullptr) {
-    qyxTrace(1, "CContactRemoteMixedParser::Parse [%s] is not remote book xml!", localPath.c_str());
-    return false;
-  }
+  CContactRemoteModel* model = ModelToParseInto("CContactRemoteMixedParser", "book", localPath, rootNode);
+  if (model == nullptr) return false;
   ContactRemoteMenu menu;
   ContactRemoteUnit unit;
   for (RemoteXmlNode* group = rootNode->first_node("Menu"); group; group = group->next_sibling("Menu")) {

@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "qyx/file.h"
 #include "qyx/root.h"
 #include "qyx/trace.h"
 
@@ -24,19 +25,6 @@ struct FdCloser {
     if (fd >= 0) ::close(fd);
   }
 };
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -109,41 +97,13 @@ bool CLocalFileAction::Write() {
     SetTaskActionErrorType(TA_FILE_NOTHING_TO_WRITE);
     return false;
   }
-  std::string real = qyx::RealPath(m_strFilePath);
-  // Writing through a link replaces the file it points at, not the link.
-  if (char* resolved = ::realpath(real.c_str(), nullptr)) {
-    real = resolved;
-    ::free(resolved);
-  }
-
-  // An existing target keeps its permissions; a folder is refused.
-  mode_t mode = 0644;
-  struct stat st;
-  if (::stat(real.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) {
-      qyxTrace(2, "--TaskAction: %s is not a file", m_strFilePath.c_str());
-      SetTaskActionErrorType(TA_FILE_OPEN_FAILED);
-      return false;
-    }
-    mode = st.st_mode & 07777;
-  }
-
-  std::string temp = real + ".XXXXXX";
-  FdCloser file{::mkstemp(&temp[0])};
-  if (file.fd < 0) {
-    qyxTrace(2, "--TaskAction: can not open file %s", m_strFilePath.c_str());
-    SetTaskActionErrorType(TA_FILE_OPEN_FAILED);
-    return false;
-  }
-  bool ok = ::fchmod(file.fd, mode) == 0 &&
-            WriteAll(file.fd, m_strFileContent.data(), m_strFileContent.size()) &&
-            ::fsync(file.fd) == 0;
-  int fd = file.fd;
-  file.fd = -1;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temp.c_str(), real.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
+  // Writing through a link replaces the file it points at, not the link; an
+  // existing target keeps its permissions (a folder is refused); a missing
+  // folder is not made.
+  qyx::AtomicWriteOptions options;
+  options.createFolders = false;
+  options.followLinks = true;
+  if (!qyx::WriteFileAtomic(m_strFilePath, m_strFileContent.data(), m_strFileContent.size(), options)) {
     qyxTrace(2, "--TaskAction: write file %s failed", m_strFilePath.c_str());
     SetTaskActionErrorType(TA_FILE_OPEN_FAILED);
     return false;

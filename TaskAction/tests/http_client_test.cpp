@@ -138,7 +138,7 @@ TEST_F(HttpClientTest, UrlsWithControlSpaceOrNonAsciiBytesNeverConnect) {
 TEST_F(HttpClientTest, RefusedConnectionFailsQuicklyAndFlagsTrouble) {
   Load_URL client;
   auto start = Clock::now();
-  EXPECT_EQ(-1, Receive("http://127.0.0.1:" + std::to_string(testserver::FreeTcpPort()) + "/x",
+  EXPECT_EQ(-1, Receive("http://127.0.0.1:" + std::to_string(testkit::FreeTcpPort()) + "/x",
                         &client));
   EXPECT_TRUE(client.HadTrouble());
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));

@@ -20,6 +20,7 @@
 #include "probe.h"
 #include "qyx/trace.h"
 #include "silent_servers.h"
+#include "slapd_fixture.h"
 #include "slapd_launcher.h"
 
 namespace {
@@ -29,8 +30,6 @@ using NS_TA::LDAPITEMINFO;
 using Clock = std::chrono::steady_clock;
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
-const char* kBase = "ou=people,dc=example,dc=com";
-const char* kReaderDn = "cn=Phone Reader,ou=people,dc=example,dc=com";
 const char* kReaderPassword = "Qz-81kLm-reader";
 
 // Entries are added in this order; the server answers in it, which is not
@@ -55,23 +54,9 @@ std::string SeedLdif() {
 const Pairs kSameSorted = {{"Abe Same", "1001"}, {"Mia Same", "5001"}, {"Mia Same", "5009"},
                            {"Zed Same", "7001"}, {"Zed Same", "7002"}};
 
-void Set(const std::string& key, const std::string& value) {
-  ASSERT_TRUE(kolbrin_SetAccepted(kolbrin_TestSetValue(key, value))) << key;
-}
+void Set(const std::string& key, const std::string& value) { ldaptest::SetConfig(key, value); }
 
-void Configure(const std::string& server, int port) {
-  Set("LdapServer", server);
-  Set("LdapPort", std::to_string(port));
-  Set("LdapBase", kBase);
-  Set("LdapUserName", kReaderDn);
-  Set("LdapUserPassword", kReaderPassword);
-  Set("LdapNameFilter", "(|(cn=%*)(sn=%*))");
-  Set("LdapNumberFilter", "(|(telephoneNumber=%*)(mobile=%*))");
-  Set("LdapNameAttr", "cn");
-  Set("LdapNumberAttr", "telephoneNumber mobile");
-  Set("LdapMaxHits", "50");
-  Set("LdapProtocolVersion", "3");
-}
+void Configure(const std::string& server, int port) { ldaptest::ConfigureReader(server, port, kReaderPassword); }
 
 Pairs ToPairs(const std::list<LDAPITEMINFO>& items) {
   Pairs out;
@@ -166,42 +151,17 @@ TEST(LdapActionItem, FactoryWriteAndFields) {
 
 // -------------------------------------------------------------- with slapd
 
-class LdapActionServer : public ::testing::Test {
+class LdapActionServer : public ldaptest::SlapdSuite {
  protected:
-  static void SetUpTestSuite() {
-    server_ = new ldaptest::SlapdLauncher();
-    server_->EnableTls();
-    std::string error;
-    if (!server_->Start(SeedLdif(), &error)) startError_ = new std::string(error);
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-    delete startError_;
-    startError_ = nullptr;
-  }
+  static void SetUpTestSuite() { StartServer(SeedLdif(), /*tls=*/true); }
 
   void SetUp() override {
-    ASSERT_EQ(startError_, nullptr) << *startError_;
+    ASSERT_NO_FATAL_FAILURE(ExpectServerUp(2000, 2000));
     probe::AppThread();
-    kolbrin_TestReset();
-    quorvex_ldap_TestSetTimeouts(2000, 2000, 0);
     Configure("127.0.0.1", server_->Port());
     qyx::TraceClear();
   }
-  void TearDown() override {
-    ldap_set_option(nullptr, LDAP_OPT_X_TLS_CACERTFILE, "/etc/ssl/certs/ca-certificates.crt");
-    quorvex_ldap_TestSetTimeouts(0, 0, 0);
-    // Every action unbound what it bound.
-    EXPECT_EQ(0, quorvex_ldap_TestOpenHandles());
-  }
-
-  static ldaptest::SlapdLauncher* server_;
-  static std::string* startError_;
 };
-
-ldaptest::SlapdLauncher* LdapActionServer::server_ = nullptr;
-std::string* LdapActionServer::startError_ = nullptr;
 
 TEST_F(LdapActionServer, SortedPairsRunOnLdapWorkerDeliveredOnRequesterThread) {
   probe::Receiver receiver;

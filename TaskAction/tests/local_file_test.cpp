@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -62,6 +63,21 @@ TEST(LocalFileWrite, WritesContentAndKeepsPermissions) {
   struct stat st;
   ASSERT_EQ(0, ::stat(testkit::Real("/config/data/list.xml").c_str(), &st));
   EXPECT_EQ(0600u, st.st_mode & 0777);
+}
+
+TEST(LocalFileWrite, FollowsLinkToItsFile) {
+  testkit::WriteFile("/config/data/target.xml", "old");
+  const std::string link = testkit::Real("/config/data/link.xml");
+  ASSERT_EQ(0, ::symlink(testkit::Real("/config/data/target.xml").c_str(), link.c_str()));
+  CLocalFileAction action("/config/data/link.xml");
+  action.SetRead(false);
+  action.SetFileContent("new");
+  EXPECT_TRUE(action.Exec());
+  EXPECT_EQ(0, action.GetTaskActionErrorType());
+  struct stat st;
+  ASSERT_EQ(0, ::lstat(link.c_str(), &st));
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ("new", testkit::ReadFile("/config/data/target.xml"));
 }
 
 struct WriteCase {

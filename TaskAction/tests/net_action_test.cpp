@@ -94,7 +94,7 @@ class NetActionTest : public ::testing::Test {
   void SetUp() override {
     testkit::MakeDirs("/tmp");
     testkit::MakeDirs("/config/certs");
-    testkit::WriteFile("/config/certs/test-ca.pem", testserver::ReadText(servers_.ca.caCert));
+    testkit::WriteFile("/config/certs/test-ca.pem", testkit::ReadText(servers_.ca.caCert));
     download_set_ca_file(nullptr);
     qyx::TraceClear();
   }
@@ -220,7 +220,7 @@ TEST_F(NetActionTest, CheckUrlTableGivesTheResultCodes) {
       {servers_.Http("/no-length"), 73},
       {servers_.Http("/huge-length"), 73},
       {servers_.Https("/body/OK"), 73},  // plain HTTP only
-      {"http://127.0.0.1:" + std::to_string(testserver::FreeTcpPort()) + "/x", 73},
+      {"http://127.0.0.1:" + std::to_string(testkit::FreeTcpPort()) + "/x", 73},
   };
   for (const Case& c : cases) {
     auto start = std::chrono::steady_clock::now();

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "server_launcher.h"
+#include "testkit/servers.h"
 
 namespace nettest {
 
@@ -34,22 +34,12 @@ inline std::string PrintableBytes(std::size_t n) {
   return s;
 }
 
-// Number of lines of the text that start with the prefix.
-inline std::size_t CountLines(const std::string& log, const std::string& prefix) {
-  std::size_t n = 0, pos = 0;
-  while (pos < log.size()) {
-    std::size_t end = log.find('\n', pos);
-    if (end == std::string::npos) end = log.size();
-    if (log.compare(pos, prefix.size(), prefix) == 0) ++n;
-    pos = end + 1;
-  }
-  return n;
-}
+using testkit::CountLines;
 
 struct Servers {
   std::string dir, files, big;
-  testserver::TestCa ca;
-  testserver::ServerProcess http, https, ftp, tftp;
+  testkit::TestCa ca;
+  testkit::ServerProcess http, https, ftp, tftp;
   int httpPort = 0, httpsPort = 0, ftpPort = 0, tftpPort = 0;
 
   std::string Http(const std::string& path) const {
@@ -83,7 +73,7 @@ inline void StartServers(Servers* s, bool withTls, bool withFtp, bool withTftp) 
                              "--password", kPassword},
                             s->dir + "/http.log"));
   if (withTls) {
-    ASSERT_TRUE(testserver::MakeTestCa(s->dir, "DNS:localhost", &s->ca));
+    ASSERT_TRUE(testkit::MakeTestCa(s->dir, "DNS:localhost", &s->ca));
     ASSERT_TRUE(s->https.Start({kPython, Script("http_server.py"), "--dir", s->files, "--cert",
                                 s->ca.serverCert, "--key", s->ca.serverKey},
                                s->dir + "/https.log"));
@@ -96,16 +86,16 @@ inline void StartServers(Servers* s, bool withTls, bool withFtp, bool withTftp) 
   if (withTftp) {
     // A port taken by someone else in the meantime makes tftpd exit.
     for (int attempt = 0; attempt < 3; ++attempt) {
-      s->tftpPort = testserver::FreeUdpPort();
+      s->tftpPort = testkit::FreeUdpPort();
       int port = s->tftpPort;
       ASSERT_TRUE(s->tftp.Start({"/usr/sbin/in.tftpd", "--foreground", "--listen", "--address",
                                  "127.0.0.1:" + std::to_string(port), "--secure", "--verbose",
                                  s->files},
                                 s->dir + "/tftp.log"));
-      if (s->tftp.WaitUntil([port] { return testserver::UdpPortBound(port); })) break;
+      if (s->tftp.WaitUntil([port] { return testkit::UdpPortBound(port); })) break;
     }
     int port = s->tftpPort;
-    ASSERT_TRUE(s->tftp.WaitUntil([port] { return testserver::UdpPortBound(port); }))
+    ASSERT_TRUE(s->tftp.WaitUntil([port] { return testkit::UdpPortBound(port); }))
         << s->tftp.Log();
   }
   ASSERT_TRUE(s->http.WaitForLog("READY ")) << s->http.Log();

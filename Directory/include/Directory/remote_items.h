@@ -32,32 +32,35 @@ class ContactRemoteItemBase {
   int m_nType;
 };
 
-class ContactRemoteMenu : public ContactRemoteItemBase {
+// An item with a name and a URL: a link to another page (or a group of a
+// phone-book page) or a soft key.
+class ContactRemoteLinkItem : public ContactRemoteItemBase {
  public:
-  ContactRemoteMenu() : ContactRemoteItemBase(TYPE_MENU) {}
-  ContactRemoteMenu(const ContactRemoteMenu&) = default;
-  ContactRemoteMenu& operator=(const ContactRemoteMenu& other) {
-    m_strName = other.m_strName;
-    m_strURL = other.m_strURL;
-    return *this;
-  }
   void Reset() override {
     m_strName.clear();
     m_strURL.clear();
   }
   std::string m_strName;
   std::string m_strURL;
+
+ protected:
+  explicit ContactRemoteLinkItem(int type) : ContactRemoteItemBase(type) {}
+  ContactRemoteLinkItem(const ContactRemoteLinkItem&) = default;
+  // Copies the name and URL; the type stays.
+  ContactRemoteLinkItem& operator=(const ContactRemoteLinkItem&) = default;
+};
+
+class ContactRemoteMenu : public ContactRemoteLinkItem {
+ public:
+  ContactRemoteMenu() : ContactRemoteLinkItem(TYPE_MENU) {}
 };
 
 class ContactRemoteUnit : public ContactRemoteItemBase {
  public:
   ContactRemoteUnit() : ContactRemoteItemBase(TYPE_UNIT) {}
   ContactRemoteUnit(const ContactRemoteUnit&) = default;
-  ContactRemoteUnit& operator=(const ContactRemoteUnit& other) {
-    m_strName = other.m_strName;
-    m_listNumber = other.m_listNumber;
-    return *this;
-  }
+  // Copies the name and numbers; the type stays.
+  ContactRemoteUnit& operator=(const ContactRemoteUnit&) = default;
   void Reset() override {
     m_strName.clear();
     m_listNumber.clear();
@@ -66,21 +69,9 @@ class ContactRemoteUnit : public ContactRemoteItemBase {
   std::list<std::string> m_listNumber;  // document order
 };
 
-class ContactRemoteHotKey : public ContactRemoteItemBase {
+class ContactRemoteHotKey : public ContactRemoteLinkItem {
  public:
-  ContactRemoteHotKey() : ContactRemoteItemBase(TYPE_HOTKEY) {}
-  ContactRemoteHotKey(const ContactRemoteHotKey&) = default;
-  ContactRemoteHotKey& operator=(const ContactRemoteHotKey& other) {
-    m_strName = other.m_strName;
-    m_strURL = other.m_strURL;
-    return *this;
-  }
-  void Reset() override {
-    m_strName.clear();
-    m_strURL.clear();
-  }
-  std::string m_strName;
-  std::string m_strURL;
+  ContactRemoteHotKey() : ContactRemoteLinkItem(TYPE_HOTKEY) {}
 };
 
 // Casts by type; null when the item is of another type (or null).

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "qyx/trace.h"
-#include "server_launcher.h"
+#include "testkit/servers.h"
 #include "testkit/temp_root.h"
 
 namespace fs = std::filesystem;
-using testserver::ServerProcess;
+using testkit::ServerProcess;
 
 namespace {
 
@@ -45,17 +45,7 @@ void Put(const std::string& path, const std::string& content) {
   chmod(path.c_str(), 0644);
 }
 
-// Number of lines of the log that start with the prefix.
-std::size_t CountLines(const std::string& log, const std::string& prefix) {
-  std::size_t n = 0, pos = 0;
-  while (pos < log.size()) {
-    std::size_t end = log.find('\n', pos);
-    if (end == std::string::npos) end = log.size();
-    if (log.compare(pos, prefix.size(), prefix) == 0) ++n;
-    pos = end + 1;
-  }
-  return n;
-}
+using testkit::CountLines;
 
 // Temporary files a transfer may leave beside its target.
 std::size_t PartFiles(const std::string& logicalDir) {
@@ -80,7 +70,7 @@ class DownloadTest : public ::testing::Test {
     Put(files_ + "/big.bin", big_);
     Put(files_ + "/small.txt", "small file\n");
     Put(files_ + "/tone.wav", "RIFF....WAVEfmt ");
-    ASSERT_TRUE(testserver::MakeTestCa(dir_, "DNS:localhost", &ca_));
+    ASSERT_TRUE(testkit::MakeTestCa(dir_, "DNS:localhost", &ca_));
 
     http_ = new ServerProcess;
     ASSERT_TRUE(http_->Start({kPython, Script("http_server.py"), "--dir", files_, "--user",
@@ -98,17 +88,17 @@ class DownloadTest : public ::testing::Test {
     // else in the meantime makes it exit, and another port is tried.
     tftp_ = new ServerProcess;
     for (int attempt = 0; attempt < 3; ++attempt) {
-      tftpPort_ = testserver::FreeUdpPort();
+      tftpPort_ = testkit::FreeUdpPort();
       ASSERT_TRUE(tftp_->Start({"/usr/sbin/in.tftpd", "--foreground", "--listen", "--address",
                                 "127.0.0.1:" + std::to_string(tftpPort_), "--secure",
                                 "--verbose", files_},
                                dir_ + "/tftp.log"));
-      if (tftp_->WaitUntil([] { return testserver::UdpPortBound(tftpPort_); })) break;
+      if (tftp_->WaitUntil([] { return testkit::UdpPortBound(tftpPort_); })) break;
     }
     ASSERT_TRUE(http_->WaitForLog("READY ")) << http_->Log();
     ASSERT_TRUE(https_->WaitForLog("READY ")) << https_->Log();
     ASSERT_TRUE(ftp_->WaitForLog("READY ")) << ftp_->Log();
-    ASSERT_TRUE(tftp_->WaitUntil([] { return testserver::UdpPortBound(tftpPort_); }))
+    ASSERT_TRUE(tftp_->WaitUntil([] { return testkit::UdpPortBound(tftpPort_); }))
         << tftp_->Log();
     httpPort_ = http_->ReadyPort();
     httpsPort_ = https_->ReadyPort();
@@ -125,7 +115,7 @@ class DownloadTest : public ::testing::Test {
   void SetUp() override {
     testkit::MakeDirs("/tmp");
     testkit::MakeDirs("/config/certs");
-    testkit::WriteFile("/config/certs/test-ca.pem", testserver::ReadText(ca_.caCert));
+    testkit::WriteFile("/config/certs/test-ca.pem", testkit::ReadText(ca_.caCert));
     download_set_ca_file(nullptr);
     download_set_transfer_limit(20);
     qyx::TraceClear();
@@ -155,13 +145,13 @@ class DownloadTest : public ::testing::Test {
   }
 
   static std::string dir_, files_, big_;
-  static testserver::TestCa ca_;
+  static testkit::TestCa ca_;
   static ServerProcess *http_, *https_, *ftp_, *tftp_;
   static int httpPort_, httpsPort_, ftpPort_, tftpPort_, settle_;
 };
 
 std::string DownloadTest::dir_, DownloadTest::files_, DownloadTest::big_;
-testserver::TestCa DownloadTest::ca_;
+testkit::TestCa DownloadTest::ca_;
 ServerProcess *DownloadTest::http_, *DownloadTest::https_, *DownloadTest::ftp_,
     *DownloadTest::tftp_;
 int DownloadTest::httpPort_, DownloadTest::httpsPort_, DownloadTest::ftpPort_,
@@ -186,7 +176,7 @@ TEST_F(DownloadTest, FailedTransferKeepsTheOldFileAndLeavesNoPartialFile) {
       {Http("/files/missing.bin"), 0, 404},
       {Http("/files/big.bin"), 1000, DOWNLOAD_ERR_TOO_LARGE},
       {Http("/huge-length"), 0, DOWNLOAD_ERR_TOO_LARGE},
-      {"http://127.0.0.1:" + std::to_string(testserver::FreeTcpPort()) + "/x", 0,
+      {"http://127.0.0.1:" + std::to_string(testkit::FreeTcpPort()) + "/x", 0,
        DOWNLOAD_ERR_CONNECT},
   };
   for (const auto& c : cases) {
@@ -313,7 +303,7 @@ TEST_F(DownloadTest, TftpDownloadsAndReportsMissingFiles) {
             DOWNLOAD_ERR_BAD_URL);
   // No server behind the port: bounded by the time-outs.
   auto start = std::chrono::steady_clock::now();
-  std::string silent = std::to_string(testserver::FreeUdpPort());
+  std::string silent = std::to_string(testkit::FreeUdpPort());
   EXPECT_LT(tftp_receive("127.0.0.1", silent.c_str(), "big.bin", "/tmp/t5.bin",
                          DOWNLOAD_TIMEOUTS{1, 1, 1}, 0, &err),
             0);

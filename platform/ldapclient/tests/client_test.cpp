@@ -14,6 +14,7 @@
 #include "ldapclient/ldapclient_test.h"
 #include "qyx/trace.h"
 #include "silent_servers.h"
+#include "slapd_fixture.h"
 #include "slapd_launcher.h"
 
 namespace {
@@ -21,8 +22,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
-const char* kBase = "ou=people,dc=example,dc=com";
-const char* kReaderDn = "cn=Phone Reader,ou=people,dc=example,dc=com";
+using ldaptest::kReaderDn;
 const char* kReaderPassword = "Rd-7q2ZpX-lookup";
 
 std::string SeedLdif() {
@@ -42,24 +42,10 @@ std::string SeedLdif() {
          kReaderPassword + "\n";
 }
 
-void Set(const std::string& key, const std::string& value) {
-  ASSERT_TRUE(kolbrin_SetAccepted(kolbrin_TestSetValue(key, value))) << key;
-}
+void Set(const std::string& key, const std::string& value) { ldaptest::SetConfig(key, value); }
 
 // Points the client's settings at a server.
-void Configure(const std::string& server, int port) {
-  Set("LdapServer", server);
-  Set("LdapPort", std::to_string(port));
-  Set("LdapBase", kBase);
-  Set("LdapUserName", kReaderDn);
-  Set("LdapUserPassword", kReaderPassword);
-  Set("LdapNameFilter", "(|(cn=%*)(sn=%*))");
-  Set("LdapNumberFilter", "(|(telephoneNumber=%*)(mobile=%*))");
-  Set("LdapNameAttr", "cn");
-  Set("LdapNumberAttr", "telephoneNumber mobile");
-  Set("LdapMaxHits", "50");
-  Set("LdapProtocolVersion", "3");
-}
+void Configure(const std::string& server, int port) { ldaptest::ConfigureReader(server, port, kReaderPassword); }
 
 Pairs Collect(const quorvex_ldap_record* rec) {
   Pairs out;
@@ -78,32 +64,14 @@ bool WaitFor(Pred pred, std::chrono::milliseconds limit = std::chrono::milliseco
   return true;
 }
 
-class LdapClientSlapd : public ::testing::Test {
+class LdapClientSlapd : public ldaptest::SlapdSuite {
  protected:
-  static void SetUpTestSuite() {
-    server_ = new ldaptest::SlapdLauncher();
-    std::string error;
-    if (!server_->Start(SeedLdif(), &error)) {
-      startError_ = new std::string(error);
-    }
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-    delete startError_;
-    startError_ = nullptr;
-  }
+  static void SetUpTestSuite() { StartServer(SeedLdif()); }
 
   void SetUp() override {
-    ASSERT_EQ(startError_, nullptr) << *startError_;
-    kolbrin_TestReset();
-    quorvex_ldap_TestSetTimeouts(0, 0, 0);
+    ASSERT_NO_FATAL_FAILURE(ExpectServerUp(0, 0));
     Configure("127.0.0.1", server_->Port());
     qyx::TraceClear();
-  }
-  void TearDown() override {
-    quorvex_ldap_TestSetTimeouts(0, 0, 0);
-    EXPECT_EQ(quorvex_ldap_TestOpenHandles(), 0);
   }
 
   // Binds, searches for key and collects the records; false when any step
@@ -127,12 +95,7 @@ class LdapClientSlapd : public ::testing::Test {
     return ok;
   }
 
-  static ldaptest::SlapdLauncher* server_;
-  static std::string* startError_;
 };
-
-ldaptest::SlapdLauncher* LdapClientSlapd::server_ = nullptr;
-std::string* LdapClientSlapd::startError_ = nullptr;
 
 TEST_F(LdapClientSlapd, SearchesByNameAndNumberWithTheConfiguredFilters) {
   const struct {

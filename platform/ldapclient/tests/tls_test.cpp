@@ -9,34 +9,21 @@
 #include "kolbrin/kolbrin_test.h"
 #include "ldapclient/ldapclient.h"
 #include "ldapclient/ldapclient_test.h"
-#include "slapd_launcher.h"
+#include "slapd_fixture.h"
 
 namespace {
 
-class LdapClientTls : public ::testing::Test {
+class LdapClientTls : public ldaptest::SlapdSuite {
  protected:
   static void SetUpTestSuite() {
-    server_ = new ldaptest::SlapdLauncher();
-    server_->EnableTls();
-    std::string error;
-    if (!server_->Start(
-            "dn: cn=Alice Smith,ou=people,dc=example,dc=com\n"
-            "objectClass: inetOrgPerson\ncn: Alice Smith\nsn: Smith\ntelephoneNumber: 1001\n",
-            &error)) {
-      startError_ = new std::string(error);
-    }
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-    delete startError_;
-    startError_ = nullptr;
+    StartServer(
+        "dn: cn=Alice Smith,ou=people,dc=example,dc=com\n"
+        "objectClass: inetOrgPerson\ncn: Alice Smith\nsn: Smith\ntelephoneNumber: 1001\n",
+        /*tls=*/true);
   }
 
   void SetUp() override {
-    ASSERT_EQ(startError_, nullptr) << *startError_;
-    kolbrin_TestReset();
-    quorvex_ldap_TestSetTimeouts(2000, 2000, 0);
+    ASSERT_NO_FATAL_FAILURE(ExpectServerUp(2000, 2000));
     const std::pair<const char*, std::string> settings[] = {
         {"LdapServer", "ldaps://127.0.0.1:" + std::to_string(server_->TlsPort())},
         {"LdapPort", "389"},
@@ -48,21 +35,9 @@ class LdapClientTls : public ::testing::Test {
         {"LdapNameAttr", "cn"},
         {"LdapNumberAttr", "telephoneNumber"},
     };
-    for (const auto& s : settings) ASSERT_TRUE(kolbrin_SetAccepted(kolbrin_TestSetValue(s.first, s.second)));
+    for (const auto& s : settings) ASSERT_NO_FATAL_FAILURE(ldaptest::SetConfig(s.first, s.second));
   }
-  void TearDown() override {
-    // Back to the system's trust store.
-    ldap_set_option(nullptr, LDAP_OPT_X_TLS_CACERTFILE, "/etc/ssl/certs/ca-certificates.crt");
-    quorvex_ldap_TestSetTimeouts(0, 0, 0);
-    EXPECT_EQ(quorvex_ldap_TestOpenHandles(), 0);
-  }
-
-  static ldaptest::SlapdLauncher* server_;
-  static std::string* startError_;
 };
-
-ldaptest::SlapdLauncher* LdapClientTls::server_ = nullptr;
-std::string* LdapClientTls::startError_ = nullptr;
 
 TEST_F(LdapClientTls, SearchesOverTlsWithATrustedCertificate) {
   const std::string ca = server_->CertificateFile();

@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,6 +69,11 @@ bool MakeRealDirectories(const std::string& real) {
   return ::stat(real.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool IsRealDirectory(const std::string& real) {
+  struct stat st;
+  return ::stat(real.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 }  // namespace
 
 void SetAtomicWriteInterruptForTest(bool interrupt) { g_interruptBeforeRename = interrupt; }
@@ -83,16 +89,32 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
 }
 
 bool WriteFileAtomic(const std::string& logicalPath, const void* data, std::size_t size, int mode) {
+  AtomicWriteOptions options;
+  options.mode = mode;
+  return WriteFileAtomic(logicalPath, data, size, options);
+}
+
+bool WriteFileAtomic(const std::string& logicalPath, const void* data, std::size_t size,
+                     const AtomicWriteOptions& options) {
   if (logicalPath.empty() || logicalPath.back() == '/' || (data == nullptr && size > 0)) {
     qyxWarningMessage(0, __FILE__, __LINE__, "WriteFileAtomic: invalid path or data");
     return false;
   }
-  const std::string real = RealPath(logicalPath);
+  std::string real = RealPath(logicalPath);
+  if (options.followLinks) {
+    // A link (or a chain of them) resolves to the file it points at; a
+    // dangling one stays as it is and is replaced.
+    if (char* resolved = ::realpath(real.c_str(), nullptr)) {
+      real = resolved;
+      ::free(resolved);
+    }
+  }
   const std::string folder = ParentOf(real);
-  if (!MakeRealDirectories(folder)) {
+  if (options.createFolders ? !MakeRealDirectories(folder) : !IsRealDirectory(folder)) {
     qyxTrace(1, "WriteFileAtomic: cannot create the folder of %s", logicalPath.c_str());
     return false;
   }
+  const int mode = options.mode;
   mode_t bits = 0644;
   struct stat old;
   if (mode >= 0) {

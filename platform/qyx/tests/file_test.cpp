@@ -126,6 +126,35 @@ TEST(File, AtomicWriteSetsRequestedMode) {
   EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
+// The default write replaces a link and makes missing folders; the options
+// follow the link to its file (keeping the link and the file's mode) and
+// refuse a missing folder.
+TEST(File, AtomicWriteOptionsFollowLinksAndFolders) {
+  testkit::WriteFile("/config/data/real.cfg", "old");
+  ASSERT_EQ(::chmod(testkit::Real("/config/data/real.cfg").c_str(), 0600), 0);
+  const std::string link = testkit::Real("/config/link.cfg");
+  ASSERT_EQ(::symlink(testkit::Real("/config/data/real.cfg").c_str(), link.c_str()), 0);
+
+  qyx::AtomicWriteOptions follow;
+  follow.followLinks = true;
+  follow.createFolders = false;
+  ASSERT_TRUE(qyx::WriteFileAtomic("/config/link.cfg", "new", 3, follow));
+  struct stat st;
+  ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(testkit::ReadFile("/config/data/real.cfg"), "new");
+  ASSERT_EQ(::stat(testkit::Real("/config/data/real.cfg").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  EXPECT_FALSE(qyx::WriteFileAtomic("/config/none/x.cfg", "x", 1, follow));
+  EXPECT_FALSE(testkit::Exists("/config/none"));
+
+  ASSERT_TRUE(qyx::WriteFileAtomic("/config/link.cfg", "own", 3));
+  ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(testkit::ReadFile("/config/data/real.cfg"), "new");
+}
+
 TEST(File, FindFilePatterns) {
   for (const char* f : {"sipAccount0.cfg", "sipAccount12.cfg", "sipAccount1.cfg", "sipAccount.cfg.bak",
                         "SIPACCOUNT2.cfg", ".sipAccount3.cfg.Xy12Ab", "other.cfg"})

@@ -82,6 +82,18 @@ namespace qyx {
 // of the new file; -1 keeps those of the old file (0644 for a new one).
 bool WriteFileAtomic(const std::string& logicalPath, const void* data, std::size_t size, int mode = -1);
 
+// The same write with its choices spelt out. mode as above; createFolders:
+// make the missing folders of the path (false: a missing folder fails the
+// write); followLinks: when the path is a symbolic link, replace the file it
+// points at and keep the link (false: the link itself is replaced).
+struct AtomicWriteOptions {
+  int mode = -1;
+  bool createFolders = true;
+  bool followLinks = false;
+};
+bool WriteFileAtomic(const std::string& logicalPath, const void* data, std::size_t size,
+                     const AtomicWriteOptions& options);
+
 // Test seam: while set, every atomic write stops after its temporary file has
 // been written and flushed, just before the rename, as if the device lost
 // power there: the temporary file is left behind, the old file is untouched

@@ -1,10 +1,12 @@
 #pragma once
 // Launchers for loopback test servers and helper processes: a free port on
 // 127.0.0.1, start a program with its output in a log file, wait (bounded)
-// until it is ready, stop it (only the process it started, by pid).
+// until it is ready, stop it (only the process it started, by pid); also a
+// test CA for TLS servers and small readers of their logs.
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +18,18 @@ int FreeTcpPort();
 int FreeUdpPort();
 // True when something accepts TCP connections on 127.0.0.1:port.
 bool TcpPortOpen(int port);
+// True when a UDP socket is bound to 127.0.0.1:port (read from /proc/net/udp).
+bool UdpPortBound(int port);
+
+// Run a short command to its end (bounded, output appended to logPath);
+// true when it exited with 0.
+bool RunCommand(const std::vector<std::string>& argv, const std::string& logPath,
+                std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+// Whole content of a file (a real path), "" when missing.
+std::string ReadText(const std::string& path);
+// Number of lines of the text that start with the prefix.
+std::size_t CountLines(const std::string& text, const std::string& prefix);
 
 class ServerProcess {
  public:
@@ -40,6 +54,8 @@ class ServerProcess {
   int ExitCode();
 
   std::string Log() const;
+  // The number after "READY " in the log (the port a server bound), or 0.
+  int ReadyPort() const;
   pid_t pid() const { return pid_; }
 
  private:
@@ -48,5 +64,14 @@ class ServerProcess {
   bool ended_ = false;
   std::string logPath_;
 };
+
+// A CA and a server certificate signed by it for the names in san
+// ("DNS:localhost"), made with openssl in dir (a real path).
+struct TestCa {
+  std::string caCert;
+  std::string serverCert;
+  std::string serverKey;
+};
+bool MakeTestCa(const std::string& dir, const std::string& san, TestCa* out);
 
 }  // namespace testkit

@@ -1,15 +1,22 @@
 #!/usr/bin/python3
-"""Loopback HTTP server for the BroadSoft phonebook tests and benchmark.
+"""Loopback HTTP server for the remote and BroadSoft phonebook tests and
+benchmarks.
 
-Serves the files of --dir. With one or more --auth user:password every
-request must carry HTTP Basic authentication of one of them; others get 401
-with a Basic challenge. One log line per request:
-  REQ <path with query> AUTH <user>|NONE|BAD
-(the password is never logged). Prints "READY <port>" when listening.
+Serves the files of --dir and logs one line per request so the tests can
+tell which pages were fetched and with which credentials:
+  REQ <path with query>                      (no --auth given)
+  REQ <path with query> AUTH <user>|NONE|BAD (with --auth; the password is
+                                              never logged)
+With one or more --auth user:password every request must carry HTTP Basic
+authentication of one of them; others get 401 with a Basic challenge.
+Prints "READY <port>" when listening.
 
-  /<name>[?query]      the file <name> of --dir (404 when missing)
-  /hold/<name>         the same, answered only after /release/<name>
-  /release/<name>      lets the held requests of <name> go (no auth needed)
+  /<name>[?query]        the file <name> of --dir (404 when missing);
+                         "{BASE}" in it becomes http://127.0.0.1:<port>,
+                         "{SEQ}" the number of requests of that path so far
+                         (1 for the first)
+  /hold/<name>           the same, answered only after /release/<name>
+  /release/<name>        lets the held requests of <name> go (no auth needed)
 """
 import argparse
 import base64
@@ -21,6 +28,7 @@ import urllib.parse
 
 LOCK = threading.Lock()
 GATES = {}
+SEQ = {}
 
 
 def log(line):
@@ -68,11 +76,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
             gate(path[len("/release/"):]).set()
             self.reply(200, b"released\n")
             return
-        who = self.who() if self.server.auth else "-"
-        log("REQ %s AUTH %s" % (self.path, who))
-        if self.server.auth and who in ("NONE", "BAD"):
-            self.reply(401, b"unauthorized\n", {"WWW-Authenticate": 'Basic realm="directory"'})
-            return
+        if self.server.auth:
+            who = self.who()
+            log("REQ %s AUTH %s" % (self.path, who))
+            if who in ("NONE", "BAD"):
+                self.reply(401, b"unauthorized\n", {"WWW-Authenticate": 'Basic realm="directory"'})
+                return
+        else:
+            log("REQ %s" % self.path)
+        with LOCK:
+            SEQ[path] = SEQ.get(path, 0) + 1
+            seq = SEQ[path]
         if path.startswith("/hold/"):
             name = path[len("/hold/"):]
             gate(name).wait(20)
@@ -85,6 +99,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         with open(full, "rb") as f:
             body = f.read()
+        body = body.replace(b"{BASE}", self.server.base.encode())
+        body = body.replace(b"{SEQ}", str(seq).encode())
         self.reply(200, body)
 
 
@@ -101,6 +117,7 @@ def main():
     srv = Server(("127.0.0.1", 0), Handler)
     srv.files = a.dir
     srv.auth = dict(x.split(":", 1) for x in a.auth)
+    srv.base = "http://127.0.0.1:%d" % srv.server_address[1]
     log("READY %d" % srv.server_address[1])
     srv.serve_forever(poll_interval=0.05)
 
