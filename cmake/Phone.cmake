@@ -49,6 +49,5 @@ function(phone_test name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${PT_TIMEOUT}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PHONE_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    PROPERTIES TIMEOUT ${PT_TIMEOUT})
 endfunction()

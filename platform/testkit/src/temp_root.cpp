@@ -43,7 +43,12 @@ bool Exists(const std::string& logical) {
 
 std::string SourceDir() {
   const char* env = std::getenv("PHONE_TEST_SOURCE_DIR");
-  return env ? env : ".";
+  if (env && *env) return env;
+#ifdef PHONE_SOURCE_DIR
+  return PHONE_SOURCE_DIR;
+#else
+  return ".";
+#endif
 }
 
 }  // namespace testkit

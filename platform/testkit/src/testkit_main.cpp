@@ -43,6 +43,8 @@ class TempRootListener : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Widgets under test never need a display.
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
   // A root for anything that runs before the first test starts.
   std::string processRoot = MakeTempRoot();
   setenv("PHONE_ROOT", processRoot.c_str(), 1);

@@ -20,7 +20,8 @@ bool Exists(const std::string& logical);
 // Create a folder (and its parents) at a logical path.
 void MakeDirs(const std::string& logical);
 
-// Folder of the project's sources (for test data), from PHONE_TEST_SOURCE_DIR.
+// Folder of the project's sources (for test data): PHONE_TEST_SOURCE_DIR when
+// set, else the source folder the tests were built from.
 std::string SourceDir();
 
 }  // namespace testkit
