@@ -29,13 +29,19 @@ void CTaskActionCallbackBase::SetCallBackThread(void* thread) {
 void CTaskActionCallbackBase::SendMessageToCallingThread(CTaskAction* action) {
   chThreadLocal* thread = m_pCallingThread.load();
   if (thread == nullptr || action == nullptr) return;
+  // The delivery's reference: released by TryThreadMessage after the
+  // callback, or by the drop hook when the bus drops the message undelivered
+  // (this receiver destroyed first, the calling thread ended or refusing).
   action->AddRef();
   qyxTrace(3, "--TaskAction: Send message to calling thread.");
-  if (thread->SendProxyMessage(TA_MSG_TASK_ACTION, 0, reinterpret_cast<msgLParam>(action), this) != 1) {
-    // The calling thread is gone: nobody will release the delivery's reference.
-    qyxTrace(1, "--TaskAction: calling thread can not take the result.");
-    action->Release();
-  }
+  const int queued = thread->SendProxyMessage(
+      TA_MSG_TASK_ACTION, 0, reinterpret_cast<msgLParam>(action), this, nullptr,
+      [](msgObject& msg) {
+        qyxTrace(2, "--TaskAction: result 0x%lx not delivered, released",
+                 static_cast<unsigned long>(msg.lParam));
+        reinterpret_cast<CTaskAction*>(msg.lParam)->Release();
+      });
+  if (queued != 1) qyxTrace(1, "--TaskAction: calling thread can not take the result.");
 }
 
 int CTaskActionCallbackBase::TryThreadMessage(msgObject& msg) {

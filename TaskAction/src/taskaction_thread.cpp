@@ -20,9 +20,12 @@ unsigned long Address(const void* p) {
   return static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(p));
 }
 
-// The action a task-action message carries, null for any other message.
+// The action a posted task-action message carries, null for any other
+// message. A proxy 0x8000 (a finished action on its way to a receiver living
+// on this worker) is no request: it is never taken for one.
 CTaskAction* ActionOf(const msgObject* msg) {
-  if (msg == nullptr || msg->message != TA_MSG_TASK_ACTION || msg->lParam == 0) return nullptr;
+  if (msg == nullptr || msg->IsProxy() || msg->message != TA_MSG_TASK_ACTION || msg->lParam == 0)
+    return nullptr;
   return reinterpret_cast<CTaskAction*>(msg->lParam);
 }
 

@@ -36,8 +36,10 @@ class CTaskActionCallbackBase : public QYX_MsgQueueHelper::chMsgProcesser, publi
   QYX_MsgQueueHelper::chThreadLocal* GetCallingThread() const { return m_pCallingThread.load(); }
 
   // Runs on the worker: hands the finished action to the calling thread,
-  // holding one reference until the callback has returned. Without a
-  // calling thread nothing happens.
+  // holding one reference until the callback has returned, or until the bus
+  // drops the message undelivered (this receiver destroyed before it
+  // arrived, the calling thread ended): then the reference is released
+  // without a callback. Without a calling thread nothing happens.
   void SendMessageToCallingThread(CTaskAction* action);
 
  private:

@@ -48,7 +48,7 @@ thread_local msgObject* t_dispatching = nullptr;
 // usually follows within that, and sleeping costs a wake-up system call on
 // both sides. Bounded in time, so an idle thread spins once after its last
 // message and then sleeps.
-constexpr std::int64_t kSpinNs = 50000;
+constexpr std::int64_t kSpinNs = 20000;
 inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_ia32_pause();
@@ -65,7 +65,7 @@ bool SpinFor(Ready ready) {
     // away from it, and letting a few messages gather costs a fraction of
     // a microsecond.
     for (int i = 0; i < 4; ++i) {
-      for (int j = 0; j < 8; ++j) CpuRelax();
+      for (int j = 0; j < 32; ++j) CpuRelax();
       if (ready()) return true;
     }
     if (std::chrono::steady_clock::now() >= end) return ready();
@@ -592,17 +592,25 @@ msgObject* msgBusAccess::Pop(chThreadLocal& t, bool wait, std::uint64_t waitUnti
   // A Wake since the last Pop (a timer set from another thread) ends the
   // wait at once: the caller recomputes its deadline.
   if (!q.m_pHead && wait && !t.m_bQuit && q.m_nWakeups == 0) {
-    q.m_bWaiting.store(true, std::memory_order_seq_cst);
-    auto ready = [&] {
-      q.Drain();
-      return q.m_pHead || t.m_bQuit || q.m_nWakeups != 0;
-    };
-    if (waitUntilTick == 0) {
-      q.m_cond.wait(lock, ready);
-    } else {
+    const bool timed = waitUntilTick != 0;
+    std::chrono::steady_clock::time_point deadline;
+    if (timed) {
       std::uint64_t now = QYX_BaseHelper::qyxGetTickCount();
-      if (waitUntilTick > now) {
-        q.m_cond.wait_for(lock, std::chrono::milliseconds(waitUntilTick - now), ready);
+      deadline = std::chrono::steady_clock::now() +
+                 std::chrono::milliseconds(waitUntilTick > now ? waitUntilTick - now : 0);
+    }
+    for (;;) {
+      // Armed again before every look: a poster that found the mark of an
+      // earlier sleep may clear it late, after its wake-up already went to
+      // that earlier sleep.
+      q.m_bWaiting.store(true, std::memory_order_seq_cst);
+      q.Drain();
+      if (q.m_pHead || t.m_bQuit || q.m_nWakeups != 0) break;
+      if (!timed) {
+        q.m_cond.wait(lock);
+      } else if (q.m_cond.wait_until(lock, deadline) == std::cv_status::timeout) {
+        q.Drain();
+        break;
       }
     }
     q.m_bWaiting.store(false, std::memory_order_relaxed);

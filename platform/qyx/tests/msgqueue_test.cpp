@@ -5,9 +5,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "qyx/trace.h"
@@ -354,4 +357,173 @@ TEST(MsgQueue, WalkAndRemoveUnderAConcurrentPoster) {
   EXPECT_EQ(0, f.oddProcessed.load());
   EXPECT_EQ(kPosts / 2, f.removed.load());
   uCSystemShareHelpergetGlobalObject()->ShutdownLocalThread(&f);
+}
+
+// Posts from several threads at once arrive whole and, per poster, in the
+// order posted (posters hand messages over without the queue's lock).
+TEST(MsgQueue, ConcurrentPostersKeepTheirOrderAndExtraData) {
+  struct Ordered : public chThreadLocal {
+    Ordered() : chThreadLocal("MsgOrdered") {}
+    int TryThreadMessage(msgObject& msg) override {
+      if (msg.message != 3) return 0;
+      int poster = static_cast<int>(msg.wParam >> 20);
+      int seq = static_cast<int>(msg.wParam & 0xFFFFF);
+      std::string expect(static_cast<std::size_t>(msg.lParam), static_cast<char>('a' + poster));
+      if (seq != next[poster] ||
+          std::string(msg.GetExtraData(), static_cast<std::size_t>(msg.GetExtraSize())) != expect ||
+          msg.GetExtraData()[msg.GetExtraSize()] != '\0')
+        bad++;
+      next[poster] = seq + 1;
+      done++;
+      return 1;
+    }
+    int next[4] = {0, 0, 0, 0};
+    std::atomic<int> bad{0};
+    std::atomic<int> done{0};
+  } o;
+  ASSERT_EQ(1, uCSystemShareHelpergetGlobalObject()->LaunchLocalThread(&o));
+  constexpr int kPosts = 5000;
+  // Sizes on both sides of the in-message limit of extra data.
+  const int sizes[] = {0, 1, 62, 63, 64, 65, 300};
+  std::vector<std::thread> posters;
+  for (int p = 0; p < 4; ++p) {
+    posters.emplace_back([&, p] {
+      for (int i = 0; i < kPosts; ++i) {
+        int size = sizes[i % 7];
+        std::string data(static_cast<std::size_t>(size), static_cast<char>('a' + p));
+        ASSERT_EQ(1, msgPostMsgToThreadEx(o.GetThreadHandle(), 3, (p << 20) | i, size, size,
+                                          data.data()));
+      }
+    });
+  }
+  for (auto& t : posters) t.join();
+  msgSendMsgToThread(o.GetThreadHandle(), 4, 0, 0);  // after everything posted before it
+  EXPECT_EQ(4 * kPosts, o.done.load());
+  EXPECT_EQ(0, o.bad.load());
+  uCSystemShareHelpergetGlobalObject()->ShutdownLocalThread(&o);
+}
+
+TEST(MsgQueue, ExtraDataSurvivesCopiesAcrossTheInMessageLimit) {
+  std::string big(5000, 'B');
+  msgObject a(1, 0, 0, static_cast<int>(big.size()), big.data());
+  msgObject b(2, 0, 0, 5, "small");
+  b = a;  // small -> large
+  EXPECT_EQ(big, std::string(b.GetExtraData(), 5000));
+  a.SetExtraData(3, "abc");  // large -> small
+  EXPECT_STREQ("abc", a.GetExtraData());
+  EXPECT_EQ(big, std::string(b.GetExtraData(), 5000));
+  b.SetExtraData(4, b.GetExtraData() + 10);  // from its own data
+  EXPECT_STREQ("BBBB", b.GetExtraData());
+  a.SetExtraData(2, a.GetExtraData() + 1);
+  EXPECT_STREQ("bc", a.GetExtraData());
+}
+
+// A walk over the queue tells a proxy from a plain post of the same id.
+TEST(MsgQueue, WalkTellsProxiesFromPlainPosts) {
+  Launched owner("MsgProxyWalk");
+  ASSERT_EQ(1, owner.t.PostThreadMsg(0x502, 0, 0));  // hold the thread
+  ASSERT_TRUE(Eventually([&] { return owner.t.getMsgQueue().GetMessageCount() == 0; }));
+  Receiver r;
+  ASSERT_EQ(1, owner.t.PostThreadMsg(0x8000, 0, 1));
+  ASSERT_EQ(1, owner.t.SendProxyMessage(0x8000, 0, 2, &r));
+  std::vector<std::pair<msgLParam, bool>> seen;
+  chMsgQueue& q = owner.t.getMsgQueue();
+  q.Lock();
+  for (msgObject* m = q.read_message(nullptr); m; m = q.read_message(m))
+    seen.push_back({m->lParam, m->IsProxy()});
+  q.Unlock();
+  owner.t.Release();
+  ASSERT_EQ(2u, seen.size());
+  EXPECT_EQ(std::make_pair(msgLParam(1), false), seen[0]);
+  EXPECT_EQ(std::make_pair(msgLParam(2), true), seen[1]);
+  EXPECT_FALSE(msgObject(0x8000, 0, 0).IsProxy());
+  ASSERT_TRUE(Eventually([&] { return r.calls == 1; }));
+}
+
+// The drop hook of a proxy: exactly one of delivery and hook, whatever
+// happens to the receiver or the thread.
+TEST(MsgQueue, ProxyDropHookRunsExactlyOnceWhenUndelivered) {
+  enum Fate { kDelivered, kReceiverDestroyed, kThreadRemoved, kThreadNotRunning, kNoReceiver };
+  struct Case {
+    Fate fate;
+    int queued;     // SendProxyMessage's answer
+    int delivered;  // receiver calls
+    int dropped;    // hook runs
+  };
+  const Case cases[] = {
+      {kDelivered, 1, 1, 0},       {kReceiverDestroyed, 1, 0, 1}, {kThreadRemoved, 1, 0, 1},
+      {kThreadNotRunning, 0, 0, 1}, {kNoReceiver, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.fate));
+    std::atomic<int> dropped{0};
+    std::atomic<msgLParam> droppedParam{0};
+    auto hook = [&](msgObject& m) {
+      droppedParam = m.lParam;
+      ++dropped;
+    };
+    Receiver* r = new Receiver;
+    std::atomic<int> calls{0};
+    int queued = -1;
+    if (c.fate == kDelivered || c.fate == kReceiverDestroyed) {
+      Launched owner("MsgHookOwner");
+      ASSERT_EQ(1, owner.t.PostThreadMsg(0x502, 0, 0));  // hold the thread
+      queued = owner.t.SendProxyMessage(0x8000, 0, 55, r, nullptr, hook);
+      if (c.fate == kReceiverDestroyed) {
+        delete r;
+        r = nullptr;
+      }
+      owner.t.Release();
+      // Answered after everything queued before it was dispatched.
+      ASSERT_EQ(77, msgSendMsgToThread(owner.t.GetThreadHandle(), 0x500, 0, 0));
+      if (r) calls = r->calls.load();
+    } else if (c.fate == kThreadRemoved) {
+      // An adopted thread that never pumps, removed with the proxy queued.
+      chThreadLocal adopted("MsgHookAdopted");
+      std::thread os([&] {
+        ASSERT_EQ(1, uCSystemShareHelpergetGlobalObject()->CreateLocalThread(adopted));
+        queued = adopted.SendProxyMessage(0x8000, 0, 55, r, nullptr, hook);
+        EXPECT_EQ(0, dropped.load());
+        EXPECT_EQ(1, uCSystemShareHelpergetGlobalObject()->DestroyLocalThread(adopted));
+      });
+      os.join();
+      calls = r->calls.load();
+    } else {
+      chThreadLocal idle("MsgHookIdle");  // never launched
+      queued = idle.SendProxyMessage(0x8000, 0, 55, c.fate == kNoReceiver ? nullptr : r, nullptr,
+                                     hook);
+      calls = r->calls.load();
+    }
+    delete r;
+    EXPECT_EQ(c.queued, queued);
+    EXPECT_EQ(c.delivered, calls.load());
+    EXPECT_EQ(c.dropped, dropped.load());
+    if (c.dropped) {
+      EXPECT_EQ(55, droppedParam.load());
+    }
+  }
+}
+
+// A thread with nothing to do sleeps: it does not spin between messages.
+TEST(MsgQueue, AnIdleThreadUsesNoCpu) {
+  Launched w("MsgIdle");
+  ASSERT_EQ(1, w.t.PostThreadMsg(0x9, 0, 0));
+  ASSERT_TRUE(Eventually([&] { return w.t.Count() == 1; }));
+  auto cpuNs = [&] {
+    // First field of schedstat: time spent on a CPU, in ns.
+    std::string path = "/proc/self/task/" + std::to_string(w.t.GetTaskId()) + "/schedstat";
+    FILE* f = std::fopen(path.c_str(), "r");
+    unsigned long long ns = 0;
+    if (f) {
+      if (std::fscanf(f, "%llu", &ns) != 1) ns = 0;
+      std::fclose(f);
+    }
+    return ns;
+  };
+  unsigned long long before = cpuNs();
+  ASSERT_GT(before, 0u);
+  // Measuring idleness needs a stretch of idle time.
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  unsigned long long used = cpuNs() - before;
+  EXPECT_LT(used, 15ull * 1000 * 1000) << used << " ns on a CPU while idle";
 }

@@ -101,6 +101,7 @@ class TimerThread : public chThreadLocal {
 TEST(ThreadTimer, DeliversItsIdOnTheOwningThreadAndAKilledOneNothing) {
   TimerThread t;
   const std::intptr_t killed = 0x11177;
+  const std::uint64_t setAt = QYX_BaseHelper::qyxGetTickCount();
   ASSERT_EQ(1, t.Send(TimerThread::kSet, 90010, 20));
   ASSERT_EQ(1, t.Send(TimerThread::kSet, killed, 20));
   ASSERT_EQ(1, t.Send(TimerThread::kKill, killed, 0));
@@ -112,8 +113,10 @@ TEST(ThreadTimer, DeliversItsIdOnTheOwningThreadAndAKilledOneNothing) {
     EXPECT_NE(std::this_thread::get_id(), x.thread);
     EXPECT_EQ(e[0].thread, x.thread);
   }
-  // Periodic, about 20 ms apart (never faster than the period).
-  EXPECT_GE(e[2].tick - e[0].tick, 39u);
+  // Periodic, never faster than the period: the k-th expiry comes k periods
+  // after the set at the earliest (a late dispatch of one may bring it
+  // closer to the next, which keeps the timer's own schedule).
+  for (std::size_t k = 0; k < 3; ++k) EXPECT_GE(e[k].tick - setAt, 20u * (k + 1)) << k;
   EXPECT_EQ(0, t.Send(TimerThread::kKill, 90010, 0));  // already gone
 }
 

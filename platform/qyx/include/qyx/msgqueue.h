@@ -39,7 +39,10 @@
 //      FilterThreadMessage(msg), which may return another message to process
 //      in its place (one it detached from the queue) or null to drop it.
 //   3. Proxy message: only its receiver gets it (receiver->TryThreadMessage,
-//      or the member given); a proxy for a destroyed receiver is dropped.
+//      or the member given); a proxy for a destroyed receiver is dropped
+//      (its drop hook runs, when it has one). msg.IsProxy() tells proxies
+//      from plain posts (FilterThreadMessage gets plain posts only, but a
+//      walk over the queue sees both).
 //      Object-timer expiry: only the timer's callback gets it.
 //   4. Otherwise: the thread's hook function (when given), then
 //      TryThreadMessage(msg), then, when both answered 0,
