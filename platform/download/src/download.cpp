@@ -56,6 +56,11 @@ void GlobalInit() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// libcurl (and the TLS library under it) is set up once when the library is
+// loaded, on the loading thread: set up lazily on a worker, it could race
+// with the process's exit handlers tearing the TLS library down.
+__attribute__((constructor)) void InitAtLoad() { GlobalInit(); }
+
 std::string Lower(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
