@@ -436,6 +436,7 @@ TEST_F(FeatureSyncTest, SyncToAllAccountsNeedsEverySubscription) {
   Account(1)->SetSyncSubscribeResult(true);
   EXPECT_TRUE(sorveltest::LibrarySyncToServer(SORVEL_SYNC_DND));
   EXPECT_EQ(1u, Posted(Line(0)).size());
+  ASSERT_TRUE(Line(1).WaitForCount(SORVEL_MSG_SYNC_TO_SERVER, 1));
   std::vector<testkit::PeerMessage> msgs = Line(1).MessagesWithId(SORVEL_MSG_SYNC_TO_SERVER);
   ASSERT_EQ(1u, msgs.size());
   EXPECT_EQ(1, msgs[0].wParam);
