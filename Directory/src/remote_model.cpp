@@ -159,6 +159,10 @@ CContactRemoteModel::~CContactRemoteModel() {
   // drop the references they were handed out with.
   for (auto& pending : m_mapCallBack) NS_TA::ReleaseObject(pending.first);
   m_mapCallBack.clear();
+  // Downloads whose results will never reach it: drop their creator's
+  // reference (a worker still running one keeps its own).
+  for (CContactRemoteAction* download : m_setDownloads) Directory_DestroyContactRemoteAction(download);
+  m_setDownloads.clear();
 }
 
 void CContactRemoteModel::MyInit() {
@@ -552,9 +556,11 @@ int CContactRemoteModel::MyExecDownload(const std::string& url, bool sync) {
       ++m_nPagesThisCycle;
       // The node is downloading before a worker can report on it.
       data.m_eStatus = FDS_DOWNLOADING;
+      CLockGuard pendingLock(m_lock);
       if (TaskAction_ExecAction(static_cast<NS_TA::CTaskAction*>(action))) {
         status = FDS_DOWNLOADING;  // our reference is dropped with the result
         ++m_nPending;
+        m_setDownloads.insert(action);
       } else {
         Directory_DestroyContactRemoteAction(action);
         status = FDS_FAILED;
@@ -650,6 +656,7 @@ void CContactRemoteModel::OnTaskActionCallback(NS_TA::CTaskAction* action) {
   bool stored = false;
   {
     CLockGuard lock(m_lock);
+    m_setDownloads.erase(page);
     if (m_nPending > 0) --m_nPending;
     Node* node = m_tree.Find(page->GetFilePathRemote());
     if (node != nullptr && node->GetData().m_eStatus != FDS_CANCELED &&

@@ -1,6 +1,8 @@
 #include "TaskAction/taskaction_callback.h"
 
 #include <cstdlib>
+#include <mutex>
+#include <unordered_map>
 
 #include "TaskAction/taskaction_thread.h"
 #include "qyx/trace.h"
@@ -11,12 +13,63 @@ using QYX_MsgQueueHelper::msgObject;
 
 namespace NS_TA {
 
+namespace {
+
+// The live receivers and their serials. Workers hand results over under this
+// lock, and a receiver leaves the registry under it before it is gone.
+struct LiveReceivers {
+  std::mutex lock;
+  std::unordered_map<const CTaskActionCallbackBase*, std::uint64_t> serials;
+  std::uint64_t next = 0;
+};
+
+LiveReceivers& Live() {
+  static LiveReceivers* live = new LiveReceivers;  // outlives static destructors
+  return *live;
+}
+
+}  // namespace
+
+std::uint64_t TaskActionCallbackSerial(const CTaskActionCallbackBase* callback) {
+  if (callback == nullptr) return 0;
+  LiveReceivers& live = Live();
+  std::lock_guard<std::mutex> guard(live.lock);
+  auto it = live.serials.find(callback);
+  return it == live.serials.end() ? 0 : it->second;
+}
+
 CTaskActionCallbackBase::CTaskActionCallbackBase() : m_pCallingThread(nullptr) {
   CTaskActionThreadManager::GetInstance();
   m_pCallingThread.store(uCSystemShareHelpergetGlobalObject()->GetLocalThreadByTaskID(qyxGetCurrentTaskId()));
+  LiveReceivers& live = Live();
+  std::lock_guard<std::mutex> guard(live.lock);
+  m_nSerial = ++live.next;
+  live.serials[this] = m_nSerial;
 }
 
-CTaskActionCallbackBase::~CTaskActionCallbackBase() { m_pCallingThread.store(nullptr); }
+CTaskActionCallbackBase::~CTaskActionCallbackBase() {
+  {
+    LiveReceivers& live = Live();
+    std::lock_guard<std::mutex> guard(live.lock);
+    live.serials.erase(this);
+  }
+  m_pCallingThread.store(nullptr);
+}
+
+bool CTaskActionCallbackBase::DeliverToLiveCallback(CTaskAction* action) {
+  if (action == nullptr || action->GetCallback() == nullptr) return false;
+  LiveReceivers& live = Live();
+  std::lock_guard<std::mutex> guard(live.lock);
+  auto it = live.serials.find(action->GetCallback());
+  if (it == live.serials.end() || it->second != action->GetCallbackSerial()) {
+    qyxTrace(2, "--TaskAction: receiver of 0x%lx is gone, result dropped",
+             reinterpret_cast<unsigned long>(action));
+    return false;
+  }
+  // Only queues a proxy message: short enough to hold the lock for.
+  action->GetCallback()->SendMessageToCallingThread(action);
+  return true;
+}
 
 void CTaskActionCallbackBase::SetCallBackThread(void* thread) {
   if (thread == nullptr) {

@@ -69,9 +69,9 @@ int CTaskActionThread::TryThreadMessage(msgObject& msg) {
   if (action == nullptr) return 0;
   qyxTrace(3, "--TaskAction: Exec.");
   const bool result = action->Exec();
-  if (CTaskActionCallbackBase* callback = action->GetCallback()) {
+  if (action->GetCallback() != nullptr) {
     qyxTrace(3, "--TaskAction: Send message to call back base.");
-    callback->SendMessageToCallingThread(action);
+    CTaskActionCallbackBase::DeliverToLiveCallback(action);
   }
   action->Release();
   m_bIdle.store(true);

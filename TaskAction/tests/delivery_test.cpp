@@ -142,4 +142,29 @@ TEST_F(TaskActionDelivery, AQueuedResultOnTheSearchWorkerIsNotTakenForASearch) {
   EXPECT_EQ(0, result.destroyedAt);
 }
 
+
+// The receiver goes away while its action still runs on a worker: the worker
+// hands nothing to the destroyed receiver (nor to a new one that may reuse
+// its address) and the action is deleted exactly once.
+TEST_F(TaskActionDelivery, ReceiverDestroyedWhileItsActionRunsGetsNothing) {
+  std::atomic<int> destroyed{0};
+  std::atomic<int> calls{0};
+  auto* receiver = new CountingReceiver(&calls);
+  Gate hold;
+  ProbeAction* action = MakeAsync(NS_TA::TA_REQUEST_LOCAL_FILE, receiver, &hold, &destroyed);
+  ASSERT_TRUE(TaskAction_ExecAction(action));
+  action->Release();  // the creator's reference
+  ASSERT_TRUE(probe::WaitUntil([&] { return action->started.load(); }));
+  delete receiver;
+  std::atomic<int> laterCalls{0};
+  CountingReceiver later(&laterCalls);  // may take the freed address
+  hold.Open();
+  ASSERT_TRUE(probe::WaitUntil([&] { return destroyed.load() == 1; }));
+  ASSERT_TRUE(AllIdle());
+  probe::Pump();
+  EXPECT_EQ(0, calls.load());
+  EXPECT_EQ(0, laterCalls.load());
+  EXPECT_EQ(0u, probe::AppThread()->getMsgQueue().GetMessageCount());
+}
+
 }  // namespace

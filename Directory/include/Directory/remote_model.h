@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,10 @@ class CContactRemoteModel : public NS_TA::CTaskActionCallbackBase {
   std::uint64_t m_nGeneration = 1;
   int m_nPagesThisCycle = 0;
   int m_nPending = 0;
+  // Downloads handed to the workers whose result has not come back: the
+  // model holds their creator's reference until then (released when the
+  // model goes first).
+  std::set<CContactRemoteAction*> m_setDownloads;
   int m_nMaxPagesPerCycle = 200;
   int m_nMaxLinksPerPage = 100;
   int m_nMaxPageBytes = 4 * 1024 * 1024;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 // The unit of work handed to the task-action library. A concrete action sets
 // its request type in its constructor and implements Exec(), which performs
 // the work, stores the result code and returns true on success. The result
@@ -9,6 +10,10 @@
 namespace NS_TA {
 
 class CTaskActionCallbackBase;
+// Serial number of a live receiver (0 for null): an action remembers the
+// serial of its receiver so that a receiver destroyed meanwhile, or a new one
+// at the same address, is never mistaken for it.
+std::uint64_t TaskActionCallbackSerial(const CTaskActionCallbackBase* callback);
 
 class CTaskAction : public chObject {
  public:
@@ -32,7 +37,9 @@ class CTaskAction : public chObject {
   CTaskActionCallbackBase* GetCallback() const { return m_pCallback; }
   void SetCallback(CTaskActionCallbackBase* callback) {
     if (m_pCallback != callback) m_pCallback = callback;
+    m_nCallbackSerial = TaskActionCallbackSerial(callback);
   }
+  std::uint64_t GetCallbackSerial() const { return m_nCallbackSerial; }
 
   TaskActionErrorType GetTaskActionErrorType() const { return m_eErrorType; }
   void SetTaskActionErrorType(TaskActionErrorType type) {
@@ -54,6 +61,7 @@ class CTaskAction : public chObject {
   bool m_bRead = true;
   bool m_bSync = true;
   CTaskActionCallbackBase* m_pCallback = nullptr;
+  std::uint64_t m_nCallbackSerial = 0;
 };
 
 }  // namespace NS_TA

@@ -8,6 +8,7 @@
 // receiver therefore never needs a lock for its results. Keep your own
 // reference (AddRef) on an action you use after the call.
 #include <atomic>
+#include <cstdint>
 
 #include "TaskAction/taskaction.h"
 #include "qyx/msgqueue.h"
@@ -42,8 +43,17 @@ class CTaskActionCallbackBase : public QYX_MsgQueueHelper::chMsgProcesser, publi
   // without a callback. Without a calling thread nothing happens.
   void SendMessageToCallingThread(CTaskAction* action);
 
+  // Runs on the worker once the action has run: hands it to its receiver
+  // when that receiver still lives (the same one the action was given);
+  // false, with nothing sent, when it was destroyed meanwhile. A receiver's
+  // destructor waits for a hand-over in progress, so it never races one.
+  static bool DeliverToLiveCallback(CTaskAction* action);
+
+  std::uint64_t GetSerial() const { return m_nSerial; }
+
  private:
   std::atomic<QYX_MsgQueueHelper::chThreadLocal*> m_pCallingThread;
+  std::uint64_t m_nSerial = 0;
 };
 
 }  // namespace NS_TA
