@@ -6,9 +6,11 @@
 namespace qyx {
 namespace {
 
-std::mutex g_rootLock;
+// Never destroyed: worker threads may still resolve paths while the process
+// runs its exit handlers.
+std::mutex& g_rootLock = *new std::mutex;
 bool g_rootSet = false;
-std::string g_root;
+std::string& g_root = *new std::string;
 
 std::string Normalise(std::string root) {
   while (!root.empty() && root.back() == '/') root.pop_back();

@@ -1,8 +1,14 @@
 // GoogleTest main shared by every test program: each test gets a fresh
 // temporary root so that nothing touches the machine's own /config or /tmp.
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <stdlib.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -54,5 +60,13 @@ int main(int argc, char** argv) {
   int rc = RUN_ALL_TESTS();
   std::error_code ec;
   std::filesystem::remove_all(processRoot, ec);
-  return rc;
+  // Worker threads of the libraries under test may still be busy (a download
+  // waiting for its time-out) when the tests are done: end the process
+  // without running static destructors under their feet. Leaks are still
+  // checked first in sanitizer builds.
+  std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+  if (__lsan_do_recoverable_leak_check() != 0 && rc == 0) rc = 1;
+#endif
+  _exit(rc);
 }
