@@ -32,16 +32,6 @@ int Int(const TiXmlElement* e, const char* name) {
   return v ? std::atoi(v) : 0;
 }
 
-std::string ToReal(const std::string& hidden, int kind) {
-  std::string p(hidden);
-  return Sorvel_Hide2Real(p, kind);
-}
-
-std::string ToHide(const std::string& real, int kind) {
-  std::string p(real);
-  return Sorvel_Real2Hide(p, kind);
-}
-
 // Loads the document; CONTACT_FILE_OK with the root element set.
 ContactFileStatus LoadDoc(const std::string& path, const char* rootName, TiXmlDocument* doc,
                           const TiXmlElement** root) {
@@ -104,7 +94,7 @@ ContactFileStatus ReadGroupFile(const std::string& path, std::list<CContactGener
     CContactGeneralModel::GroupData g;
     g.m_nGroupId = Int(e, "id_name");
     g.m_strDisplayName = Text(e, "display_name");
-    g.m_strRing = ToReal(Text(e, "ring"), PH_FILE_RING);
+    g.m_strRing = HiddenToReal(Text(e, "ring"), PH_FILE_RING);
     g.m_bReadOnly = Int(e, "read_only") == 1;
     out->push_back(g);
   }
@@ -123,9 +113,9 @@ ContactFileStatus ReadContactFile(const std::string& path, std::list<CContactGen
     c.m_strMobileNumber = Text(e, "mobile_number");
     c.m_strOtherNumber = Text(e, "other_number");
     c.m_nLine = Int(e, "line");
-    c.m_strRing = ToReal(Text(e, "ring"), PH_FILE_RING);
+    c.m_strRing = HiddenToReal(Text(e, "ring"), PH_FILE_RING);
     c.m_nGroupId = Int(e, "group_id_name");
-    c.m_strPhoto = ToReal(Text(e, "default_photo"), PH_FILE_CONTACT_IMAGE);
+    c.m_strPhoto = HiddenToReal(Text(e, "default_photo"), PH_FILE_CONTACT_IMAGE);
     c.m_nSelectedPhoto = Int(e, "selected_photo");
     c.m_bFavorate = Int(e, "is_favorate") == 1;
     c.m_strNameKey = Sorvel_ToKeyString(c.m_strDisplayName);
@@ -162,35 +152,76 @@ bool WriteSeedGroupFile(const std::string& path) {
   return qyx::WriteFileAtomic(path, text.data(), text.size());
 }
 
-bool WriteGroupFile(const std::string& path, const CContactGeneralModel::GroupList& groups) {
+namespace {
+
+// The records of either list form: owned pointers (the book) or values.
+template <class T>
+const T& Record(const std::unique_ptr<T>& p) {
+  return *p;
+}
+template <class T>
+const T& Record(const T& v) {
+  return v;
+}
+
+template <class Groups>
+bool WriteGroups(const std::string& path, const Groups& groups) {
   XmlWriter w("root_group");
-  for (const auto& g : groups) {
+  for (const auto& entry : groups) {
+    const CContactGeneralModel::GroupData& g = Record(entry);
     rapidxml::xml_node<>* n = w.Add("group");
-    w.Attr(n, "id_name", g->m_nGroupId);
-    w.Attr(n, "display_name", g->m_strDisplayName);
-    w.Attr(n, "ring", ToHide(g->m_strRing, PH_FILE_RING));
-    w.Attr(n, "read_only", std::string(g->m_bReadOnly ? "1" : "0"));
+    w.Attr(n, "id_name", g.m_nGroupId);
+    w.Attr(n, "display_name", g.m_strDisplayName);
+    w.Attr(n, "ring", RealToHidden(g.m_strRing, PH_FILE_RING));
+    w.Attr(n, "read_only", std::string(g.m_bReadOnly ? "1" : "0"));
   }
   return w.Write(path);
 }
 
-bool WriteContactFile(const std::string& path, const CContactGeneralModel::ContactList& contacts) {
+template <class Contacts>
+bool WriteContacts(const std::string& path, const Contacts& contacts) {
   XmlWriter w("root_contact");
-  for (const auto& c : contacts) {
+  for (const auto& entry : contacts) {
+    const CContactGeneralModel::ItemData& c = Record(entry);
     rapidxml::xml_node<>* n = w.Add("contact");
-    w.Attr(n, "display_name", c->m_strDisplayName);
-    w.Attr(n, "office_number", c->m_strOfficeNumber);
-    w.Attr(n, "mobile_number", c->m_strMobileNumber);
-    w.Attr(n, "other_number", c->m_strOtherNumber);
-    w.Attr(n, "line", c->m_nLine);
-    w.Attr(n, "ring", ToHide(c->m_strRing, PH_FILE_RING));
-    w.Attr(n, "group_id_name", c->m_nGroupId);
-    w.Attr(n, "default_photo", ToHide(c->m_strPhoto, PH_FILE_CONTACT_IMAGE));
-    w.Attr(n, "selected_photo", c->m_nSelectedPhoto);
-    w.Attr(n, "is_favorate", std::string(c->m_bFavorate ? "1" : "0"));
-    w.Attr(n, "name_index", c->m_strNameKey);
+    w.Attr(n, "display_name", c.m_strDisplayName);
+    w.Attr(n, "office_number", c.m_strOfficeNumber);
+    w.Attr(n, "mobile_number", c.m_strMobileNumber);
+    w.Attr(n, "other_number", c.m_strOtherNumber);
+    w.Attr(n, "line", c.m_nLine);
+    w.Attr(n, "ring", RealToHidden(c.m_strRing, PH_FILE_RING));
+    w.Attr(n, "group_id_name", c.m_nGroupId);
+    w.Attr(n, "default_photo", RealToHidden(c.m_strPhoto, PH_FILE_CONTACT_IMAGE));
+    w.Attr(n, "selected_photo", c.m_nSelectedPhoto);
+    w.Attr(n, "is_favorate", std::string(c.m_bFavorate ? "1" : "0"));
+    w.Attr(n, "name_index", c.m_strNameKey);
   }
   return w.Write(path);
+}
+
+}  // namespace
+
+std::string HiddenToReal(const std::string& hidden, int kind) {
+  std::string p(hidden);
+  return Sorvel_Hide2Real(p, kind);
+}
+
+std::string RealToHidden(const std::string& real, int kind) {
+  std::string p(real);
+  return Sorvel_Real2Hide(p, kind);
+}
+
+bool WriteGroupFile(const std::string& path, const CContactGeneralModel::GroupList& groups) {
+  return WriteGroups(path, groups);
+}
+bool WriteContactFile(const std::string& path, const CContactGeneralModel::ContactList& contacts) {
+  return WriteContacts(path, contacts);
+}
+bool WriteGroupFile(const std::string& path, const std::list<CContactGeneralModel::GroupData>& groups) {
+  return WriteGroups(path, groups);
+}
+bool WriteContactFile(const std::string& path, const std::list<CContactGeneralModel::ItemData>& contacts) {
+  return WriteContacts(path, contacts);
 }
 
 std::string MoveFileAside(const std::string& path) {

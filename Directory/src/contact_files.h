@@ -24,9 +24,17 @@ ContactFileStatus ReadContactFile(const std::string& path, std::list<CContactGen
 // The seed group file (five groups), written with TinyXML.
 bool WriteSeedGroupFile(const std::string& path);
 
-// Written with RapidXml's printer, atomically. False when not written.
+// Written with RapidXml's printer, atomically. False when not written (the
+// old file is then as it was). The book writes its own lists; the background
+// save action writes the copies it holds.
 bool WriteGroupFile(const std::string& path, const CContactGeneralModel::GroupList& groups);
 bool WriteContactFile(const std::string& path, const CContactGeneralModel::ContactList& contacts);
+bool WriteGroupFile(const std::string& path, const std::list<CContactGeneralModel::GroupData>& groups);
+bool WriteContactFile(const std::string& path, const std::list<CContactGeneralModel::ItemData>& contacts);
+
+// A ring or picture path between the files' hidden form and the real one.
+std::string HiddenToReal(const std::string& hidden, int kind);
+std::string RealToHidden(const std::string& real, int kind);
 
 // Move a damaged file aside (path + ".bad", or ".bad.<n>" when that name is
 // taken) so that nothing overwrites it. The new logical path, empty on failure.

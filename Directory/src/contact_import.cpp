@@ -276,8 +276,6 @@ void CXPortBase::AfterImport() {
 
 // ---- First older format --------------------------------------------------------------
 
-int CXPortPragle::Import(const char* path) { return ParseAndRead(path); }
-
 int CXPortPragle::Parse(const char* path, XPortDocument* doc) {
   if (path == nullptr || *path == '\0') return XPORT_INVALID_FILE;
   if (!LoadDocument(path, doc)) {
@@ -315,8 +313,6 @@ int CXPortPragle::Read(const XPortDocument& doc) {
 }
 
 // ---- Second older format -------------------------------------------------------------
-
-int CXPortQuessa::Import(const char* path) { return ParseAndRead(path); }
 
 int CXPortQuessa::Parse(const char* path, XPortDocument* doc) {
   if (path == nullptr || *path == '\0') return XPORT_INVALID_FILE;
@@ -359,8 +355,6 @@ int CXPortQuessa::Read(const XPortDocument& doc) {
 }
 
 // ---- Current format ------------------------------------------------------------------
-
-int CXPortRuvik::Import(const char* path) { return ParseAndRead(path); }
 
 int CXPortRuvik::Parse(const char* path, XPortDocument* doc) {
   if (path == nullptr || *path == '\0') return XPORT_NO_OBJECT;

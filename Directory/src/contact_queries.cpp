@@ -27,52 +27,50 @@ bool IsMember(const CContactGeneralModel::ItemData& c, int groupId) {
 
 // ---- Groups ------------------------------------------------------------------
 
-bool CContactGeneralModel::GetGroupList(ContactGroupListData* list, bool) const {
-  if (list == nullptr) return false;
-  CReadGuard guard(*this);
-  const int size = static_cast<int>(m_listGroup.size());
+namespace {
+
+// One page of the groups shown (the blacklist only when its display switch is
+// on): the rows of the window go into the caller's list through makeRow, the
+// total counts every group shown.
+template <class List, class MakeRow>
+bool GroupPage(const CContactGeneralModel::GroupList& groups, List* list, MakeRow makeRow) {
+  const int size = static_cast<int>(groups.size());
   int from = 0, to = 0;
   if (!Ressic_GetFromAndToIndex(&from, &to, list->m_nIndexFrom, list->m_nCountToGet, size)) return false;
   const bool showBlack = kolbrin_GetConfigInt("HistoryBlackListShowSwitch") == 1;
   int n = 0;
   int shown = 0;
-  for (const auto& g : m_listGroup) {
+  for (const auto& g : groups) {
     if (g->m_nGroupId == 1 && !showBlack) continue;
     ++shown;
     if (n >= to) continue;  // still counted for the total
-    if (n >= from) {
-      ContactGroupData row;
-      if (MyGD2CGD(&row, *g)) list->m_listData.push_back(row);
-    }
+    if (n >= from) makeRow(*g);
     ++n;
   }
   list->m_nTotalCount = shown;
   return true;
 }
 
+}  // namespace
+
+bool CContactGeneralModel::GetGroupList(ContactGroupListData* list, bool) const {
+  if (list == nullptr) return false;
+  CReadGuard guard(*this);
+  return GroupPage(m_listGroup, list, [&](const GroupData& g) {
+    ContactGroupData row;
+    if (MyGD2CGD(&row, g)) list->m_listData.push_back(row);
+  });
+}
+
 bool CContactGeneralModel::GetGroupSimpleList(ContactGroupSimpleListData* list) const {
   if (list == nullptr) return false;
   CReadGuard guard(*this);
-  const int size = static_cast<int>(m_listGroup.size());
-  int from = 0, to = 0;
-  if (!Ressic_GetFromAndToIndex(&from, &to, list->m_nIndexFrom, list->m_nCountToGet, size)) return false;
-  const bool showBlack = kolbrin_GetConfigInt("HistoryBlackListShowSwitch") == 1;
-  int n = 0;
-  int shown = 0;
-  for (const auto& g : m_listGroup) {
-    if (g->m_nGroupId == 1 && !showBlack) continue;
-    ++shown;
-    if (n >= to) continue;
-    if (n >= from) {
-      ContactGroupSimpleData row;
-      row.m_strDisplayName = g->m_strDisplayName;
-      row.m_nGroupId = g->m_nGroupId;
-      list->m_listData.push_back(row);
-    }
-    ++n;
-  }
-  list->m_nTotalCount = shown;
-  return true;
+  return GroupPage(m_listGroup, list, [&](const GroupData& g) {
+    ContactGroupSimpleData row;
+    row.m_strDisplayName = g.m_strDisplayName;
+    row.m_nGroupId = g.m_nGroupId;
+    list->m_listData.push_back(row);
+  });
 }
 
 bool CContactGeneralModel::IsGroupExist(const std::string& displayName) const {

@@ -5,16 +5,16 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <iterator>
+#include <functional>
 #include <new>
 #include <rapidxml/rapidxml.hpp>
-#include <rapidxml/rapidxml_print.hpp>
 #include <set>
 #include <vector>
 
 #include "Sorvel/charmap.h"
 #include "Sorvel/pathhider.h"
 #include "TaskAction/taskaction_api.h"
+#include "contact_files.h"
 #include "model_internal.h"
 #include "qyx/file.h"
 #include "qyx/trace.h"
@@ -47,16 +47,6 @@ int Number(const Node* n, const char* name) {
   return static_cast<int>(v);
 }
 
-std::string Real(const std::string& hidden, int kind) {
-  std::string p(hidden);
-  return Sorvel_Hide2Real(p, kind);
-}
-
-std::string Hidden(const std::string& real, int kind) {
-  std::string p(real);
-  return Sorvel_Real2Hide(p, kind);
-}
-
 // The whole file parsed; false when it cannot be read or is not well-formed.
 struct Parsed {
   std::vector<char> buffer;
@@ -75,40 +65,6 @@ struct Parsed {
     }
     return true;
   }
-};
-
-class Writer {
- public:
-  // False when the root element cannot be made.
-  bool Begin(const char* rootName) {
-    try {
-      m_doc.append_node(m_doc.allocate_node(rapidxml::node_pi, "xml version='1.0' encoding='utf-8'"));
-      m_root = m_doc.allocate_node(rapidxml::node_element, rootName);
-      m_doc.append_node(m_root);
-    } catch (const std::bad_alloc&) {
-      m_root = nullptr;
-    }
-    return m_root != nullptr;
-  }
-  Node* Add(const char* name) {
-    Node* n = m_doc.allocate_node(rapidxml::node_element, name);
-    m_root->append_node(n);
-    return n;
-  }
-  void Attr(Node* n, const char* name, const std::string& value) {
-    n->append_attribute(
-        m_doc.allocate_attribute(name, m_doc.allocate_string(value.c_str(), value.size() + 1), 0, value.size()));
-  }
-  void Attr(Node* n, const char* name, int value) { Attr(n, name, std::to_string(value)); }
-  bool Print(const std::string& path) {
-    std::string text;
-    rapidxml::print(std::back_inserter(text), m_doc, 0);
-    return QYX_FileHelper::qyxWriteBinFile(path, text.data(), static_cast<int>(text.size()));
-  }
-
- private:
-  rapidxml::xml_document<> m_doc;
-  Node* m_root = nullptr;
 };
 
 }  // namespace
@@ -161,7 +117,7 @@ bool CContactLocalSaveAction::LoadGroup() {
     g.m_nGroupId = Number(n, "id_name");
     g.m_strDisplayName = Attr(n, "display_name");
     if (g.m_strDisplayName.empty() || !names.insert(g.m_strDisplayName).second) continue;
-    g.m_strRing = Real(Attr(n, "ring"), PH_FILE_RING);
+    g.m_strRing = HiddenToReal(Attr(n, "ring"), PH_FILE_RING);
     g.m_bReadOnly = Attr(n, "read_only") == "1";
     if (g.m_nGroupId == 0)
       all = g;
@@ -219,9 +175,9 @@ bool CContactLocalSaveAction::LoadItem() {
     c.m_strMobileNumber = Attr(n, "mobile_number");
     c.m_strOtherNumber = Attr(n, "other_number");
     c.m_nLine = Number(n, "line");
-    c.m_strRing = Real(Attr(n, "ring"), PH_FILE_RING);
+    c.m_strRing = HiddenToReal(Attr(n, "ring"), PH_FILE_RING);
     c.m_nGroupId = Number(n, "group_id_name");
-    c.m_strPhoto = Real(Attr(n, "default_photo"), PH_FILE_CONTACT_IMAGE);
+    c.m_strPhoto = HiddenToReal(Attr(n, "default_photo"), PH_FILE_CONTACT_IMAGE);
     c.m_nSelectedPhoto = Number(n, "selected_photo");
     c.m_strNameKey = Sorvel_ToKeyString(c.m_strDisplayName);
     c.m_bFavorate = Attr(n, "is_favorate") == "1";
@@ -236,51 +192,27 @@ bool CContactLocalSaveAction::LoadItem() {
 
 bool CContactLocalSaveAction::SaveGroup() {
   if (!m_bGroupDirty) return false;
-  Writer w;
-  if (!w.Begin("root_group")) {
-    SetTaskActionErrorType(NS_TA::TA_MEMORY_ERROR);
-    return false;
-  }
-  for (const GroupData& g : m_listGroup) {
-    Node* n = w.Add("group");
-    w.Attr(n, "id_name", g.m_nGroupId);
-    w.Attr(n, "display_name", g.m_strDisplayName);
-    w.Attr(n, "ring", Hidden(g.m_strRing, PH_FILE_RING));
-    w.Attr(n, "read_only", g.m_bReadOnly ? "1" : "0");
-  }
-  if (!w.Print(m_strGroupFilePath)) {
-    // The old file stays as it was; the failure is reported, not hidden.
-    SetTaskActionErrorType(NS_TA::TA_FILE_OPEN_FAILED);
-    qyxTrace(1, "CContactLocalSaveAction::SaveGroup cannot write [%s]", m_strGroupFilePath.c_str());
-    return false;
-  }
-  return true;
+  return MySaveFile("SaveGroup", m_strGroupFilePath, [this] { return WriteGroupFile(m_strGroupFilePath, m_listGroup); });
 }
 
 bool CContactLocalSaveAction::SaveItem() {
   if (!m_bItemDirty) return false;
-  Writer w;
-  if (!w.Begin("root_contact")) {
+  return MySaveFile("SaveItem", m_strItemFilePath, [this] { return WriteContactFile(m_strItemFilePath, m_listItem); });
+}
+
+bool CContactLocalSaveAction::MySaveFile(const char* step, const std::string& path,
+                                         const std::function<bool()>& write) {
+  bool written = false;
+  try {
+    written = write();
+  } catch (const std::bad_alloc&) {
     SetTaskActionErrorType(NS_TA::TA_MEMORY_ERROR);
     return false;
   }
-  for (const ItemData& c : m_listItem) {
-    Node* n = w.Add("contact");
-    w.Attr(n, "display_name", c.m_strDisplayName);
-    w.Attr(n, "office_number", c.m_strOfficeNumber);
-    w.Attr(n, "mobile_number", c.m_strMobileNumber);
-    w.Attr(n, "other_number", c.m_strOtherNumber);
-    w.Attr(n, "line", c.m_nLine);
-    w.Attr(n, "ring", Hidden(c.m_strRing, PH_FILE_RING));
-    w.Attr(n, "group_id_name", c.m_nGroupId);
-    w.Attr(n, "default_photo", Hidden(c.m_strPhoto, PH_FILE_CONTACT_IMAGE));
-    w.Attr(n, "selected_photo", c.m_nSelectedPhoto);
-    w.Attr(n, "is_favorate", c.m_bFavorate ? "1" : "0");
-    w.Attr(n, "name_index", c.m_strNameKey);
-  }
-  if (!w.Print(m_strItemFilePath)) {
+  if (!written) {
+    // The old file stays as it was; the failure is reported, not hidden.
     SetTaskActionErrorType(NS_TA::TA_FILE_OPEN_FAILED);
-    qyxTrace(1, "CContactLocalSaveAction::SaveItem cannot write [%s]", m_strItemFilePath.c_str());
+    qyxTrace(1, "CContactLocalSaveAction::%s cannot write [%s]", step, path.c_str());
     return false;
   }
   return true;

@@ -42,8 +42,9 @@ class CXPortBase {
   // and is read into it; both lists are then marked dirty (saved, 1720).
   // 12 while the background reload runs; nothing is changed then.
   virtual int Import(const char* path, bool keepContacts, bool keepGroups, bool check);
-  // Reads the file into the book as it is (no emptying, nothing marked dirty).
-  virtual int Import(const char* path) = 0;
+  // Reads the file into the book as it is (no emptying, nothing marked dirty):
+  // this format's Parse, then its Read.
+  virtual int Import(const char* path) { return ParseAndRead(path); }
 
   // The book written in the current format: 0, 1 without a book or when the
   // file could not be written.
@@ -62,30 +63,18 @@ class CXPortBase {
 };
 
 class CXPortPragle : public CXPortBase {
- public:
-  using CXPortBase::Import;
-  int Import(const char* path) override;
-
  protected:
   int Parse(const char* path, XPortDocument* doc) override;
   int Read(const XPortDocument& doc) override;
 };
 
 class CXPortQuessa : public CXPortBase {
- public:
-  using CXPortBase::Import;
-  int Import(const char* path) override;
-
  protected:
   int Parse(const char* path, XPortDocument* doc) override;
   int Read(const XPortDocument& doc) override;
 };
 
 class CXPortRuvik : public CXPortBase {
- public:
-  using CXPortBase::Import;
-  int Import(const char* path) override;
-
  protected:
   int Parse(const char* path, XPortDocument* doc) override;
   int Read(const XPortDocument& doc) override;

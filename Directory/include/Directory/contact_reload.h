@@ -12,6 +12,7 @@
 // action's result is dropped when it arrives and a fresh action reads the
 // files again, so the book takes exactly one result - one read after the
 // latest request - and stays closed to changes until then.
+#include <functional>
 #include <list>
 #include <string>
 
@@ -56,6 +57,10 @@ class CContactLocalSaveAction : public NS_TA::CTaskAction {
   const std::list<CContactGeneralModel::ItemData>& GetItemList() const { return m_listItem; }
 
  private:
+  // Writes one file through the book's file writer and records the error type
+  // of a failure (no memory, or the file not written).
+  bool MySaveFile(const char* step, const std::string& path, const std::function<bool()>& write);
+
   std::list<CContactGeneralModel::ItemData> m_listItem;
   std::list<CContactGeneralModel::GroupData> m_listGroup;
   std::string m_strGroupFilePath;
