@@ -22,6 +22,9 @@ function(phone_library name)
   cmake_parse_arguments(PL "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
   add_library(${name} SHARED ${PL_SOURCES})
   target_compile_options(${name} PRIVATE ${PHONE_WARNINGS})
+  # Programs that link a library without the host's own functions it calls
+  # (tests, benchmarks) leave those names to the process as well.
+  target_link_options(${name} INTERFACE "LINKER:--allow-shlib-undefined")
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/include)
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
   endif()
