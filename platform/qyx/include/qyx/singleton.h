@@ -1,0 +1,72 @@
+#pragma once
+// One life cycle for the libraries' singletons.
+//
+// A class T that lives once per process declares
+//
+//   static T* GetInstance() { return qyx::Singleton<T>::Get(); }
+//   static void ReleaseInstance() { qyx::Singleton<T>::Release(); }
+//
+// and befriends qyx::Singleton<T> when its constructor is private. The
+// instance is created on first use; Release destroys it (a later Get makes a
+// new one). When T has `bool MyInit()` / `void MyFinal()`, they run right
+// after construction and right before destruction.
+//
+// The libraries' objects belong to the GUI thread, but creation and release
+// are still serialised, so a worker reading a singleton never sees a half
+// made one. Get after Release on another thread is the caller's race to avoid.
+#include <atomic>
+#include <mutex>
+#include <type_traits>
+#include <utility>
+
+namespace qyx {
+
+namespace singleton_detail {
+template <typename T, typename = void>
+struct HasMyInit : std::false_type {};
+template <typename T>
+struct HasMyInit<T, std::void_t<decltype(std::declval<T&>().MyInit())>> : std::true_type {};
+template <typename T, typename = void>
+struct HasMyFinal : std::false_type {};
+template <typename T>
+struct HasMyFinal<T, std::void_t<decltype(std::declval<T&>().MyFinal())>> : std::true_type {};
+}  // namespace singleton_detail
+
+template <typename T>
+class Singleton {
+ public:
+  static T* Get() {
+    T* p = s_instance.load(std::memory_order_acquire);
+    if (p != nullptr) return p;
+    std::lock_guard<std::recursive_mutex> guard(Mutex());
+    p = s_instance.load(std::memory_order_relaxed);
+    if (p == nullptr) {
+      p = new T();
+      // Published before MyInit so that MyInit may itself reach GetInstance.
+      s_instance.store(p, std::memory_order_release);
+      if constexpr (singleton_detail::HasMyInit<T>::value) p->MyInit();
+    }
+    return p;
+  }
+
+  // The instance if it exists, without creating one.
+  static T* Peek() { return s_instance.load(std::memory_order_acquire); }
+
+  static void Release() {
+    std::lock_guard<std::recursive_mutex> guard(Mutex());
+    T* p = s_instance.load(std::memory_order_relaxed);
+    if (p == nullptr) return;
+    if constexpr (singleton_detail::HasMyFinal<T>::value) p->MyFinal();
+    s_instance.store(nullptr, std::memory_order_release);
+    delete p;
+  }
+
+ private:
+  static std::recursive_mutex& Mutex() {
+    static std::recursive_mutex m;
+    return m;
+  }
+  static inline std::atomic<T*> s_instance{nullptr};
+};
+
+}  // namespace qyx

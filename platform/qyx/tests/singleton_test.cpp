@@ -1,0 +1,78 @@
+#include "qyx/singleton.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+int g_inits = 0;
+int g_finals = 0;
+int g_alive = 0;
+
+class Plain {
+ public:
+  static Plain* GetInstance() { return qyx::Singleton<Plain>::Get(); }
+  static void ReleaseInstance() { qyx::Singleton<Plain>::Release(); }
+
+ private:
+  friend class qyx::Singleton<Plain>;
+  Plain() { ++g_alive; }
+  ~Plain() { --g_alive; }
+};
+
+class WithHooks {
+ public:
+  static WithHooks* GetInstance() { return qyx::Singleton<WithHooks>::Get(); }
+  bool MyInit() {
+    ++g_inits;
+    // Reaching the singleton from its own init must not dead-lock or recurse.
+    seen_self = (GetInstance() == this);
+    return true;
+  }
+  void MyFinal() { ++g_finals; }
+  bool seen_self = false;
+};
+
+TEST(Singleton, CreatedOnFirstUseAndReleasedOnce) {
+  EXPECT_EQ(qyx::Singleton<Plain>::Peek(), nullptr);
+  Plain* a = Plain::GetInstance();
+  EXPECT_EQ(a, Plain::GetInstance());
+  EXPECT_EQ(g_alive, 1);
+  Plain::ReleaseInstance();
+  Plain::ReleaseInstance();  // a second release is harmless
+  EXPECT_EQ(g_alive, 0);
+  EXPECT_EQ(qyx::Singleton<Plain>::Peek(), nullptr);
+  Plain::GetInstance();  // made again after a release
+  EXPECT_EQ(g_alive, 1);
+  Plain::ReleaseInstance();
+}
+
+TEST(Singleton, InitAndFinalHooksRunAroundTheInstance) {
+  WithHooks* p = WithHooks::GetInstance();
+  EXPECT_TRUE(p->seen_self);
+  EXPECT_EQ(g_inits, 1);
+  qyx::Singleton<WithHooks>::Release();
+  EXPECT_EQ(g_finals, 1);
+}
+
+TEST(Singleton, ConcurrentFirstUseMakesOneInstance) {
+  std::atomic<bool> go{false};
+  std::vector<std::thread> threads;
+  std::vector<Plain*> seen(8, nullptr);
+  for (int i = 0; i < 8; ++i) {
+    threads.emplace_back([&, i] {
+      while (!go.load()) std::this_thread::yield();
+      seen[i] = Plain::GetInstance();
+    });
+  }
+  go = true;
+  for (auto& t : threads) t.join();
+  for (Plain* p : seen) EXPECT_EQ(p, seen[0]);
+  EXPECT_EQ(g_alive, 1);
+  Plain::ReleaseInstance();
+}
+
+}  // namespace
