@@ -1,0 +1,43 @@
+#pragma once
+// The settings library's exported plain functions.
+//
+// Each function reaches its controller through GetInstance and so works
+// before the library is initialised and after it is finalised (a released
+// controller is made again on the next call).
+#include <string>
+
+#include "Setting/datetime.h"
+
+extern "C" {
+
+// ---- Date and time texts -------------------------------------------------
+// Both text functions read the date and time format types from the
+// configuration at every call. They may be called from any thread.
+
+// The date format type ("LocalTimeDateFormatType"); -1 when there is none.
+int Setting_GetCurDateFormatType();
+// The time format type ("LocalTimeTimeFormatType"): 0 12-hour, 1 24-hour;
+// -1 when there is none.
+int Setting_GetCurTimeFormatType();
+
+// Date text + separator + time text of a time value (seconds since 1970),
+// in local time. Date types:
+//   0 "Tue Mar 05"   1 "05-Mar-2013"   2 "2013-03-05"   3 "05/03/2013"
+//   4 "03/05/13" (two-digit year without a leading zero: 2009 gives "9")
+//   5 "05 Mar 2013"  6 "Tue 05 Mar"   other: no date text
+// Time types: 0 "03:07:09 PM" (hour 0 is 12 AM, hour 12 is 12 PM),
+// 1 "15:07:09", other: no time text. The separator is always put between.
+// "" when the time value cannot be broken down.
+std::string Setting_Time2String(long time, const std::string& separator);
+
+// The short text of a list row, by local calendar day of the device clock:
+//   today       "Today 15:07" (time type 0: "Today 03:07 PM")
+//   yesterday   "Yesterday 15:07"
+//   the six days before yesterday   "Monday 15:07" (the full weekday name)
+//   anything older, or from a later day: the date text alone
+// Time types other than 0 and 1 give the 24-hour time (with a trace). The
+// separator is accepted and not used. "XXXX-XX-XX XX:XX:XX" when the time
+// value cannot be broken down.
+std::string Setting_CallLogTime2String(long time, const std::string& separator);
+
+}  // extern "C"
