@@ -1,0 +1,20 @@
+#pragma once
+// Test control of the input-method stand-in.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <standin/recorder.h>
+#include <varsel/varsel.h>
+
+namespace varsel_test {
+
+// Record, listener and the methods chosen per field cleared.
+void Reset();
+
+STANDIN_DECLARE_RECORD_API();
+
+// The input method last switched on for the field; "" when none was.
+std::string CurrentIME(const QWidget* widget);
+
+}  // namespace varsel_test
