@@ -2,6 +2,8 @@
 #include "Setting/setting_frame.h"
 
 #include "kolbrin/kolbrin.h"
+#include "ressic/ressic.h"
+#include "shared/menu/menu_controller.h"
 #include "qyx/xmltree.h"
 #include "qyxmsghandler/qyxmsghandler.h"
 
@@ -11,6 +13,29 @@ int StrictCheck(int value) {
   if (value == 0) return 0;
   if (value == 1) return 1;
   return 2;
+}
+
+bool GetPageMenuListByClickAction(MenuItemListData* list, const std::string& action) {
+  if (list == nullptr || action.empty()) return false;
+  std::string verb;
+  std::string argument;
+  if (!Ressic_ParseActionInfo(&verb, &argument, action) || verb != "OpenPage") return false;
+  MenuItemListData found;
+  if (NS_MENU::CMenuController* menu = NS_MENU::CMenuController::GetInstance())
+    found = menu->GetMenuListByClickAction(action);
+  if (!found.IsValid()) return false;
+  *list = found;
+  return true;
+}
+
+std::string GetTitleByClickAction(const std::string& action) {
+  if (action.empty()) return std::string();
+  NS_MENU::CMenuController* menu = NS_MENU::CMenuController::GetInstance();
+  return menu != nullptr ? menu->GetTitleByClickAction(action) : std::string();
+}
+
+int GetIdByClickAction(const std::string& action, const std::string& pattern) {
+  return Ressic_ParseIdByClickAction(action, pattern);
 }
 
 QYX_FileHelper::xmlBaseNode* xmlGetNextElement(QYX_FileHelper::xmlBaseNode* node) {

@@ -8,6 +8,8 @@
 // cycle hooks MyInit/MyFinal are public only so the singleton can find them.
 #include <string>
 
+#include "shared/menu/menu_records.h"
+
 namespace QYX_FileHelper {
 class xmlBaseNode;
 }
@@ -17,6 +19,19 @@ namespace NS_SETTING {
 // Tri-state of a stored switch: 0 for 0 (off), 1 for 1 (on), 2 for any other
 // value (invalid). A switch is on only for 1.
 int StrictCheck(int value);
+
+// The item list of an "OpenPage(<menu file>)" action from the menu
+// controller, assigned to *list; false (and *list untouched) for a null
+// record, an empty action, any other verb, no menu controller, or a list the
+// menu controller does not have. The list stays the menu library's.
+bool GetPageMenuListByClickAction(MenuItemListData* list, const std::string& action);
+// The page title of a click action from the menu controller; "" for an empty
+// action or without a menu controller. Any verb is looked up.
+std::string GetTitleByClickAction(const std::string& action);
+// The number (from 0) of a numbered page's click action, pattern being the
+// page's name with "x" for the number counted from 1 ("account_x": an action
+// ending in "account_2" gives 1); -1 when the action does not match.
+int GetIdByClickAction(const std::string& action, const std::string& pattern);
 
 // The next sibling of node that is an element, skipping text, comment and
 // other nodes; null for a null node or when no element follows.
