@@ -25,6 +25,17 @@ function(phone_library name)
   # Programs that link a library without the host's own functions it calls
   # (tests, benchmarks) leave those names to the process as well.
   target_link_options(${name} INTERFACE "LINKER:--allow-shlib-undefined")
+  # <name>_api: the library's public headers alone, for libraries that call
+  # it without linking it (the host process resolves the names).
+  # (A folder that declares its host functions apart, like velmora_api,
+  # defines the target itself first.)
+  if(NOT TARGET ${name}_api)
+    add_library(${name}_api INTERFACE)
+    target_link_libraries(${name}_api INTERFACE shared_headers)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/include)
+      target_include_directories(${name}_api INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    endif()
+  endif()
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/include)
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
   endif()

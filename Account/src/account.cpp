@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "account_externals.h"
+#include "ActionUR/actionurl_api.h"
 #include "kolbrin/kolbrin.h"
 #include "qyx/file.h"
 #include "qyx/msgqueue.h"
@@ -356,13 +356,13 @@ void CAccount::SendActionURL(LINE_STATE state) const {
   int event = 0;
   switch (state) {
     case LINE_STATE_REGISTERED:
-      if (m_eState != LINE_STATE_DEFAULT) event = ACCOUNT_AU_LOG_ON;
+      if (m_eState != LINE_STATE_DEFAULT) event = ACTION_URL_LOG_ON;
       break;
     case LINE_STATE_REGISTER_FAILED:
-      event = ACCOUNT_AU_REGISTER_FAILED;
+      event = ACTION_URL_REGISTER_FAILED;
       break;
     case LINE_STATE_DISABLED:
-      event = ACCOUNT_AU_LOG_OFF;
+      event = ACTION_URL_LOG_OFF;
       break;
     default:
       break;

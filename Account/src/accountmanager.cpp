@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "account_externals.h"
+#include "ActionUR/actionurl_api.h"
 #include "backlight/backlight.h"
 #include "drimmel/drimmel.h"
 #include "kolbrin/kolbrin.h"

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Account/accountmanager.h"
+#include "Directory/directory_api.h"
+#include "Sorvel/dnd.h"
 #include "backlight/backlight.h"
 #include "drimmel/drimmel.h"
 #include "hespar/hespar.h"
@@ -14,9 +16,18 @@
 #include "qyx/msgqueue.h"
 #include "qyx/trace.h"
 #include "qyxmsghandler/qyxmsghandler.h"
-#include "remotecontrol_externals.h"
 #include "ressic/ressic.h"
+#include "shared/dsskey/dsskey_keys.h"
+#include "shared/setting/setting_msgkey.h"
 #include "velmora/velmora.h"
+
+// The directory's name lookup, the programmable keys and the message key may
+// be missing from a process: their references are weak, and the remote
+// control then answers that the service is not available.
+#pragma weak Directory_GetContactNameByNumber
+#pragma weak dsskey_OnLinekeyClick
+#pragma weak dsskey_OnMemkeyClick
+#pragma weak Setting_OnMsgKeyPress
 
 namespace NS_AU {
 
@@ -65,7 +76,7 @@ RemoteControlServices& Installed() {
 }
 
 bool DefaultDndExists() {
-  return &NS_CU::CDND::GetInstance != nullptr && NS_CU::CDND::GetInstance() != nullptr;
+  return NS_CU::CDND::GetInstance() != nullptr;
 }
 
 bool DefaultDndTurn(bool on, bool rememberState, bool syncToServer) {

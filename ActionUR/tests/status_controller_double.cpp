@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "setting_services.h"
+#include "shared/setting/status_controller.h"
 
 namespace {
 

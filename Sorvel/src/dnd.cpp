@@ -1,11 +1,11 @@
 #include "Sorvel/dnd.h"
 
+#include "ActionUR/actionurl_api.h"
 #include "Sorvel/featurecode.h"
 #include "Sorvel/statusmanager.h"
 #include "Sorvel/syncserver.h"
 #include "kolbrin/kolbrin.h"
 #include "qyx/trace.h"
-#include "sorvel_externals.h"
 
 namespace {
 
@@ -119,12 +119,12 @@ bool CDND::SendCodeToServer(int lineId) {
 void CDND::MySyncDndOpen() {
   MySendOnCodeToServer(-1);
   CStatusManager::GetInstance()->AddStatus(PS_STATE_DND, kDndText);
-  ActionUR_SendUrl(SORVEL_AU_OPEN_DND);
+  ActionUR_SendUrl(ACTION_URL_OPEN_DND);
 }
 
 void CDND::MySyncDndClose() {
   CStatusManager::GetInstance()->RemoveStatus(PS_STATE_DND);
-  ActionUR_SendUrl(SORVEL_AU_CLOSE_DND);
+  ActionUR_SendUrl(ACTION_URL_CLOSE_DND);
 }
 
 bool CDND::MySendOnCodeToServer(int lineId) { return MySendCode(lineId, kOnCodeKey); }

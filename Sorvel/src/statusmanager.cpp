@@ -1,10 +1,10 @@
 #include "Sorvel/statusmanager.h"
 
+#include "ActionUR/actionurl_api.h"
 #include "backlight/backlight.h"
 #include "drimmel/drimmel.h"
 #include "qyx/trace.h"
 #include "qyxmsghandler/qyxmsghandler.h"
-#include "sorvel_externals.h"
 #include "tuvane/tuvane.h"
 #include "velmora/velmora.h"
 
@@ -68,7 +68,7 @@ int ProcessNetworkMSG(QYX_MsgQueueHelper::msgObject& msg) {
         ClearNetworkProblem();
         if (msg.message == kNetIpChanged) {
           qyxTrace(2, "StatusManager: SendURL ACTION_URL_IP_CHANGED");
-          ActionUR_SendUrl(SORVEL_AU_IP_CHANGED);
+          ActionUR_SendUrl(ACTION_URL_IP_CHANGED);
         }
       } else if (state == 1 || state == 3) {
         RaiseNetworkProblem(kNetworkUnavailable);

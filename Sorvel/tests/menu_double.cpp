@@ -2,7 +2,7 @@
 // recorded and accepted, others refused with the controller's warning.
 #include "menu_double.h"
 
-#include "../src/sorvel_externals.h"
+#include "shared/menu/menu_controller.h"
 #include "qyx/trace.h"
 
 namespace {

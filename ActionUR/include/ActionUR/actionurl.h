@@ -28,16 +28,11 @@
 #include <map>
 #include <string>
 
+#include "ActionUR/actionurl_api.h"
 #include "ActionUR/actionurl_data.h"
 #include "TaskAction/taskaction_callback.h"
 
 namespace NS_AU {
-
-enum {
-  ACTION_URL_SETUP_COMPLETED = 1,
-  ACTION_URL_EVENT_FIRST = 1,
-  ACTION_URL_EVENT_LAST = 38
-};
 
 // Sends one request: the complete URL. True when it was started. Replaces
 // the network-file action (tests); see CActionUrl::SetRequestSender.
@@ -80,13 +75,3 @@ class CActionUrl : public NS_TA::CTaskActionCallbackBase {
 };
 
 }  // namespace NS_AU
-
-extern "C" {
-
-// Sends the event's action URL with empty event data. False when the service
-// could not be created or nothing was sent.
-bool ActionUR_SendUrl(int event);
-// The same with the reporter's data.
-bool ActionUR_SendUrlAndData(int event, const ActionUrlData& data);
-
-}  // extern "C"
