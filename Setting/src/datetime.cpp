@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "Setting/setting_frame.h"
+#include "Setting/setting_msg.h"
 #include "drimmel/drimmel.h"
 #include "kolbrin/kolbrin.h"
 #include "qyx/trace.h"
@@ -204,6 +205,12 @@ void CDateAndTimeController::SetDateAndTimeFormat(const DateAndTimeFormatData& d
   if (m_pModel == nullptr) return;
   m_pModel->SetDateFormatType(data.iDateFormatType);
   m_pModel->SetTimeFormatType(data.iTimeFormatType);
+}
+
+int OnUpdateTimeZoneMessage(QYX_MsgQueueHelper::msgObject& msg) {
+  if (msg.message != settingmsg::kUpdateTimeZone) return 0;
+  CDateAndTimeController::GetInstance()->ReloadTimeZoneList();
+  return 1;
 }
 
 }  // namespace NS_SETTING

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "qyx/msgqueue.h"
 #include "qyx/singleton.h"
 
 namespace NS_SETTING {
@@ -139,6 +140,10 @@ class CDateAndTimeController {
 
   CDateAndTimeModel* m_pModel = nullptr;
 };
+
+// MSG_UPDATE_TIMEZONE (0x2011): makes the controller if needed and reloads
+// the zone list; 1 (it acted), 0 for any other message.
+int OnUpdateTimeZoneMessage(QYX_MsgQueueHelper::msgObject& msg);
 
 }  // namespace NS_SETTING
 
