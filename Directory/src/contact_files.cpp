@@ -106,7 +106,11 @@ ContactFileStatus ReadContactFile(const std::string& path, std::list<CContactGen
   const TiXmlElement* root = nullptr;
   ContactFileStatus st = LoadDoc(path, "root_contact", &doc, &root);
   if (st != CONTACT_FILE_OK) return st;
-  for (const TiXmlElement* e = root->FirstChildElement("contact"); e; e = e->NextSiblingElement("contact")) {
+  // Each element is dropped from the document once read, so that the
+  // records and the whole document are never held side by side.
+  TiXmlElement* owner = doc.FirstChildElement("root_contact");
+  for (TiXmlElement *e = owner->FirstChildElement("contact"), *next = nullptr; e; e = next) {
+    next = e->NextSiblingElement("contact");
     CContactGeneralModel::ItemData c;
     c.m_strDisplayName = Text(e, "display_name");
     c.m_strOfficeNumber = Text(e, "office_number");
@@ -119,7 +123,8 @@ ContactFileStatus ReadContactFile(const std::string& path, std::list<CContactGen
     c.m_nSelectedPhoto = Int(e, "selected_photo");
     c.m_bFavorate = Int(e, "is_favorate") == 1;
     c.m_strNameKey = Sorvel_ToKeyString(c.m_strDisplayName);
-    out->push_back(c);
+    out->push_back(std::move(c));
+    owner->RemoveChild(e);
   }
   return CONTACT_FILE_OK;
 }

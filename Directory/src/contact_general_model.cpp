@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <mutex>
 #include <new>
+#include <string_view>
+#include <unordered_set>
 
 #include "Sorvel/charmap.h"
 #include "Sorvel/mediafile.h"
@@ -398,11 +400,87 @@ bool CContactGeneralModel::MyLoadContactFromXmlFile(const std::string& name) {
     return false;
   }
   if (status != CONTACT_FILE_OK) return false;
+  if (m_listContact.empty()) return MyLoadContactsIntoEmptyBook(&contacts);
   bool ok = true;
   for (ItemData& c : contacts) {
-    c.m_strNameKey = Sorvel_ToKeyString(c.m_strDisplayName);
     if (MyInsertContact(c, false) < 0) ok = false;
   }
+  return ok;
+}
+
+// Inserting one contact after the other walks the list twice per contact
+// (name test, sorted place): quadratic in the book's size. Into an empty
+// book the same result comes from one pass in file order, which applies the
+// limits, the empty-name and the duplicate tests exactly as the insertion
+// does, and one sort: a contact goes before every contact already placed
+// whose name compares equal, so equal names end up in reverse file order.
+bool CContactGeneralModel::MyLoadContactsIntoEmptyBook(std::list<ItemData>* contacts) {
+  struct Accepted {
+    std::list<ItemData>::iterator it;
+    const ItemData* placed;
+  };
+  std::vector<Accepted> accepted;
+  accepted.reserve(contacts->size());
+  std::unordered_set<std::string_view> names;
+  names.reserve(contacts->size());
+  std::vector<int> groupIds;
+  for (const auto& g : m_listGroup) groupIds.push_back(g->m_nGroupId);
+  bool ok = true;
+  int black = 0;
+  for (auto it = contacts->begin(); it != contacts->end(); ++it) {
+    ItemData& c = *it;
+    if (std::find(groupIds.begin(), groupIds.end(), c.m_nGroupId) == groupIds.end()) c.m_nGroupId = 0;
+    const int current = static_cast<int>(accepted.size()) - black;
+    if (c.m_nGroupId == 1 ? black >= m_nMaxBlackCount : current >= m_nMaxContactCount) {
+      Sorvel_SetErrorId(c.m_nGroupId == 1 ? -8 : -7);
+      ok = false;
+      continue;
+    }
+    if (c.m_strDisplayName.empty()) {
+      Sorvel_SetErrorId(-100);
+      ok = false;
+      continue;
+    }
+    if (!names.insert(c.m_strDisplayName).second) {
+      Sorvel_SetErrorId(-2);
+      ok = false;
+      continue;
+    }
+    if (c.m_nGroupId == 1) ++black;
+    accepted.push_back({it, nullptr});
+  }
+  names.clear();
+  std::vector<size_t> order(accepted.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const std::string& x = accepted[a].it->m_strDisplayName;
+    const std::string& y = accepted[b].it->m_strDisplayName;
+    if (NameSortsBefore(x, y)) return true;
+    if (NameSortsBefore(y, x)) return false;
+    return a > b;  // the later one was inserted in front
+  });
+  {
+    std::unique_lock<CContactBookGuard> lock(m_guard);
+    for (size_t i : order) {
+      std::unique_ptr<ItemData> copy(new (std::nothrow) ItemData(std::move(*accepted[i].it)));
+      contacts->erase(accepted[i].it);  // its strings are in the book now
+      if (!copy) {
+        Sorvel_SetErrorId(-50);
+        ok = false;
+        continue;
+      }
+      if (copy->m_bFavorate) ++m_nFavorateCount;
+      if (copy->m_nGroupId == 1) ++m_nBlackCount;
+      accepted[i].placed = copy.get();
+      m_listContact.push_back(std::move(copy));
+    }
+  }
+  // The call history hears of the contacts in file order, as when each was
+  // inserted on its own.
+  for (const Accepted& a : accepted)
+    if (a.placed != nullptr)
+      MyUpdateLog(a.placed->m_strOfficeNumber, a.placed->m_strMobileNumber, a.placed->m_strOtherNumber,
+                  a.placed->m_strDisplayName);
   return ok;
 }
 

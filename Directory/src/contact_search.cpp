@@ -166,6 +166,15 @@ bool CContactGeneralSearchHelper::MySearchFromResult(const CContactGeneralModel&
   if (!Window(result, n, &from, &to)) return false;
   int i = -1;
   auto keep = m_vecMatches.begin();
+  // Whether a group's contacts convert, looked up once per group: only the
+  // rows of the window are built.
+  std::vector<std::pair<int, bool>> groups;
+  auto converts = [&](int id) {
+    for (const auto& g : groups)
+      if (g.first == id) return g.second;
+    groups.emplace_back(id, model.MyCanConvertGroup(id));
+    return groups.back().second;
+  };
   for (Match c : m_vecMatches) {
     bool kept = c != nullptr && PassesGroup(*c, group);
     if (kept)
@@ -173,10 +182,11 @@ bool CContactGeneralSearchHelper::MySearchFromResult(const CContactGeneralModel&
                                     : BeginsWith(c->m_strDisplayName, k);
     if (!kept) continue;
     *keep++ = c;
-    ContactGeneralItemData row;
-    if (!model.MyID2CGID(&row, *c)) continue;
+    if (!converts(c->m_nGroupId)) continue;
     ++i;
-    if (i >= from && i < to) result->m_listData.push_back(row);
+    if (i < from || i >= to) continue;
+    ContactGeneralItemData row;
+    if (model.MyID2CGID(&row, *c)) result->m_listData.push_back(std::move(row));
   }
   m_vecMatches.erase(keep, m_vecMatches.end());
   result->m_strKey = m_strCurrentKey;

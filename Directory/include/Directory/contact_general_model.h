@@ -95,6 +95,7 @@ class CContactGeneralModel {
 
     ItemData() { Reset(); }
     ItemData(const ItemData&) = default;
+    ItemData(ItemData&&) noexcept = default;
     ItemData& operator=(const ItemData& other) {
       if (this != &other) Assign(other);
       return *this;
@@ -233,6 +234,8 @@ class CContactGeneralModel {
 
   // ---- Conversions between the book's records and the shared ones ----
   bool MyID2CGID(ContactGeneralItemData* out, const ItemData& contact) const;
+  // True when MyID2CGID converts the contacts of this group (it has a name).
+  bool MyCanConvertGroup(int groupId) const { return MyFindGroup(groupId) != nullptr; }
   bool MyCGID2ID(ItemData* out, int groupId, const ContactGeneralItemData& in, bool favourite) const;
   bool MyGD2CGD(ContactGroupData* out, const GroupData& group) const;
   bool MyCGD2GD(GroupData* out, int groupId, const ContactGroupData& in) const;
@@ -262,6 +265,9 @@ class CContactGeneralModel {
   bool MyFinal();
   bool MyLoadGroupFromXmlFile(const std::string& name);
   bool MyLoadContactFromXmlFile(const std::string& name);
+  // Start-up load into an empty book: every contact checked in file order
+  // as MyInsertContact would, then the accepted ones sorted once.
+  bool MyLoadContactsIntoEmptyBook(std::list<ItemData>* contacts);
   void MyLoadGroupFromTaskAction(const std::list<GroupData>& groups);
   void MyLoadContactFromTaskAction(const std::list<ItemData>& items);
   int MyAddGroup(const ContactGroupData& group, int groupId);
