@@ -253,7 +253,7 @@ void CForward::SendSyncToServer() {
                    (r.type == FORWARD_TYPE_NO_ANSWER && GetNoAnswerForwardDelayTime() != m_nSavedDelay);
     if (!changed) continue;
     qyxTrace(2, "--Forward: begin to sync %d to server.", r.syncType);
-    Sorvel_SyncToServer(r.syncType);
+    SyncToServer(r.syncType);
   }
 }
 

@@ -67,7 +67,7 @@ bool CDND::TurnOn(bool rememberState, bool syncToServer) {
   m_cache.m_bOn = true;
   MySendOnCodeToServer(-1);
   MySyncDndOpen();
-  if (syncToServer) Sorvel_SyncToServer(SORVEL_SYNC_DND);
+  if (syncToServer) SyncToServer(SORVEL_SYNC_DND);
   return true;
 }
 
@@ -79,7 +79,7 @@ bool CDND::TurnOff(bool rememberState, bool syncToServer) {
   m_cache.m_bOn = false;
   MySendOffCodeToServer(-1);
   MySyncDndClose();
-  if (syncToServer) Sorvel_SyncToServer(SORVEL_SYNC_DND);
+  if (syncToServer) SyncToServer(SORVEL_SYNC_DND);
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "Account/account.h"
 #include "Account/accountmanager.h"
+#include "Sorvel/syncserver.h"
 #include "passwd/filepassword.h"
 #include "qyx/trace.h"
 #include "qyxmsghandler/qyxmsghandler.h"
@@ -50,6 +51,14 @@ void Sorvel_Final() {
 bool Sorvel_SyncToServer(int syncType) {
   return NS_CU::CFeatureSyncManager::GetInstance()->PostSyncMessageToServer(syncType);
 }
+
+namespace NS_CU {
+namespace {
+ISyncSink* g_pSyncSink = nullptr;
+}
+void SetSyncSink(ISyncSink* sink) { g_pSyncSink = sink; }
+bool SyncToServer(int syncType) { return g_pSyncSink ? g_pSyncSink->SyncToServer(syncType) : Sorvel_SyncToServer(syncType); }
+}  // namespace NS_CU
 
 void Sorvel_ForbidServerDndFwd() {}
 

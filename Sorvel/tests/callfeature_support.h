@@ -22,7 +22,8 @@
 #include "drimmel/drimmel_test.h"
 #include "kolbrin/kolbrin.h"
 #include "kolbrin/kolbrin_test.h"
-#include "menu_double.h"
+#include "menu_double/menu_double.h"
+#include "prelvin/prelvin_test.h"
 #include "qyx/trace.h"
 #include "qyxmsghandler/qyxmsghandler.h"
 #include "status_controller_double.h"
@@ -91,6 +92,7 @@ inline void ClearRecords() {
   SentEvents().clear();
   syncserver_double::Reset();
   menu_double::Reset();
+  prelvin_test::Reset();
   qyxmsghandler::NotificationClear();
   tuvane_test::ClearCalls();
   velmora_test::ClearCalls();
@@ -106,6 +108,7 @@ class SorvelTest : public testkit::BusTest {
     tuvane_test::Reset();
     velmora_test::Reset();
     status_controller_double::Reset();
+    syncserver_double::Install();
     const struct {
       int event;
       const char* key;
@@ -125,6 +128,7 @@ class SorvelTest : public testkit::BusTest {
   }
 
   void TearDown() override {
+    syncserver_double::Remove();
     ReleaseStatusLibrary();
     NS_AU::CActionUrl::ReleaseInstance();
     NS_AU::CActionUrl::SetRequestSender(nullptr);

@@ -3,8 +3,6 @@
 // SetForwarding documents; subscription flags.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <string>
 #include <vector>
 
@@ -18,20 +16,9 @@ using sorveltest::SentEvents;
 
 namespace sorveltest {
 
-// The library's own Sorvel_SyncToServer. The test programs also link a
-// recording double of that name, which takes the calls DND and call
-// forward make; the library's definition is looked up in the library.
-inline bool LibrarySyncToServer(int syncType) {
-  Dl_info info;
-  if (!dladdr(reinterpret_cast<void*>(&Sorvel_Init), &info) || !info.dli_fname) return false;
-  void* handle = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
-  if (!handle) return false;
-  void* symbol = dlsym(handle, "_Z19Sorvel_SyncToServeri");
-  dlclose(handle);
-  EXPECT_NE(nullptr, symbol);
-  if (!symbol) return false;
-  return reinterpret_cast<bool (*)(int)>(symbol)(syncType);
-}
+// The feature-sync manager's own push; the recording sink takes those of DND
+// and call forward.
+inline bool LibrarySyncToServer(int syncType) { return Sorvel_SyncToServer(syncType); }
 
 }  // namespace sorveltest
 

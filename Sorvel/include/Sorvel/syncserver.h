@@ -1,7 +1,9 @@
 #pragma once
-// Pushing a changed DND or call-forward state to the hosted service. DND and
-// call forward call Sorvel_SyncToServer; it is defined with the hosted
-// feature-sync manager.
+// Pushing a changed DND or call-forward state to the hosted service.
+// Sorvel_SyncToServer is the hosted feature-sync manager's push. DND and call
+// forward push through NS_CU::SyncToServer, which goes to the sync sink when
+// one is set (tests set a recording one) and to Sorvel_SyncToServer
+// otherwise.
 
 // Sync types.
 enum {
@@ -12,3 +14,19 @@ enum {
 };
 
 bool Sorvel_SyncToServer(int syncType);
+
+namespace NS_CU {
+
+// Receiver of the pushes of DND and call forward.
+class ISyncSink {
+ public:
+  virtual ~ISyncSink() = default;
+  virtual bool SyncToServer(int syncType) = 0;
+};
+
+// Null: the feature-sync manager (Sorvel_SyncToServer). GUI thread only.
+void SetSyncSink(ISyncSink* sink);
+// The push of DND and call forward.
+bool SyncToServer(int syncType);
+
+}  // namespace NS_CU
