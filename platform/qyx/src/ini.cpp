@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -269,10 +270,12 @@ int qyxGetRegistryString(const char* file, const char* section, const char* key,
 
 struct qyxRegistry {
   std::vector<std::pair<std::string, std::string>> values;  // file order, first of each key
+  std::unordered_map<std::string, std::size_t> index;       // key -> position in values
 };
 
 struct qyxProfile {
   IniText ini;
+  std::unordered_map<std::string, std::size_t> sections;  // name -> line of its first header
   std::vector<std::unique_ptr<qyxRegistry>> registries;
 };
 
@@ -285,34 +288,36 @@ PROFILE_HANDLE profileOpen(const char* file) {
   }
   PROFILE_HANDLE profile = new qyxProfile;
   profile->ini.Parse(content);
+  // Each section is found by one look-up, not by a walk over the file.
+  for (std::size_t i = 0; i < profile->ini.lines.size(); ++i) {
+    std::string name;
+    if (SectionOf(profile->ini.lines[i], name)) profile->sections.emplace(name, i);
+  }
   return profile;
 }
 
 REGISTRY_HANDLE registryOpen(PROFILE_HANDLE profile, const char* section) {
   if (profile == nullptr || section == nullptr) return nullptr;
-  bool found = false, inside = false;
+  const auto header = profile->sections.find(section);
+  if (header == profile->sections.end()) return nullptr;
   std::unique_ptr<qyxRegistry> reg(new qyxRegistry);
-  for (const std::string& line : profile->ini.lines) {
+  const std::vector<std::string>& lines = profile->ini.lines;
+  for (std::size_t i = header->second + 1; i < lines.size(); ++i) {
     std::string name, k, v;
-    if (SectionOf(line, name)) {
-      if (inside) break;
-      inside = found = name == section;
-      continue;
-    }
-    if (!inside || !KeyValueOf(line, k, v)) continue;
-    bool seen = false;
-    for (const auto& kv : reg->values) seen = seen || kv.first == k;
-    if (!seen) reg->values.emplace_back(k, v);
+    if (SectionOf(lines[i], name)) break;  // the first section of that name has ended
+    if (!KeyValueOf(lines[i], k, v)) continue;
+    // One look-up per line keeps a section of many keys linear.
+    if (reg->index.emplace(k, reg->values.size()).second) reg->values.emplace_back(k, v);
   }
-  if (!found) return nullptr;
   profile->registries.push_back(std::move(reg));
   return profile->registries.back().get();
 }
 
 std::string registryGetString(REGISTRY_HANDLE registry, const char* key, const char* defaultValue) {
-  if (registry != nullptr && key != nullptr)
-    for (const auto& kv : registry->values)
-      if (kv.first == key) return kv.second;
+  if (registry != nullptr && key != nullptr) {
+    const auto it = registry->index.find(key);
+    if (it != registry->index.end()) return registry->values[it->second].second;
+  }
   return defaultValue ? defaultValue : "";
 }
 

@@ -4,15 +4,18 @@
 // Paths are logical device paths (/config/..., /phone/...); they are put
 // under the root prefix (qyx::RealPath) only where the file is opened.
 // Loading refuses files over kMaxXmlFileSize and documents nested deeper
-// than kMaxXmlDepth, with a trace. Saving is atomic: the text goes to a
+// than kMaxXmlDepth, with a trace; the text is checked and made valid UTF-8
+// first (qyx/xmlinput.h), and a document without declaration that is not
+// UTF-8 is read as ISO-8859-1, so that what is saved again loads again. Saving is atomic: the text goes to a
 // temporary file in the same folder, is flushed to disk, then renamed over
 // the target, so a reader sees the old file or the new one, never a part.
+#include "qyx/xmlinput.h"
 #include "qyx/xmltree.h"
 
 namespace QYX_FileHelper {
 
 constexpr long kMaxXmlFileSize = 4L * 1024 * 1024;
-constexpr int kMaxXmlDepth = 256;
+constexpr int kMaxXmlDepth = qyx::kMaxXmlNesting;
 
 class xmlFile : public xmlDocument {
  public:
