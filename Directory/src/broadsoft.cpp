@@ -20,6 +20,7 @@
 #include "qyx/file.h"
 #include "qyx/root.h"
 #include "qyx/trace.h"
+#include "qyx/xmlinput.h"
 #include "qyxmsghandler/qyxmsghandler.h"
 #include "ressic/ressic.h"
 #include "velmora/velmora.h"
@@ -116,26 +117,55 @@ void FillGroupField(ContactBroadSoftGroup* g, const std::string& name, const std
     }
 }
 
-// Entries of one directory node in document order.
+// The fields of one group entry: its text children, and unless nested those
+// of an "additionalDetails" child (where servers put mobile, e-mail and the
+// like).
+void ReadGroupFields(const XNode* entry, ContactBroadSoftGroup* g, bool nested) {
+  for (const XNode* field = entry->first_node(); field; field = field->next_sibling()) {
+    if (field->type() != rapidxml::node_element) continue;
+    if (!nested && NameIs(field, "additionalDetails")) {
+      ReadGroupFields(field, g, true);
+      continue;
+    }
+    const std::string text = ContentText(field);
+    if (!text.empty()) FillGroupField(g, std::string(field->name(), field->name_size()), text);
+  }
+}
+
+// Entries of one directory node in document order. A group directory's
+// entries are its "entry" children and, as real servers answer, the
+// "directoryDetails" children of its "groupDirectory" children.
 void ReadEntries(const XNode* dir, bool group, std::vector<ContactBroadSoftItemBase*>* out) {
-  for (const XNode* entry = dir->first_node("entry"); entry; entry = entry->next_sibling("entry")) {
+  for (const XNode* entry = dir->first_node(); entry; entry = entry->next_sibling()) {
     if (entry->type() != rapidxml::node_element) continue;
-    ContactBroadSoftGroup* g = group ? new ContactBroadSoftGroup : nullptr;
-    ContactBroadSoftPersonal* p = group ? nullptr : new ContactBroadSoftPersonal;
+    if (group && NameIs(entry, "groupDirectory")) {
+      for (const XNode* d = entry->first_node("directoryDetails"); d; d = d->next_sibling("directoryDetails")) {
+        if (d->type() != rapidxml::node_element) continue;
+        ContactBroadSoftGroup* g = new ContactBroadSoftGroup;
+        ReadGroupFields(d, g, false);
+        out->push_back(g);
+      }
+      continue;
+    }
+    if (!NameIs(entry, "entry")) continue;
+    if (group) {
+      ContactBroadSoftGroup* g = new ContactBroadSoftGroup;
+      ReadGroupFields(entry, g, true);  // only its own text children
+      out->push_back(g);
+      continue;
+    }
+    ContactBroadSoftPersonal* p = new ContactBroadSoftPersonal;
     for (const XNode* field = entry->first_node(); field; field = field->next_sibling()) {
       if (field->type() != rapidxml::node_element) continue;
       std::string text = ContentText(field);
       if (text.empty()) continue;
-      const std::string name(field->name(), field->name_size());
-      if (g) {
-        FillGroupField(g, name, text);
-      } else if (name == "name") {
+      if (NameIs(field, "name")) {
         p->m_strName = std::move(text);
-      } else if (name == "number") {
+      } else if (NameIs(field, "number")) {
         p->m_strNumber = std::move(text);
       }
     }
-    out->push_back(g ? static_cast<ContactBroadSoftItemBase*>(g) : p);
+    out->push_back(p);
   }
 }
 
@@ -508,9 +538,11 @@ void CContactBroadSoftModel::OnTaskActionCallback(NS_TA::CTaskAction* action) {
   } else {
     return finish();
   }
+  // The extra data is the list's key, the URL the GUI opened (user part
+  // included, never the password), so the GUI can match it to its page.
   QyxMsgHandler_NotifyAppEx(false, DIRECTORY_MSG_BROADSOFT_DOWNLOADED, 0,
                             data->m_eStatus == FDS_SUCCEED ? 0 : 1,
-                            static_cast<int>(job.url.size() + 1), job.url.c_str());
+                            static_cast<int>(job.key.size() + 1), job.key.c_str());
   finish();
 }
 
@@ -519,6 +551,11 @@ bool CContactBroadSoftModel::MyLoadDataFromFile(const std::string& localPath, Li
   if (!QYX_MiscHelper::pathFileExist(localPath)) return false;
   std::vector<char> text;
   if (!ReadWholeFile(qyx::RealPath(localPath), &text)) return false;
+  // RapidXml recurses per level: nesting is bounded before it parses.
+  if (qyx::CheckXmlMarkup(text.data(), text.size()) != qyx::XML_MARKUP_OK) {
+    qyxTrace(1, "CContactBroadSoftModel::MyLoadDataFromFile [%s] refused: nesting or markup", localPath.c_str());
+    return false;
+  }
   rapidxml::xml_document<char> doc;
   try {
     doc.parse<0>(text.data());

@@ -1,6 +1,7 @@
 // The local address book: life cycle, loading, insertion, conversions,
 // saving and reloading. The changes live in contact_general_changes.cpp.
 #include "Directory/contact_general_model.h"
+#include "Directory/contact_reload.h"
 
 #include <algorithm>
 #include <mutex>
@@ -86,6 +87,7 @@ bool CContactGeneralModel::MyInit() {
 
 bool CContactGeneralModel::MyFinal() {
   m_pIdGenerator.reset();
+  m_pOwnReloader.reset();  // a result still on its way is dropped with it
   ISearchCache* helper = nullptr;
   ISearchCache* action = nullptr;
   {
@@ -600,10 +602,14 @@ bool CContactGeneralModel::ReloadContactXml() {
 
 bool CContactGeneralModel::ReloadGroupAndItemByHttp() {
   ILocalReloader* reloader = GetLocalReloader();
-  if (reloader == nullptr) return false;
+  if (reloader == nullptr) {
+    if (!m_pOwnReloader) m_pOwnReloader.reset(new CContactLocalReloader());
+    reloader = m_pOwnReloader.get();
+  }
   if (!reloader->StartReload(this, DataPath(kGroupFileName), DataPath(kContactFileName))) return false;
-  m_bReloading = true;
-  MyNotify(kMsgLocalContactReload, 0, 1);
+  // A request while one runs joins it: the GUI already knows a reload runs.
+  const bool wasReloading = m_bReloading.exchange(true);
+  if (!wasReloading) MyNotify(kMsgLocalContactReload, 0, 1);
   return true;
 }
 

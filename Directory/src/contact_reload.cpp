@@ -18,6 +18,7 @@
 #include "model_internal.h"
 #include "qyx/file.h"
 #include "qyx/trace.h"
+#include "qyx/xmlinput.h"
 
 namespace NS_DIRECTORY {
 
@@ -55,6 +56,10 @@ struct Parsed {
   bool Load(const std::string& path) {
     const std::string text = QYX_FileHelper::qyxDumpTextFileA(path);
     if (text.empty()) return false;
+    if (qyx::CheckXmlMarkup(text.data(), text.size()) != qyx::XML_MARKUP_OK) {
+      qyxTrace(2, "CContactLocalSaveAction: [%s] refused: nesting or markup", path.c_str());
+      return false;
+    }
     buffer.assign(text.begin(), text.end());
     buffer.push_back('\0');
     try {
@@ -299,8 +304,6 @@ void CContactLocalReloader::OnTaskActionCallback(NS_TA::CTaskAction* action) {
 
 }  // namespace NS_DIRECTORY
 
-extern "C" {
-
 NS_DIRECTORY::CContactLocalSaveAction* Directory_CreateLocalSaveAction() {
   NS_DIRECTORY::CContactLocalSaveAction* action = new (std::nothrow) NS_DIRECTORY::CContactLocalSaveAction();
   if (action == nullptr) return nullptr;
@@ -311,5 +314,4 @@ NS_DIRECTORY::CContactLocalSaveAction* Directory_CreateLocalSaveAction() {
 
 int Directory_DestroyLocalSaveAction(NS_DIRECTORY::CContactLocalSaveAction* action) {
   return action == nullptr ? 0 : action->Release();
-}
 }

@@ -30,12 +30,12 @@ bool IsVisible(const CDirectoryShortcut::ItemData& item, bool broadsoft, bool ld
 
 }  // namespace
 
-CDirectoryShortcut* CDirectoryShortcut::GetInstance() {
+CDirectoryShortcut& CDirectoryShortcut::GetInstance() {
   if (g_pInstance == nullptr) {
     g_pInstance = new CDirectoryShortcut;
     g_pInstance->Init();
   }
-  return g_pInstance;
+  return *g_pInstance;
 }
 
 void CDirectoryShortcut::ReleaseInstance() {

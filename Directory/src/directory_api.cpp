@@ -28,7 +28,7 @@ void SetMenuTitle(const std::string& action, const std::string& title) {
 }
 
 void ReloadShortcuts() {
-  CDirectoryShortcut::GetInstance()->ReloadConfigure();
+  CDirectoryShortcut::GetInstance().ReloadConfigure();
   QyxMsgHandler_NotifyApp(false, DIRECTORY_MSG_SHORTCUT_RELOADED, 0, 0);
 }
 
@@ -271,7 +271,7 @@ std::string Directory_GetRemoteContactNameByNumber(const std::string& number) {
 }
 
 bool Directory_GetShortcutList(DirShortcutListData* list) {
-  return CDirectoryShortcut::GetInstance()->GetShortcutList(list);
+  return CDirectoryShortcut::GetInstance().GetShortcutList(list);
 }
 
 std::string Directory_GetGroupNameByIndex(int index) {

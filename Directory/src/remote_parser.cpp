@@ -12,6 +12,7 @@
 #include "drimmel/drimmel.h"
 #include "qyx/root.h"
 #include "qyx/trace.h"
+#include "qyx/xmlinput.h"
 #include "qyx/xmltree.h"
 #include "remote_internal.h"
 #include "ressic/ressic.h"
@@ -42,10 +43,23 @@ bool ReadWholeFile(const std::string& realPath, std::vector<char>* out) {
   return ok;
 }
 
+// Trimmed text of an element: its text and CDATA children in order.
+std::string ElementText(RemoteXmlNode* element) {
+  RemoteXmlNode* first = element->first_node();
+  // The common case, one plain text: the element's own value.
+  if (first == nullptr || (first->type() == rapidxml::node_data && first->next_sibling() == nullptr))
+    return Trimmed(element->value(), element->value_size());
+  std::string text;
+  for (RemoteXmlNode* part = first; part; part = part->next_sibling())
+    if (part->type() == rapidxml::node_data || part->type() == rapidxml::node_cdata)
+      text.append(part->value(), part->value_size());
+  return Trimmed(text.data(), text.size());
+}
+
 // Trimmed text of the first child element of that name ("" when absent).
 std::string ChildText(RemoteXmlNode* node, const char* name) {
   RemoteXmlNode* child = node->first_node(name);
-  return child ? Trimmed(child->value(), child->value_size()) : std::string();
+  return child ? ElementText(child) : std::string();
 }
 
 std::string AttributeText(RemoteXmlNode* node, const char* name, bool* present = nullptr) {
@@ -161,7 +175,7 @@ bool CContactRemoteUnitParser::Parse(const std::string& localPath, const std::st
     unit.Reset();
     unit.m_strName = ChildText(node, "Name");
     for (RemoteXmlNode* tel = node->first_node("Telephone"); tel; tel = tel->next_sibling("Telephone")) {
-      std::string number = Trimmed(tel->value(), tel->value_size());
+      std::string number = ElementText(tel);
       if (!number.empty()) unit.m_listNumber.push_back(number);
     }
     if (!unit.m_strName.empty()) model->MyAddUnitContact(unit, url);
@@ -239,6 +253,9 @@ bool CContactRemoteModel::MyLoadDataFromFile(const std::string& localPath, const
   std::vector<char> text;
   try {
     if (!ReadWholeFile(qyx::RealPath(localPath), &text)) throw std::runtime_error("open");
+    // RapidXml recurses per level: nesting is bounded before it parses.
+    if (qyx::CheckXmlMarkup(text.data(), text.size()) != qyx::XML_MARKUP_OK)
+      throw rapidxml::parse_error("elements nested too deep or ambiguous markup", text.data());
     RemoteXmlDocument doc;
     doc.parse<0>(text.data());
     bool result = false;

@@ -12,6 +12,7 @@
 #include "Directory/contact_controller.h"
 #include "Directory/contact_general_model.h"
 #include "broadsoft_test_util.h"
+#include "testkit/servers.h"
 #include "drimmel/drimmel_test.h"
 #include "kolbrin/kolbrin_test.h"
 #include "qyx/root.h"
@@ -201,8 +202,10 @@ TEST_F(BroadSoftTest, DownloadsWithBasicAuthServesCacheAndRefreshes) {
   std::vector<qyxmsghandler::Notification> n = Downloaded();
   ASSERT_EQ(1u, n.size());
   EXPECT_EQ(0, static_cast<int>(n[0].lParam));
-  const std::string url = "http://" + server_.HostPort() + "/dir/group.xml";
-  EXPECT_EQ(url + std::string(1, '\0'), n[0].extra);
+  // The notice names the list the GUI opened: its key, with the user part.
+  const std::string key = "http://1001@" + server_.HostPort() + "/dir/group.xml";
+  EXPECT_EQ(key, Model()->GetCurrentUrl());
+  EXPECT_EQ(key + std::string(1, '\0'), n[0].extra);
 
   // Second open: from memory, no request.
   ContactBroadSoftListData list;
@@ -244,12 +247,10 @@ TEST_F(BroadSoftTest, DownloadsWithBasicAuthServesCacheAndRefreshes) {
   ASSERT_TRUE(testkit::PumpUntil([&] { return Downloaded().size() == 2; }, 10000));
   EXPECT_EQ(2, server_.Count("REQ /dir/group.xml AUTH 1001\n"));
 
-  // The password appears in no trace and no payload; the user name in no payload.
+  // The password appears in no trace and no payload.
   EXPECT_FALSE(qyx::TraceContains("s3cr3t-pw"));
-  for (const auto& note : qyxmsghandler::NotificationSnapshot()) {
+  for (const auto& note : qyxmsghandler::NotificationSnapshot())
     EXPECT_EQ(std::string::npos, note.extra.find("s3cr3t-pw"));
-    EXPECT_EQ(std::string::npos, note.extra.find("1001"));
-  }
   // Every download's own file is gone once it was read.
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(qyx::RealPath("/tmp"), ec))
@@ -347,6 +348,21 @@ TEST_F(BroadSoftTest, ParseOrderFieldsAndDocumentKinds) {
        true, {"Al", "Bob"}},
       {"<Other/>", false, {}},
       {"<Group></Group>", true, {}},
+      // Text given as CDATA is the element's text.
+      {"<Personal><entry><name><![CDATA[O'Neil & <Sons>]]></name></entry></Personal>", true,
+       {"O'Neil & <Sons>"}},
+      // Server answers: entries under groupDirectory, fields also in
+      // additionalDetails, beside the direct entry children; other nesting
+      // is not read.
+      {"<Group><groupDirectory><directoryDetails><lastName>Lee</lastName><firstName>Al</firstName>"
+       "<additionalDetails><mobile>9</mobile></additionalDetails></directoryDetails>"
+       "<other><lastName>No</lastName></other></groupDirectory>"
+       "<entry><lastName>Bo</lastName></entry>"
+       "<x><groupDirectory><directoryDetails><lastName>Deep</lastName></directoryDetails></groupDirectory></x>"
+       "</Group>",
+       true, {"Bo,", "Lee,Al"}},
+      {"<Personal><groupDirectory><directoryDetails><name>G</name></directoryDetails></groupDirectory></Personal>",
+       true, {}},
       {"<Group><entry>", false, {}},
   };
   for (const Case& c : cases) {
@@ -365,6 +381,40 @@ TEST_F(BroadSoftTest, ParseOrderFieldsAndDocumentKinds) {
   EXPECT_EQ("2", NS_DIRECTORY::Base2Group(list.m_listItem[3])->m_strNumber);
   EXPECT_EQ("1", NS_DIRECTORY::Base2Group(list.m_listItem[4])->m_strNumber);
   EXPECT_FALSE(CContactBroadSoftModel::MyLoadDataFromFile("/tmp/none.xml", &list));
+}
+
+TEST_F(BroadSoftTest, RealServerAnswersListGroupAndPersonalAndRefuseEnterprise) {
+  ASSERT_TRUE(server_.Start());
+  const std::string dir = std::string(BROADSOFT_TEST_DIR) + "/data/hosted/";
+  for (const char* name : {"xsi-group-sipphone-tests.xml", "dect-wip-personal.xml", "xsi-enterprise-pt-tests.xml"}) {
+    const std::string text = testkit::ReadText(dir + name);
+    ASSERT_FALSE(text.empty()) << name;
+    server_.Write(name, text);
+  }
+  broadsoft_test::WriteSourceList({{"G", server_.HostPort() + "/xsi-group-sipphone-tests.xml", "", "", ""},
+                                   {"P", server_.HostPort() + "/dect-wip-personal.xml", "", "", ""},
+                                   {"E", server_.HostPort() + "/xsi-enterprise-pt-tests.xml", "", "", ""}});
+  ContactBroadSoftListData group;
+  ASSERT_EQ(1, OpenAndWait("broadsoft_phonebook_1"));
+  EXPECT_EQ(0, static_cast<int>(Downloaded().back().lParam));
+  ASSERT_EQ(0, Controller()->GetContactListByClickAction(&group, "broadsoft_phonebook_1", "", false));
+  EXPECT_EQ((std::vector<std::string>{"Jones,Bob", "Lee,Carol", "Smith,Alice"}), Names(group));
+  std::vector<std::string> numbers;
+  for (const auto& row : group.m_listData) numbers.push_back(row.m_strNumber);
+  EXPECT_EQ((std::vector<std::string>{"+13015550002", "+13015550003", "+13015550001"}), numbers);
+  NS_DIRECTORY::ContactBroadSoftGroup* bob = NS_DIRECTORY::Base2Group(Controller()->GetBroadSoftContactByIndex(0));
+  ASSERT_NE(nullptr, bob);
+  EXPECT_EQ("bob@ex.com", bob->m_strUserId);
+  EXPECT_EQ("1002", bob->m_strExtension);
+
+  ContactBroadSoftListData personal;
+  ASSERT_EQ(1, OpenAndWait("broadsoft_phonebook_2"));
+  ASSERT_EQ(0, Controller()->GetContactListByClickAction(&personal, "broadsoft_phonebook_2", "", false));
+  EXPECT_EQ((std::vector<std::string>{"J\xC3\xB6rg & Co", "Zo\xC3\xAB's Bar", "anna", "leo", "val"}), Names(personal));
+
+  ASSERT_EQ(1, OpenAndWait("broadsoft_phonebook_3"));
+  EXPECT_EQ(1, static_cast<int>(Downloaded().back().lParam));
+  EXPECT_EQ(4, Model()->GetListStatus(Model()->GetCurrentUrl()));
 }
 
 TEST_F(BroadSoftTest, CopiesIntoTheLocalBookAndBlacklist) {

@@ -248,12 +248,13 @@ TEST_F(Reload, SaveWritesBothFilesInTheBookFormat) {
 }
 
 TEST_F(Reload, SecondRequestDuringAReloadGivesOneLateResult) {
-  // Both requests are made before the GUI thread runs any result.
+  // Both requests are made before the GUI thread runs any result; they are
+  // merged into one reload: one start and one end notice.
   ASSERT_TRUE(book->ReloadGroupAndItemByHttp());
   testkit::WriteFile(kContactFile, ContactFile(C("Eve", 0)));  // changed after the first read may have run
   ASSERT_TRUE(book->ReloadGroupAndItemByHttp());
   ASSERT_TRUE(WaitReloadEnd());
-  EXPECT_EQ("1722/1 1722/1 1720/0 1722/2", Notices());
+  EXPECT_EQ("1722/1 1720/0 1722/2", Notices());
   EXPECT_EQ("Eve", ContactNames(*book));  // the read after the second request
   // Nothing else is on its way: a change made now stays.
   ASSERT_GE(book->AddContact("Family", Contact("Frank")), 0);

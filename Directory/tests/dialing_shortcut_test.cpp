@@ -83,7 +83,7 @@ TEST_F(DialingShortcutTest, PriorityEnableAndVisibilitySwitches) {
     kolbrin_TestSetValue("LdapSwitch", c.ldap);
     SetRemoteConfigured(c.remote);
     DirShortcutListData list;
-    ASSERT_TRUE(CDirectoryShortcut::GetInstance()->GetShortcutList(&list));
+    ASSERT_TRUE(CDirectoryShortcut::GetInstance().GetShortcutList(&list));
     EXPECT_EQ(c.ids, Ids(list));
     EXPECT_EQ(static_cast<int>(c.ids.size()), list.m_nTotalCount);
   }
@@ -95,7 +95,7 @@ TEST_F(DialingShortcutTest, WindowOverVisibleShortcuts) {
   DirShortcutListData list;
   list.m_nIndexFrom = 2;
   list.m_nCountToGet = 2;
-  ASSERT_TRUE(CDirectoryShortcut::GetInstance()->GetShortcutList(&list));
+  ASSERT_TRUE(CDirectoryShortcut::GetInstance().GetShortcutList(&list));
   EXPECT_EQ((std::vector<std::string>{"c", "d"}), Ids(list));
   EXPECT_EQ(5, list.m_nTotalCount);
 
@@ -103,24 +103,24 @@ TEST_F(DialingShortcutTest, WindowOverVisibleShortcuts) {
   DirShortcutListData rejected;
   rejected.m_nIndexFrom = 6;
   WriteShortcuts({Item("only", 1, 1)});
-  EXPECT_FALSE(CDirectoryShortcut::GetInstance()->GetShortcutList(&rejected));
+  EXPECT_FALSE(CDirectoryShortcut::GetInstance().GetShortcutList(&rejected));
   EXPECT_TRUE(rejected.m_listData.empty());
-  EXPECT_EQ(6, CDirectoryShortcut::GetInstance()->GetItemCount());
-  EXPECT_FALSE(CDirectoryShortcut::GetInstance()->GetShortcutList(nullptr));
+  EXPECT_EQ(6, CDirectoryShortcut::GetInstance().GetItemCount());
+  EXPECT_FALSE(CDirectoryShortcut::GetInstance().GetShortcutList(nullptr));
 }
 
 TEST_F(DialingShortcutTest, MissingOrMalformedFileListsNothing) {
-  EXPECT_EQ(0, CDirectoryShortcut::GetInstance()->GetItemCount());
+  EXPECT_EQ(0, CDirectoryShortcut::GetInstance().GetItemCount());
   DirShortcutListData list;
-  EXPECT_FALSE(CDirectoryShortcut::GetInstance()->GetShortcutList(&list));
+  EXPECT_FALSE(CDirectoryShortcut::GetInstance().GetShortcutList(&list));
   testkit::WriteFile(kFile, "<root_other><item id_name=\"a\" enable=\"1\"/></root_other>");
-  EXPECT_FALSE(CDirectoryShortcut::GetInstance()->ReloadConfigure());
-  EXPECT_EQ(0, CDirectoryShortcut::GetInstance()->GetItemCount());
+  EXPECT_FALSE(CDirectoryShortcut::GetInstance().ReloadConfigure());
+  EXPECT_EQ(0, CDirectoryShortcut::GetInstance().GetItemCount());
   testkit::WriteFile(kFile, "<root_dialing_shortcut><item id_name=\"a\" enable=\"1\"");
-  EXPECT_FALSE(CDirectoryShortcut::GetInstance()->ReloadConfigure());
+  EXPECT_FALSE(CDirectoryShortcut::GetInstance().ReloadConfigure());
   WriteShortcuts({Item("a", 1, 1)});
-  EXPECT_TRUE(CDirectoryShortcut::GetInstance()->ReloadConfigure());
-  ASSERT_TRUE(CDirectoryShortcut::GetInstance()->GetShortcutList(&list));
+  EXPECT_TRUE(CDirectoryShortcut::GetInstance().ReloadConfigure());
+  ASSERT_TRUE(CDirectoryShortcut::GetInstance().GetShortcutList(&list));
   EXPECT_EQ((std::vector<std::string>{"a"}), Ids(list));
 }
 

@@ -110,6 +110,47 @@ TEST_F(RemoteParserTest, DirectoryEntriesKeepNumberOrderAndSkipEmptyOnes) {
   EXPECT_EQ(units[1].numbers, (std::list<std::string>{"1", "3"}));
 }
 
+// Every value is trimmed at whichever end has spaces, and CDATA text counts
+// as the element's text.
+struct TextCase {
+  const char* name;
+  const char* url;
+  const char* telephone;
+  std::string expectName, expectUrl, expectTelephone;
+};
+
+TEST_F(RemoteParserTest, ValuesAreTrimmedAtEitherEndAndCdataIsText) {
+  const TextCase cases[] = {
+      {"<Name> Left</Name>", "<URL>http://h/a </URL>", "<Telephone> 12</Telephone>", "Left", "http://h/a", "12"},
+      {"<Name>Right </Name>", "<URL> http://h/b</URL>", "<Telephone>34 </Telephone>", "Right", "http://h/b", "34"},
+      {"<Name>Both</Name>", "<URL>http://h/c</URL>", "<Telephone>56</Telephone>", "Both", "http://h/c", "56"},
+      {"<Name><![CDATA[ O'Neil & <Sons>]]></Name>", "<URL><![CDATA[http://h/?a=1&b=2 ]]></URL>",
+       "<Telephone><![CDATA[+1 (2)]]></Telephone>", "O'Neil & <Sons>", "http://h/?a=1&b=2", "+1 (2)"},
+  };
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Soft key: name and URL.
+    std::string key = std::string("<SoftKeyItem>") + c.name + c.url + "</SoftKeyItem>";
+    NS_DIRECTORY::RemoteXmlDocument doc;
+    doc.parse<0>(&key[0]);
+    NS_DIRECTORY::ContactRemoteHotKey hotKey;
+    ASSERT_TRUE(NS_DIRECTORY::ParseSoftKeyNode(&hotKey, doc.first_node()));
+    EXPECT_EQ(c.expectName, hotKey.m_strName);
+    EXPECT_EQ(c.expectUrl, hotKey.m_strURL);
+    // Directory entry: name and number.
+    model_->ReloadConfigure();
+    ASSERT_TRUE(Load(std::string("<IPPhoneDirectory><DirectoryEntry>") + c.name + c.telephone +
+                     "</DirectoryEntry></IPPhoneDirectory>"));
+    std::vector<CContactRemoteModel::PageRow> rows, units;
+    model_->GetPageRows("", &rows);
+    for (const auto& r : rows)
+      if (r.type == 2) units.push_back(r);
+    ASSERT_EQ(1u, units.size());
+    EXPECT_EQ(c.expectName, units[0].name);
+    EXPECT_EQ((std::list<std::string>{c.expectTelephone}), units[0].numbers);
+  }
+}
+
 TEST_F(RemoteParserTest, BaseLibraryXmlHelpersLookOnlyAtElements) {
   QYX_FileHelper::xmlDocument doc;
   ASSERT_NE(doc.ParseDocument("<r>text<!--c--><a>one</a>tail<b>x<i/></b><a>two</a></r>"), 0);
@@ -126,6 +167,9 @@ TEST_F(RemoteParserTest, BaseLibraryXmlHelpersLookOnlyAtElements) {
   QYX_FileHelper::xmlBaseNode* a2 = NS_DIRECTORY::XmlGetNextSiblingNode(a, "a");
   ASSERT_NE(a2, nullptr);
   EXPECT_EQ(NS_DIRECTORY::XmlGetContentText(a2), "two");
+  QYX_FileHelper::xmlDocument cdata;
+  ASSERT_NE(cdata.ParseDocument("<r><![CDATA[x < y & z]]></r>"), 0);
+  EXPECT_EQ(NS_DIRECTORY::XmlGetContentText(NS_DIRECTORY::XmlGetFirstChildNode(&cdata)), "x < y & z");
   EXPECT_EQ(NS_DIRECTORY::XmlGetFirstChildNode(r, "b"), b);
   EXPECT_EQ(NS_DIRECTORY::XmlGetFirstChildNode(r, ""), nullptr);
   EXPECT_EQ(NS_DIRECTORY::XmlGetFirstChildNode(r, "zz"), nullptr);

@@ -28,6 +28,7 @@ class CTaskActionCallbackBase;
 
 namespace NS_DIRECTORY {
 
+class CContactLocalReloader;
 // Hands out new group ids: SetBegin(n) makes n the last id handed out.
 class CRIdGenerator {
  public:
@@ -224,6 +225,10 @@ class CContactGeneralModel {
   bool OnTimeoutSaveContact(unsigned timerId);
   bool ReloadGroupXml();
   bool ReloadContactXml();
+  // Starts the background reload through the installed reloader, or the
+  // book's own one (made on first use on the GUI thread) when none is
+  // installed. A request while a reload runs is merged into it: no second
+  // 1722 with lParam 1, and one 1722 with lParam 2 when it ends.
   bool ReloadGroupAndItemByHttp();
   bool IsReloadGroupAndItemByHttp() const { return m_bReloading.load(); }
   // The background reload's result (GUI thread).
@@ -311,6 +316,10 @@ class CContactGeneralModel {
   bool m_bRetryTimerOn = false;     // the save timer runs for a failed save
   bool m_bGroupFileDamaged = false;   // a damaged file could not be moved aside
   bool m_bContactFileDamaged = false;
+
+  // The book's own background reloader (GUI thread), used when no other
+  // reloader is installed; released with the book.
+  std::unique_ptr<CContactLocalReloader> m_pOwnReloader;
 
   mutable CContactBookGuard m_guard;
 };

@@ -96,11 +96,10 @@ class CContactLocalReloader : public ILocalReloader, public NS_TA::CTaskActionCa
 
 }  // namespace NS_DIRECTORY
 
-extern "C" {
-// A new local save action holding one reference (created flag set); null on
-// failure.
+// Typed C++ functions (they take and give a C++ class, so they keep C++
+// linkage). A new local save action holding one reference (created flag
+// set); null on failure.
 NS_DIRECTORY::CContactLocalSaveAction* Directory_CreateLocalSaveAction();
 // Drops that reference; a null action is accepted. The remaining count (0
 // for null or when this release deleted it).
 int Directory_DestroyLocalSaveAction(NS_DIRECTORY::CContactLocalSaveAction* action);
-}

@@ -33,7 +33,7 @@ class CDirectoryShortcut {
     bool m_bEnable = false;
   };
 
-  static CDirectoryShortcut* GetInstance();
+  static CDirectoryShortcut& GetInstance();  // made (and loaded) on first use
   static void ReleaseInstance();
 
   void Init() { LoadConfigure(); }

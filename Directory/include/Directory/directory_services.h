@@ -8,8 +8,9 @@
 //  - GUI notifications and the thread timer of the book.
 // None is owned by the book. With no service installed the calls do nothing,
 // except for the platform, whose default is the process's message-handler
-// library and thread timers, and the search caches, whose default is the
-// local contact search (contact_search.h).
+// library and thread timers, the search caches, whose default is the local
+// contact search (contact_search.h), and the reloader, whose default is the
+// book's own CContactLocalReloader (contact_reload.h).
 #include <list>
 #include <string>
 

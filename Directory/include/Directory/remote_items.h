@@ -5,8 +5,9 @@
 // group of a phone-book page), a directory entry, a soft key. The tree keeps
 // one node per page or item, indexed by key (the URL for pages) in a hash
 // map that covers every node, the root included.
-#include <cassert>
+#include <cstdio>
 #include <cstdint>
+#include <cstdlib>
 #include <list>
 #include <string>
 #include <unordered_map>
@@ -172,11 +173,18 @@ class TinyTree {
     TinyNode* operator->() const { return Node(); }
 
    private:
+    // Checked in every build type: dereferencing an iterator of no tree, or
+    // one that stands on no node, stops the program.
     TinyNode* Node() const {
-      assert(m_pTree != nullptr && "TinyTree: m_pTree != __null");
+      if (m_pTree == nullptr) Stop("m_pTree != __null");
       TinyNode* pNode = m_it == m_pTree->m_index.end() ? nullptr : m_it->second;
-      assert(pNode != nullptr && "TinyTree: pNode != __null");
+      if (pNode == nullptr) Stop("pNode != __null");
       return pNode;
+    }
+    [[noreturn]] static void Stop(const char* check) {
+      std::fprintf(stderr, "TinyTree: Assertion `%s' failed.\n", check);
+      std::fflush(stderr);
+      std::abort();
     }
     TinyTree* m_pTree = nullptr;
     typename Index::iterator m_it;
