@@ -1,5 +1,5 @@
 // Network and ring file actions against real servers on 127.0.0.1: HTTP and
-// HTTPS (python3, with a CA made here), FTP (pyftpdlib) and TFTP (tftpd-hpa).
+// HTTPS (python3, with a CA made here), FTP (pyftpdlib) and TFTP (our own python3 server).
 #include "TaskAction/network_action.h"
 
 #include <gtest/gtest.h>

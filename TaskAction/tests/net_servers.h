@@ -1,6 +1,6 @@
 #pragma once
 // Loopback servers for the network tests of the task actions: the download
-// library's HTTP/HTTPS (python3), FTP (pyftpdlib) and TFTP (tftpd-hpa) test
+// library's HTTP/HTTPS (python3), FTP (pyftpdlib) and TFTP (python3) test
 // servers on 127.0.0.1, started once per test program.
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -84,19 +84,12 @@ inline void StartServers(Servers* s, bool withTls, bool withFtp, bool withTftp) 
                              s->dir + "/ftp.log"));
   }
   if (withTftp) {
-    // A port taken by someone else in the meantime makes tftpd exit.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      s->tftpPort = testkit::FreeUdpPort();
-      int port = s->tftpPort;
-      ASSERT_TRUE(s->tftp.Start({"/usr/sbin/in.tftpd", "--foreground", "--listen", "--address",
-                                 "127.0.0.1:" + std::to_string(port), "--secure", "--verbose",
-                                 s->files},
-                                s->dir + "/tftp.log"));
-      if (s->tftp.WaitUntil([port] { return testkit::UdpPortBound(port); })) break;
-    }
-    int port = s->tftpPort;
-    ASSERT_TRUE(s->tftp.WaitUntil([port] { return testkit::UdpPortBound(port); }))
-        << s->tftp.Log();
+    // The download library's own TFTP test server: it binds a free port
+    // itself and runs unprivileged.
+    ASSERT_TRUE(s->tftp.Start({kPython, Script("tftp_server.py"), "--dir", s->files},
+                              s->dir + "/tftp.log"));
+    ASSERT_TRUE(s->tftp.WaitForLog("READY ")) << s->tftp.Log();
+    s->tftpPort = s->tftp.ReadyPort();
   }
   ASSERT_TRUE(s->http.WaitForLog("READY ")) << s->http.Log();
   s->httpPort = s->http.ReadyPort();

@@ -1,5 +1,5 @@
 // Download library against real servers on 127.0.0.1: python3's http.server
-// (plain and TLS with a CA made here), pyftpdlib and tftpd-hpa.
+// (plain and TLS with a CA made here), pyftpdlib and our own TFTP server.
 #include "download/download.h"
 
 #include <gtest/gtest.h>
@@ -84,25 +84,18 @@ class DownloadTest : public ::testing::Test {
     ASSERT_TRUE(ftp_->Start({kPython, Script("ftp_server.py"), "--dir", files_, "--user", kUser,
                              "--password", kPassword},
                             dir_ + "/ftp.log"));
-    // tftpd-hpa takes its port on the command line: a port taken by someone
-    // else in the meantime makes it exit, and another port is tried.
+    // Our own TFTP server binds a free port itself and runs unprivileged.
     tftp_ = new ServerProcess;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      tftpPort_ = testkit::FreeUdpPort();
-      ASSERT_TRUE(tftp_->Start({"/usr/sbin/in.tftpd", "--foreground", "--listen", "--address",
-                                "127.0.0.1:" + std::to_string(tftpPort_), "--secure",
-                                "--verbose", files_},
-                               dir_ + "/tftp.log"));
-      if (tftp_->WaitUntil([] { return testkit::UdpPortBound(tftpPort_); })) break;
-    }
+    ASSERT_TRUE(tftp_->Start({kPython, Script("tftp_server.py"), "--dir", files_},
+                             dir_ + "/tftp.log"));
     ASSERT_TRUE(http_->WaitForLog("READY ")) << http_->Log();
     ASSERT_TRUE(https_->WaitForLog("READY ")) << https_->Log();
     ASSERT_TRUE(ftp_->WaitForLog("READY ")) << ftp_->Log();
-    ASSERT_TRUE(tftp_->WaitUntil([] { return testkit::UdpPortBound(tftpPort_); }))
-        << tftp_->Log();
+    ASSERT_TRUE(tftp_->WaitForLog("READY ")) << tftp_->Log();
     httpPort_ = http_->ReadyPort();
     httpsPort_ = https_->ReadyPort();
     ftpPort_ = ftp_->ReadyPort();
+    tftpPort_ = tftp_->ReadyPort();
   }
 
   static void TearDownTestSuite() {
