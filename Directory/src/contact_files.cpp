@@ -12,13 +12,16 @@
 #include "Sorvel/pathhider.h"
 #include "qyx/file.h"
 #include "qyx/root.h"
+#include "qyx/tinyxmlload.h"
 #include "qyx/trace.h"
+#include "qyx/xmlinput.h"
 
 namespace NS_DIRECTORY {
 
 const char kContactDataDir[] = "/config/data/";
 const char kGroupFileName[] = "contact_group_list.xml";
 const char kContactFileName[] = "contact_list.xml";
+const long kMaxContactFileSize = 64L * 1024 * 1024;
 
 namespace {
 
@@ -32,13 +35,16 @@ int Int(const TiXmlElement* e, const char* name) {
   return v ? std::atoi(v) : 0;
 }
 
-// Loads the document; CONTACT_FILE_OK with the root element set.
+// Loads the document; CONTACT_FILE_OK with the root element set. The text
+// is checked and made valid UTF-8 before TinyXML reads it (qyx::LoadTinyXmlFile).
 ContactFileStatus LoadDoc(const std::string& path, const char* rootName, TiXmlDocument* doc,
                           const TiXmlElement** root) {
   const std::string real = qyx::RealPath(path);
   if (!QYX_MiscHelper::pathFileExist(real)) return CONTACT_FILE_MISSING;
-  if (!doc->LoadFile(real.c_str())) {
-    qyxTrace(1, "[DIRECTORY] cannot parse [%s]: %s", path.c_str(), doc->ErrorDesc());
+  bool missing = false;
+  if (!qyx::LoadTinyXmlFile(doc, path, kMaxContactFileSize, &missing)) {
+    if (missing) return CONTACT_FILE_MISSING;
+    qyxTrace(1, "[DIRECTORY] cannot parse [%s]: %s", path.c_str(), doc->Error() ? doc->ErrorDesc() : "refused");
     return CONTACT_FILE_DAMAGED;
   }
   *root = doc->FirstChildElement(rootName);
@@ -63,9 +69,12 @@ class XmlWriter {
     m_root->append_node(n);
     return n;
   }
+  // Values are written as the reader will read them: up to a NUL byte
+  // (which would end the reader's text) and as valid UTF-8.
   void Attr(rapidxml::xml_node<>* n, const char* name, const std::string& value) {
-    n->append_attribute(m_doc.allocate_attribute(name, m_doc.allocate_string(value.c_str(), value.size() + 1),
-                                                 0, value.size()));
+    std::string v = value.substr(0, value.find('\0'));
+    qyx::RepairUtf8(&v);
+    n->append_attribute(m_doc.allocate_attribute(name, m_doc.allocate_string(v.c_str(), v.size() + 1), 0, v.size()));
   }
   void Attr(rapidxml::xml_node<>* n, const char* name, int value) {
     char buf[16];
@@ -73,8 +82,26 @@ class XmlWriter {
     Attr(n, name, std::string(buf));
   }
   bool Write(const std::string& path) {
+    std::string printed;
+    rapidxml::print(std::back_inserter(printed), m_doc, 0);
+    // The printer lays out with LF and tabs only, so a CR comes from a value:
+    // written as a character reference it survives the reader's line-end
+    // normalisation.
     std::string out;
-    rapidxml::print(std::back_inserter(out), m_doc, 0);
+    out.reserve(printed.size());
+    for (char c : printed) {
+      if (c == '\r')
+        out += "&#13;";
+      else
+        out += c;
+    }
+    // Never a file that its own reader would refuse.
+    if (out.size() > static_cast<std::size_t>(kMaxContactFileSize) || !qyx::IsValidUtf8(out) ||
+        qyx::CheckXmlMarkup(out.data(), out.size()) != qyx::XML_MARKUP_OK) {
+      qyxTrace(1, "[DIRECTORY] [%s] not written: the text would not load again (%zu bytes)", path.c_str(),
+               out.size());
+      return false;
+    }
     return qyx::WriteFileAtomic(path, out.data(), out.size());
   }
 

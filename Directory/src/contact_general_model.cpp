@@ -360,8 +360,10 @@ bool CContactGeneralModel::MyLoadGroupFromXmlFile(const std::string& name) {
   std::list<GroupData> groups;
   const ContactFileStatus status = ReadGroupFile(path, &groups);
   if (status == CONTACT_FILE_DAMAGED) {
-    // Kept aside so that the next save cannot overwrite it.
+    // Kept aside so that the next save cannot overwrite it. The fixed groups
+    // are there at once, so that contacts can be added before a restart.
     m_bGroupFileDamaged = MoveFileAside(path).empty();
+    MyCreateDefaultGroup();
     return false;
   }
   if (status != CONTACT_FILE_OK) return false;

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <rapidxml/rapidxml.hpp>
@@ -18,6 +19,7 @@
 #include "qyx/file.h"
 #include "qyx/root.h"
 #include "qyx/trace.h"
+#include "qyx/xmlinput.h"
 #include "ressic/ressic.h"
 
 namespace NS_DIRECTORY {
@@ -52,9 +54,26 @@ int Number(const std::string& text) {
 const XNode* Child(const XNode* parent, const char* name) { return parent ? parent->first_node(name) : nullptr; }
 
 // Reads and parses the whole file; false when unreadable or not well-formed.
+// Every text of the file goes into the book and from there into its files,
+// which are read as UTF-8: a file that declares another encoding is taken
+// as ISO-8859-1 and converted, any other file must be valid UTF-8 or is
+// refused whole, before the book is touched. Its nesting is bounded.
 bool LoadDocument(const char* path, XPortDocument* doc) {
-  const std::string text = QYX_FileHelper::qyxDumpTextFileA(path);
+  std::string text = QYX_FileHelper::qyxDumpTextFileA(path);
   if (text.empty()) return false;
+  text.resize(std::min(text.size(), text.find('\0')));
+  if (!qyx::IsValidUtf8(text)) {
+    if (qyx::DetectXmlEncoding(text.data(), text.size()) != qyx::XML_TEXT_OTHER) {
+      qyxTrace(1, "[XPORT] [%s] refused: not valid UTF-8", path);
+      return false;
+    }
+    text = qyx::Latin1ToUtf8(text);
+  }
+  const char* why = nullptr;
+  if (qyx::CheckXmlMarkup(text.data(), text.size(), qyx::kMaxXmlNesting, nullptr, &why) != qyx::XML_MARKUP_OK) {
+    qyxTrace(1, "[XPORT] [%s] refused: %s", path, why ? why : "markup");
+    return false;
+  }
   doc->buffer.assign(text.begin(), text.end());
   doc->buffer.push_back('\0');
   try {
