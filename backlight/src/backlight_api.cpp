@@ -7,15 +7,24 @@ namespace {
 
 const unsigned int kConfigChangedMessage = 0x10007;
 
+// The handler is registered once however often backlight_Init runs (GUI
+// thread only, like every function here).
+bool g_bHandlerRegistered = false;
+
 }  // namespace
 
 void backlight_Init() {
   BackLightManager::GetInstance();
+  if (g_bHandlerRegistered) return;
   QyxMsgHandler_RegisterMsgHandle(kConfigChangedMessage, kConfigChangedMessage, OnBacklightMessage);
+  g_bHandlerRegistered = true;
 }
 
 void backlight_UnInit() {
-  QyxMsgHandler_UnregisterMsgHandle(kConfigChangedMessage, kConfigChangedMessage, OnBacklightMessage);
+  if (g_bHandlerRegistered) {
+    QyxMsgHandler_UnregisterMsgHandle(kConfigChangedMessage, kConfigChangedMessage, OnBacklightMessage);
+    g_bHandlerRegistered = false;
+  }
   BackLightManager::ReleaseInstance();
 }
 

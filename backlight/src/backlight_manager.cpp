@@ -79,7 +79,7 @@ void BackLightManager::RefreshEvent() { DoEvent(GetTopEvent()); }
 
 BackLightEvent BackLightManager::GetTopEvent() const {
   if (m_listSaverEvent.empty()) {
-    qyxTrace(2, "m_listSaverEvent is Null!");
+    QYX_WARNING(false, "m_listSaverEvent is Null!");
     return MyEventRow(BACK_LIGHT_RESET);
   }
   // Smallest priority; the earliest raised among equals.
@@ -105,11 +105,16 @@ void BackLightManager::DoEvent(const BackLightEvent& event) {
   long long timeout = event.time;
   if (timeout == -1) return;
   if (event.type == BACK_LIGHT_RESET && timeout == 0) {
+    // The reset row's 0 is the configured idle time; an idle time of 0
+    // keeps the level.
     timeout = static_cast<long long>(kolbrin_GetConfigInt("BacklightTime")) * 60000LL;
+    if (timeout == 0) return;
   }
-  // No time (0) or a time that is no time (negative) leaves the level as it is.
-  if (timeout <= 0) return;
-  MyStartTimer(static_cast<int>(std::min<long long>(timeout, 0x7FFFFFFF)));
+  // A time below 0 is no time and leaves the level as it is. Any other row's
+  // 0 is a timeout of no length: the thread timer's shortest period (1 ms),
+  // so the level turns on the timer's first pass.
+  if (timeout < 0) return;
+  MyStartTimer(static_cast<int>(std::min<long long>(std::max<long long>(timeout, 1), 0x7FFFFFFF)));
 }
 
 bool BackLightManager::OnTimerOut(QYX_MsgQueueHelper::msgObject& /*msg*/) {

@@ -186,6 +186,53 @@ TEST_F(BacklightTest, IdleTimeZeroKeepsTheScreenBright) {
   EXPECT_EQ(std::vector<int>{80}, DeviceLevels());
 }
 
+// A row other than reset whose time is 0 turns the level on the timer's
+// first pass; the reset row's 0 is the idle time instead.
+struct ZeroTimeCase {
+  const char* eventname;
+  BACK_LIGHT_TYPE type;
+  int initlight;
+  std::vector<int> levels;  // the device writes: the raise, then the expiry
+};
+
+TEST_F(BacklightTest, RowsOtherThanResetWithTimeZeroTurnAtOnce) {
+  const ZeroTimeCase cases[] = {
+      {"lighten", BACK_LIGHT_LIGHTEN, 1, {80, 20}}, {"talk", BACK_LIGHT_TALK, 1, {80, 20}},
+      {"account", BACK_LIGHT_ACCOUNT, 0, {20, 80}}, {"network", BACK_LIGHT_NETWORK, 1, {80, 20}},
+  };
+  for (const ZeroTimeCase& c : cases) {
+    SCOPED_TRACE(c.eventname);
+    Start(std::string("<backlight><event eventname=\"reset\" priority=\"5\" initlight=\"1\" time=\"-1\"/>"
+                      "<event eventname=\"") +
+          c.eventname + "\" priority=\"1\" initlight=\"" + std::to_string(c.initlight) +
+          "\" time=\"0\"/></backlight>");
+    drimmel_test::ClearCalls();
+    backlight_RegisterEvent(c.type, true);
+    EXPECT_EQ(std::vector<int>{c.levels[0]}, DeviceLevels());
+    Advance(1);
+    EXPECT_EQ(c.levels, DeviceLevels());
+    // It does not run again.
+    Advance(60000);
+    EXPECT_EQ(c.levels, DeviceLevels());
+    backlight_UnInit();
+  }
+}
+
+TEST_F(BacklightTest, SecondInitRegistersTheHandlerOnce) {
+  Start();
+  backlight_Init();
+  drimmel_test::ClearCalls();
+  ASSERT_EQ(1, msgPostMsgToThread(app_->GetThreadHandle(), 0x10007, 43, -1));
+  Pump();
+  EXPECT_EQ(std::vector<int>{80}, DeviceLevels());  // one write for one change
+  // One UnInit removes it.
+  backlight_UnInit();
+  drimmel_test::ClearCalls();
+  ASSERT_EQ(1, msgPostMsgToThread(app_->GetThreadHandle(), 0x10007, 43, -1));
+  Pump();
+  EXPECT_TRUE(DeviceLevels().empty());
+}
+
 TEST_F(BacklightTest, TalkThenLightenThenDroppingTalkGivesTheEdgeCaseSequence) {
   Start();
   Advance(30000);
