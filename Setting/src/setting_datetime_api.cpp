@@ -13,8 +13,7 @@ namespace {
 constexpr std::size_t kPartBuffer = 261;
 
 // The date part by the date format type; "" for a type outside 0-6.
-std::string DateText(const tm& t) {
-  const int type = Setting_GetCurDateFormatType();
+std::string DateText(const tm& t, int type) {
   const int day = t.tm_mday;
   const int month = t.tm_mon + 1;
   const int year = t.tm_year + 1900;
@@ -65,46 +64,49 @@ void TwelveHour(int hour, int* shown, bool* pm) {
   }
 }
 
+// The local broken-down time (the caller has run tzset, so a changed zone is
+// followed as localtime() would).
 bool BreakDown(long value, tm* out) {
   const time_t t = static_cast<time_t>(value);
-  tzset();  // follow a changed zone as localtime() would
   return localtime_r(&t, out) != nullptr;
 }
 
-// Local midnight days away from the local day of t (mktime walks over
-// month ends and daylight-saving changes).
-time_t LocalMidnight(const tm& day, int offsetDays) {
-  tm m = day;
-  m.tm_hour = 0;
-  m.tm_min = 0;
-  m.tm_sec = 0;
-  m.tm_mday += offsetDays;
-  m.tm_isdst = -1;
-  return mktime(&m);
+// Days since 1970-01-01 of a calendar date (proleptic Gregorian), so two
+// local dates compare by whole calendar days whatever their length.
+long DayNumber(const tm& t) {
+  long y = t.tm_year + 1900L;
+  const long m = t.tm_mon + 1L;
+  y -= m <= 2 ? 1 : 0;
+  const long era = (y >= 0 ? y : y - 399) / 400;
+  const long yoe = y - era * 400;
+  const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + t.tm_mday - 1;
+  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+// Both format types in one read of the controller (-1 each without one).
+NS_SETTING::DateAndTimeFormatData Formats() {
+  NS_SETTING::DateAndTimeFormatData data;
+  NS_SETTING::CDateAndTimeController::GetInstance()->GetDateAndTimeFormat(&data);
+  return data;
 }
 
 }  // namespace
 
-extern "C" int Setting_GetCurDateFormatType() {
-  NS_SETTING::DateAndTimeFormatData data;
-  if (!NS_SETTING::CDateAndTimeController::GetInstance()->GetDateAndTimeFormat(&data)) return -1;
-  return data.iDateFormatType;
-}
+extern "C" int Setting_GetCurDateFormatType() { return Formats().iDateFormatType; }
 
-extern "C" int Setting_GetCurTimeFormatType() {
-  NS_SETTING::DateAndTimeFormatData data;
-  if (!NS_SETTING::CDateAndTimeController::GetInstance()->GetDateAndTimeFormat(&data)) return -1;
-  return data.iTimeFormatType;
-}
+extern "C" int Setting_GetCurTimeFormatType() { return Formats().iTimeFormatType; }
 
 extern "C" std::string Setting_Time2String(long time, const std::string& separator) {
   std::string result;
+  tzset();
   tm local{};
   if (!BreakDown(time, &local)) return result;
-  result += DateText(local);
+  const NS_SETTING::DateAndTimeFormatData formats = Formats();
+  result += DateText(local, formats.iDateFormatType);
 
   char buffer[kPartBuffer] = {0};
-  switch (Setting_GetCurTimeFormatType()) {
+  switch (formats.iTimeFormatType) {
     case 0: {
       int hour = 0;
       bool pm = false;
@@ -124,21 +126,22 @@ extern "C" std::string Setting_Time2String(long time, const std::string& separat
 }
 
 extern "C" std::string Setting_CallLogTime2String(long time, const std::string& /*separator*/) {
+  tzset();
   tm local{};
   if (!BreakDown(time, &local)) {
     qyxTrace(3, "Setting_CallLogTime2String tmLocal == NULL");
     return "XXXX-XX-XX XX:XX:XX";
   }
 
+  const NS_SETTING::DateAndTimeFormatData formats = Formats();
   char shortTime[kPartBuffer] = {0};
-  const int timeType = Setting_GetCurTimeFormatType();
-  if (timeType == 0) {
+  if (formats.iTimeFormatType == 0) {
     int hour = 0;
     bool pm = false;
     TwelveHour(local.tm_hour, &hour, &pm);
     std::snprintf(shortTime, sizeof shortTime, "%02d:%02d %s", hour, local.tm_min, pm ? "PM" : "AM");
   } else {
-    if (timeType != 1) qyxTrace(3, "Setting_CallLogTime2String Invalid format!");
+    if (formats.iTimeFormatType != 1) qyxTrace(3, "Setting_CallLogTime2String Invalid format!");
     std::snprintf(shortTime, sizeof shortTime, "%02d:%02d", local.tm_hour, local.tm_min);
   }
 
@@ -146,19 +149,14 @@ extern "C" std::string Setting_CallLogTime2String(long time, const std::string& 
   // after local midnight is "Today" in any zone and a day of 23 or 25 hours
   // is still one day.
   tm today{};
-  const time_t now = netGetLocalTime();
-  if (!BreakDown(static_cast<long>(now), &today)) return DateText(local);
-  const time_t value = static_cast<time_t>(time);
-  const time_t startToday = LocalMidnight(today, 0);
-  const time_t startTomorrow = LocalMidnight(today, 1);
-  const time_t startYesterday = LocalMidnight(today, -1);
-  const time_t startWeek = LocalMidnight(today, -7);
+  if (!BreakDown(static_cast<long>(netGetLocalTime()), &today)) return DateText(local, formats.iDateFormatType);
+  const long daysAgo = DayNumber(today) - DayNumber(local);
 
   static const char* const kWeekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday",
                                           "Thursday", "Friday", "Saturday"};
-  if (value >= startToday && value < startTomorrow) return std::string("Today ") + shortTime;
-  if (value >= startYesterday && value < startToday) return std::string("Yesterday ") + shortTime;
-  if (value >= startWeek && value < startYesterday && local.tm_wday >= 0 && local.tm_wday <= 6)
+  if (daysAgo == 0) return std::string("Today ") + shortTime;
+  if (daysAgo == 1) return std::string("Yesterday ") + shortTime;
+  if (daysAgo >= 2 && daysAgo <= 7 && local.tm_wday >= 0 && local.tm_wday <= 6)
     return std::string(kWeekdays[local.tm_wday]) + " " + shortTime;
-  return DateText(local);
+  return DateText(local, formats.iDateFormatType);
 }

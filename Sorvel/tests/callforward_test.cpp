@@ -129,6 +129,14 @@ TEST_F(ForwardTest, ForwardKey) {
     testkit::Peer& line = Start(c.config);
     EXPECT_EQ(c.result, CForward::GetInstance()->ProcessShortcut());
     EXPECT_EQ(c.pages, menu_double::Pages());
+    // The call-forward page opens through the page layer at the forward type.
+    const std::vector<SubMenuData> opened = prelvin_test::Pages();
+    ASSERT_EQ(c.pages.size(), opened.size());
+    for (std::size_t i = 0; i < opened.size(); ++i) {
+      EXPECT_EQ(opened[i].m_strClickAction, "OpenPage(call_forward_list.xml)");
+      EXPECT_EQ(opened[i].m_nParam, c.pages[i].param);
+      EXPECT_EQ(opened[i].m_ePageMode, PAGE_MODE_SETUP);
+    }
     EXPECT_EQ(c.urls, SentEvents());
     EXPECT_EQ(c.codes, Invites(line));
     EXPECT_EQ(c.shown, ForwardShown());
