@@ -6,6 +6,7 @@
 
 #include "download/download.h"
 #include "qyx/trace.h"
+#include "ressic/ressic.h"
 
 namespace NS_TA {
 
@@ -66,20 +67,6 @@ int PortNumber(const std::string& text) {
     value = value * 10 + (c - '0');
   }
   return value <= 65535 ? value : 0;
-}
-
-std::string ReplaceAll(const std::string& text, const std::string& from, const std::string& to) {
-  std::string out;
-  std::size_t pos = 0;
-  for (;;) {
-    std::size_t at = text.find(from, pos);
-    if (at == std::string::npos) break;
-    out.append(text, pos, at - pos);
-    out += to;
-    pos = at + from.size();
-  }
-  out.append(text, pos, std::string::npos);
-  return out;
 }
 
 }  // namespace
@@ -257,8 +244,9 @@ std::string CNetworkFileActionDownloadHelper::RelpaceSpecialChar(const std::stri
       {"[", "%5B"},  {"\\", "%5C"}, {"]", "%5D"},  {"^", "%5E"}, {"`", "%60"},
       {"{", "%7B"},  {"|", "%7C"},  {"}", "%7D"},
   };
+  // '%' first, so the signs the later rows bring in are not escaped again.
   std::string out = text;
-  for (const auto& row : kTable) out = ReplaceAll(out, row[0], row[1]);
+  for (const auto& row : kTable) out = Ressic_TranslateString(out, row[0], row[1]);
   return out;
 }
 

@@ -137,7 +137,7 @@ const ConfigKey kKeys[] = {
     {"VolumeToneHandfree", ConfigType::Int, ConfigScope::Global, "8"},  // product default: volume level 8 of 0..10
     {"VolumeToneHandset", ConfigType::Int, ConfigScope::Global, "8"},  // product default: volume level 8 of 0..10
     {"VolumeToneHeadset", ConfigType::Int, ConfigScope::Global, "8"},  // product default: volume level 8 of 0..10
-    {"VolumeButtonSoundOn", ConfigType::Int, ConfigScope::Global, "0"},
+    {"VolumeButtonSoundOn", ConfigType::Int, ConfigScope::Global, "0"},  // product default: key tones off
     {"VpnSwitch", ConfigType::Int, ConfigScope::Global, "0"},
     {"ZeroActive", ConfigType::Int, ConfigScope::Global, "0"},
     {"AlwaysForwardTarget", ConfigType::String, ConfigScope::Global, ""},
