@@ -5,6 +5,7 @@
 #include "Sorvel/rerror.h"
 #include "qyx/file.h"
 #include "qyx/trace.h"
+#include "testkit/content.h"
 #include "test_helpers.h"
 
 using namespace directory_test;
@@ -91,7 +92,7 @@ TEST(Changes, MoveIntoBlacklistWithoutRoomForAllMovesNone) {
   EXPECT_EQ(Sorvel_GetErrorInfo(), "Sorry,Only 30 Blacklists are allowed!");
   EXPECT_EQ(book->GetCurrentBlackCount(), 0);
   for (const char* n : {"a", "b", "c"}) EXPECT_EQ(FindContact(*book, n)->m_nGroupId, 4);
-  EXPECT_EQ(testkit::ReadFile(kContactFile), before);
+  EXPECT_TRUE(testkit::SameContent(testkit::ReadFile(kContactFile), before));
   EXPECT_EQ(book->MoveListToGroup({"a", "b", "ghost"}, "Blacklist"), 0);
   EXPECT_EQ(book->GetCurrentBlackCount(), 2);
   EXPECT_EQ(book->GetCurrentContactCount(), 1);
@@ -182,8 +183,8 @@ TEST(Changes, FailedSaveIsReportedKeptAndRetriedUntilItSucceeds) {
   EXPECT_EQ(ContactNames(*book), "Bob");  // the changes stay in memory
   EXPECT_TRUE(book->IsContactDirty());
   EXPECT_TRUE(book->IsGroupDirty());
-  EXPECT_EQ(testkit::ReadFile(kContactFile), before);  // byte-identical
-  EXPECT_EQ(testkit::ReadFile(kGroupFile), groupsBefore);
+  EXPECT_TRUE(testkit::SameContent(testkit::ReadFile(kContactFile), before));  // byte-identical
+  EXPECT_TRUE(testkit::SameContent(testkit::ReadFile(kGroupFile), groupsBefore));
   EXPECT_EQ(services.platform.runningTimers, std::vector<unsigned>{83179});
   EXPECT_FALSE(book->OnTimeoutSaveContact(83179));
 

@@ -4,6 +4,7 @@
 
 #include "Sorvel/rerror.h"
 #include "qyx/trace.h"
+#include "testkit/content.h"
 #include "test_helpers.h"
 
 using namespace directory_test;
@@ -147,9 +148,9 @@ TEST(ContactFiles, DamagedContactFileIsKeptAsideNotOverwritten) {
   qyx::TraceClear();
   Model* book = Model::GetInstance();
   EXPECT_TRUE(qyx::TraceContains("damaged file [/config/data/contact_list.xml] kept as"));
-  EXPECT_EQ(testkit::ReadFile(std::string(kContactFile) + ".bad"), damaged);
+  EXPECT_TRUE(testkit::SameContent(testkit::ReadFile(std::string(kContactFile) + ".bad"), damaged));
   ASSERT_GE(book->AddContact("All Contacts", Contact("New")), 0);
-  EXPECT_EQ(testkit::ReadFile(std::string(kContactFile) + ".bad"), damaged);
+  EXPECT_TRUE(testkit::SameContent(testkit::ReadFile(std::string(kContactFile) + ".bad"), damaged));
   EXPECT_NE(testkit::ReadFile(kContactFile).find("New"), std::string::npos);
 }
 

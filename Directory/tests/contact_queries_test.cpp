@@ -10,6 +10,7 @@
 #include "Sorvel/mediafile.h"
 #include "Sorvel/rerror.h"
 #include "qyx/trace.h"
+#include "testkit/content.h"
 #include "search_book.h"
 
 using namespace directory_test;
@@ -257,7 +258,7 @@ TEST(Queries, ExportWritesEveryGroupAndContact) {
   // A given path replaces that file; a path that cannot be written fails.
   testkit::WriteFile("/tmp/out.xml", std::string(5000, 'x'));
   ASSERT_TRUE(book->ExportContactAndGroup("/tmp/out.xml"));
-  EXPECT_EQ(testkit::ReadFile("/tmp/out.xml"), text);
+  EXPECT_TRUE(testkit::SameContent(testkit::ReadFile("/tmp/out.xml"), text));
   EXPECT_FALSE(book->ExportContactAndGroup("/tmp/out.xml/inner.xml"));  // its folder is a file
   testkit::MakeDirs("/config/locked");
   SetWritable("/config/locked", false);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "qyx/trace.h"
+#include "testkit/content.h"
 #include "testkit/servers.h"
 #include "testkit/temp_root.h"
 
@@ -152,7 +153,7 @@ int DownloadTest::httpPort_, DownloadTest::httpsPort_, DownloadTest::ftpPort_,
 
 TEST_F(DownloadTest, HttpFetchesOneMebibyteIntoTheRootWithoutLeftovers) {
   EXPECT_EQ(Get(Http("/files/big.bin"), "/tmp/big.bin"), 0);
-  EXPECT_EQ(testkit::ReadFile("/tmp/big.bin"), big_);
+  EXPECT_TRUE(testkit::SameContent(testkit::ReadFile("/tmp/big.bin"), big_));
   EXPECT_EQ(PartFiles("/tmp"), 0u);
   // The scheme is recognised in capitals too.
   std::string upper = "HTTP" + Http("/files/small.txt").substr(4);
@@ -203,7 +204,7 @@ TEST_F(DownloadTest, HttpsVerifiesTheServerAgainstTheConfiguredCa) {
     int rc = https_recv_to_file(c.url.c_str(), kNoAuth, kFast, 0, "/tmp/secure.bin", &err);
     EXPECT_EQ(rc, c.expected) << c.url << " ca=" << c.withCa << " " << err.text;
     if (c.expected == 0) {
-      EXPECT_EQ(testkit::ReadFile("/tmp/secure.bin"), big_);
+      EXPECT_TRUE(testkit::SameContent(testkit::ReadFile("/tmp/secure.bin"), big_));
     } else {
       EXPECT_NE(std::string(err.text).find("certificate"), std::string::npos) << err.text;
       EXPECT_FALSE(testkit::Exists("/tmp/secure.bin"));
@@ -267,7 +268,7 @@ TEST_F(DownloadTest, FtpLogsInWithTheGivenUserOrAnonymously) {
     EXPECT_TRUE(ftp_->WaitUntil([&] { return CountLines(ftp_->Log(), c.logLine) > before; }))
         << ftp_->Log();
     if (c.expected == 0) {
-      EXPECT_EQ(testkit::ReadFile("/tmp/ftp.bin"), big_);
+      EXPECT_TRUE(testkit::SameContent(testkit::ReadFile("/tmp/ftp.bin"), big_));
     } else {
       EXPECT_NE(std::string(err.text).find("530"), std::string::npos) << err.text;
       EXPECT_FALSE(testkit::Exists("/tmp/ftp.bin"));
@@ -285,7 +286,7 @@ TEST_F(DownloadTest, TftpDownloadsAndReportsMissingFiles) {
   DOWNLOAD_ERROR err{};
   EXPECT_EQ(tftp_receive("127.0.0.1", port.c_str(), "big.bin", "/tmp/t.bin", kFast, 0, &err), 0)
       << err.text;
-  EXPECT_EQ(testkit::ReadFile("/tmp/t.bin"), big_);
+  EXPECT_TRUE(testkit::SameContent(testkit::ReadFile("/tmp/t.bin"), big_));
   EXPECT_EQ(tftp_receive("127.0.0.1", port.c_str(), "missing.bin", "/tmp/t2.bin", kFast, 0, &err),
             DOWNLOAD_ERR_NOT_FOUND);
   EXPECT_FALSE(testkit::Exists("/tmp/t2.bin"));

@@ -11,6 +11,7 @@
 
 #include "kolbrin/kolbrin_test.h"
 #include "qyx/trace.h"
+#include "testkit/content.h"
 #include "testkit/temp_root.h"
 
 namespace {
@@ -161,7 +162,7 @@ TEST_F(Kolbrin, InterruptedWriteLeavesTheOldFileIntact) {
   std::string before = testkit::ReadFile(kGlobal);
   kolbrin_TestFailNextWriteBeforeRename();
   EXPECT_EQ(kolbrin_SetConfigString("CurrentTheme", "Red"), KOLBRIN_SET_IO_ERROR);
-  EXPECT_EQ(testkit::ReadFile(kGlobal), before);
+  EXPECT_TRUE(testkit::SameContent(testkit::ReadFile(kGlobal), before));
   EXPECT_EQ(kolbrin_GetConfigString("CurrentTheme"), "Blue");
   kolbrin_TestReset();
   EXPECT_EQ(kolbrin_GetConfigString("CurrentTheme"), "Blue");

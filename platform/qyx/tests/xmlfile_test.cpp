@@ -7,6 +7,7 @@
 #include "qyx/trace.h"
 #include "qyx/file.h"
 #include "qyx/xmlfile.h"
+#include "testkit/content.h"
 #include "testkit/temp_root.h"
 
 using namespace QYX_FileHelper;
@@ -133,7 +134,7 @@ TEST(XmlFile, SaveIsAtomicAndRoundTrips) {
   EXPECT_EQ(third.SaveToFile(), 0);
   qyx::SetAtomicWriteInterruptForTest(false);
   EXPECT_TRUE(qyx::TraceContains("cannot write [/config/data/contact_list.xml]"));
-  EXPECT_EQ(testkit::ReadFile("/config/data/contact_list.xml"), before);
+  EXPECT_TRUE(testkit::SameContent(testkit::ReadFile("/config/data/contact_list.xml"), before));
 
   // A folder that does not exist yet is created.
   EXPECT_NE(out.SaveToFile("/config/none/x.xml"), 0);
