@@ -6,6 +6,8 @@
 #include <list>
 #include <string>
 
+#include "shared/calllog_records.h"
+
 // One local contact as callers see it.
 struct ContactGeneralItemData {
   std::string m_strDisplayName;   // unique within the book
@@ -82,14 +84,6 @@ struct CallLogUpdateData {
   void Reset();
 };
 
-// One (display name, number) pair handed to the call history after a reload.
-struct SuperSearchItemData {
-  std::string m_strDisplayName;
-  std::string m_strNumber;
-
-  SuperSearchItemData() { Reset(); }
-  void Reset() {
-    m_strDisplayName.clear();
-    m_strNumber.clear();
-  }
-};
+// The (display name, number) pair handed to the call history after a reload
+// is the unified search's row record, SuperSearchItemData, kept with the
+// call-history records.
