@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "Directory/contact_general_model.h"
+#include "Directory/contact_key_index.h"
 #include "Sorvel/charmap.h"
 #include "Sorvel/rerror.h"
 #include "model_internal.h"
@@ -217,6 +218,7 @@ int CContactGeneralModel::UpdateContactData(const std::string& oldName, const Co
       for (int i = 0; i < 3; ++i) {
         std::string& number = cur.*numbers[i];
         if (number == *wanted[i]) continue;
+        m_pKeyIndex->Invalidate();  // its entries point at the numbers
         logs.push_back(MakeUpdate(number, "", "", ""));
         number = *wanted[i];
         logs.push_back(MakeUpdate(number, "", "", cur.m_strDisplayName));
@@ -227,6 +229,7 @@ int CContactGeneralModel::UpdateContactData(const std::string& oldName, const Co
       if (cur.m_nLine != data.m_nLine) cur.m_nLine = data.m_nLine, changed = true;
       if (cur.m_nSelectedPhoto != data.m_nSelectedPhoto) cur.m_nSelectedPhoto = data.m_nSelectedPhoto, changed = true;
       if (cur.m_nGroupId != target) cur.m_nGroupId = target, changed = true;
+      if (!m_pKeyIndex->IsValid()) m_pKeyIndex->Rebuild(m_listContact);
     }
     FlushCallLog(logs);
     if (changed && !MySetContactDirty(true)) return -1;
@@ -286,6 +289,7 @@ bool CContactGeneralModel::RemoveContactList(const std::list<std::string>& displ
   std::vector<CallLogUpdateData> logs;
   {
     std::unique_lock<CContactBookGuard> lock(m_guard);
+    if (left.size() > 1) m_pKeyIndex->Invalidate();  // built again once, not per contact
     for (auto it = m_listContact.begin(); it != m_listContact.end() && !left.empty();) {
       auto name = std::find(left.begin(), left.end(), (*it)->m_strDisplayName);
       if (name == left.end()) {
@@ -297,6 +301,7 @@ bool CContactGeneralModel::RemoveContactList(const std::list<std::string>& displ
       MyEraseContactLocked(it, &logs);
       it = next;
     }
+    if (!m_pKeyIndex->IsValid()) m_pKeyIndex->Rebuild(m_listContact);
   }
   FlushCallLog(logs);
   bool saved = true;
@@ -311,11 +316,13 @@ bool CContactGeneralModel::RemoveAllContacts(int groupId) {
   std::vector<CallLogUpdateData> logs;
   {
     std::unique_lock<CContactBookGuard> lock(m_guard);
+    m_pKeyIndex->Invalidate();  // built again once, not per contact
     for (auto it = m_listContact.begin(); it != m_listContact.end();) {
       auto next = std::next(it);
       if (groupId == 0 || (*it)->m_nGroupId == groupId) MyEraseContactLocked(it, &logs);
       it = next;
     }
+    m_pKeyIndex->Rebuild(m_listContact);
   }
   FlushCallLog(logs);
   return logs.empty() ? true : MySetContactDirty(true);

@@ -1,6 +1,7 @@
 // The local address book: life cycle, loading, insertion, conversions,
 // saving and reloading. The changes live in contact_general_changes.cpp.
 #include "Directory/contact_general_model.h"
+#include "Directory/contact_key_index.h"
 #include "Directory/contact_reload.h"
 
 #include <algorithm>
@@ -52,7 +53,7 @@ CallLogUpdateData MakeUpdate(const std::string& n1, const std::string& n2, const
 
 // ---- Life cycle ------------------------------------------------------------
 
-CContactGeneralModel::CContactGeneralModel() = default;
+CContactGeneralModel::CContactGeneralModel() : m_pKeyIndex(new CContactKeyIndex()) {}
 CContactGeneralModel::~CContactGeneralModel() = default;
 
 CContactGeneralModel* CContactGeneralModel::GetInstance() {
@@ -264,8 +265,9 @@ int CContactGeneralModel::MyInsertContactNoCheckGroup(const ItemData& c, bool ma
     return -1;
   }
   int n = 0;
+  size_t pos = 0;
   auto it = m_listContact.begin();
-  for (; it != m_listContact.end(); ++it) {
+  for (; it != m_listContact.end(); ++it, ++pos) {
     if ((*it)->m_nGroupId == c.m_nGroupId || c.m_nGroupId == 0) ++n;
     if (!NameSortsBefore((*it)->m_strDisplayName, c.m_strDisplayName)) break;
   }
@@ -276,6 +278,7 @@ int CContactGeneralModel::MyInsertContactNoCheckGroup(const ItemData& c, bool ma
   }
   {
     std::unique_lock<CContactBookGuard> lock(m_guard);
+    m_pKeyIndex->Insert(pos, copy.get());
     m_listContact.insert(it, std::move(copy));
     if (c.m_bFavorate) ++m_nFavorateCount;
     if (c.m_nGroupId == 1) ++m_nBlackCount;
@@ -291,6 +294,7 @@ void CContactGeneralModel::MyEraseContactLocked(ContactList::iterator it, std::v
   if (c.m_bFavorate) --m_nFavorateCount;
   if (logs) logs->push_back(MakeUpdate(c.m_strMobileNumber, c.m_strOfficeNumber, c.m_strOtherNumber, ""));
   MyResetSearchCachesLocked();
+  m_pKeyIndex->Erase(it->get());
   m_listContact.erase(it);
 }
 
@@ -326,6 +330,7 @@ bool CContactGeneralModel::MyClearContactList() {
     std::unique_lock<CContactBookGuard> lock(m_guard);
     MyResetSearchCachesLocked();
     m_listContact.clear();
+    m_pKeyIndex->Clear();
     m_nBlackCount = 0;
     m_nFavorateCount = 0;
   }
@@ -478,6 +483,7 @@ bool CContactGeneralModel::MyLoadContactsIntoEmptyBook(std::list<ItemData>* cont
       accepted[i].placed = copy.get();
       m_listContact.push_back(std::move(copy));
     }
+    m_pKeyIndex->Rebuild(m_listContact);
   }
   // The call history hears of the contacts in file order, as when each was
   // inserted on its own.
@@ -507,6 +513,9 @@ bool CContactGeneralModel::MySetContactDirty(bool dirty) {
   if (dirty) {
     std::unique_lock<CContactBookGuard> lock(m_guard);
     MyResetSearchCachesLocked();
+    // Every change of the contacts ends here: one the index did not follow
+    // on its own is caught up before the book is searched again.
+    if (!m_pKeyIndex->IsValid()) m_pKeyIndex->Rebuild(m_listContact);
   }
   if (!dirty) {
     m_bContactDirty = false;
@@ -657,6 +666,7 @@ void CContactGeneralModel::MyLoadContactFromTaskAction(const std::list<ItemData>
         pairs.push_back(pair);
       }
     }
+    m_pKeyIndex->Rebuild(m_listContact);
     MyResetSearchCachesLocked();
   }
   qyxTrace(3, "CContactGeneralModel::MyLoadContactFromTaskAction UpdateDispName begin");

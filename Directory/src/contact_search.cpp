@@ -2,6 +2,8 @@
 // action and the provider of the book's search caches.
 #include "Directory/contact_search.h"
 
+#include "Directory/contact_key_index.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -118,6 +120,12 @@ bool CContactGeneralSearchHelper::MyReSearch(const CContactGeneralModel& model,
   ++m_nFullSearches;
   m_vecMatches.clear();
   m_nMode = IsNumberKey(k[0]) ? MODE_NUMBER : MODE_NAME;
+  const CContactKeyIndex* index = model.KeyIndexForRead();
+  if (index != nullptr && index->Find(k, m_nMode == MODE_NUMBER, group, &m_vecScratch, &m_vecMatches)) {
+    m_strLastKey = k;
+    m_nLastGroupId = group;
+    return MyCopyResult(model, result, group, k, multi);
+  }
   std::vector<Match> nameMatches;
   for (const auto& entry : model.ContactListForRead()) {
     const CContactGeneralModel::ItemData* c = entry.get();

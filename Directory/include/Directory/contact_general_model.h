@@ -29,6 +29,7 @@ class CTaskActionCallbackBase;
 namespace NS_DIRECTORY {
 
 class CContactLocalReloader;
+class CContactKeyIndex;
 // Hands out new group ids: SetBegin(n) makes n the last id handed out.
 class CRIdGenerator {
  public:
@@ -143,6 +144,8 @@ class CContactGeneralModel {
   // ---- Reading (GUI thread, or a reader holding a CReadGuard) ----
   const GroupList& GroupListForRead() const { return m_listGroup; }
   const ContactList& ContactListForRead() const { return m_listContact; }
+  // The sorted search keys of the contacts (contact_key_index.h).
+  const CContactKeyIndex* KeyIndexForRead() const { return m_pKeyIndex.get(); }
 
   // ---- Queries (contact_queries.cpp; GUI thread) ----
   // Pages append rows to the caller's record and set its total; a window
@@ -301,6 +304,7 @@ class CContactGeneralModel {
 
   GroupList m_listGroup;
   ContactList m_listContact;
+  std::unique_ptr<CContactKeyIndex> m_pKeyIndex;  // changed with m_listContact, under the guard
   std::unique_ptr<CRIdGenerator> m_pIdGenerator;
   ISearchCache* m_pSearchHelper = nullptr;
   ISearchCache* m_pSearchAction = nullptr;

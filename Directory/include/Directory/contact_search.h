@@ -4,6 +4,9 @@
 // gives a page of the matching contacts of one group and the number of
 // matches.
 //
+// A full search asks the book's key index (contact_key_index.h) and walks
+// the book only while that index is being caught up with a change.
+//
 // CContactGeneralSearchHelper keeps the matches of the last key as pointers
 // into the book's contact list, so that a key grown by one character only
 // filters them and the same key again only cuts another page. Those
@@ -100,6 +103,7 @@ class CContactGeneralSearchHelper : public ISearchCache {
   int m_nFullSearches = 0;
   std::uint64_t m_nBookWrites = 0;  // the book's write count the matches belong to
   std::vector<Match> m_vecMatches;
+  std::vector<std::uint64_t> m_vecScratch;  // the key index's marks, kept between searches
 };
 
 // Asynchronous local search (request type 5). One action per request.
