@@ -1,25 +1,76 @@
 #!/usr/bin/env bash
 # One entry point for a fresh Debian 12 machine:
-#   scripts/phone.sh run    install dependencies, build, run the setup program
+#   scripts/phone.sh run    install dependencies, build the setup program, run it
 #   scripts/phone.sh test   install dependencies, build, run every test (plain,
 #                           then under ASan+UBSan and under TSan)
 #   scripts/phone.sh quick|asan|tsan   one of those three runs alone
+#   scripts/phone.sh bench  build the benchmarks in build-bench (Release), run them
+#   scripts/phone.sh deps|build        install only / install and build only
+#
+# Installing the packages needs root: as root the script runs apt-get itself,
+# as an ordinary user it uses sudo when sudo exists and otherwise stops with
+# the command to run as root. Nothing is installed (and no root is needed)
+# when every package is already there. Services that come with the packages
+# (slapd) are neither started nor left enabled: the tests start their own
+# servers on 127.0.0.1.
+#
+# PHONE_JOBS sets the number of parallel build and test jobs (default: nproc).
 set -euo pipefail
 
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-JOBS="$(nproc 2>/dev/null || echo 4)"
+JOBS="${PHONE_JOBS:-$(nproc 2>/dev/null || echo 4)}"
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qtbase5-dev libtinyxml-dev librapidxml-dev
   libcurl4-openssl-dev libldap2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-pyftpdlib tftpd-hpa slapd ldap-utils
+  python3 python3-pyftpdlib slapd ldap-utils
   xvfb xauth openssl ca-certificates
 )
+# Packages that bring a system service, and that service's name.
+declare -A SERVICES=([slapd]=slapd)
 
+# Runs a command as root: directly when we are root, through sudo when it
+# exists; otherwise says what to do and stops.
 as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+  elif command -v sudo >/dev/null 2>&1; then
+    sudo "$@"
+  else
+    echo "== installing packages needs root, and sudo is not installed." >&2
+    echo "   Run as root:  bash $HERE/scripts/phone.sh deps" >&2
+    echo "   then run this command again as yourself." >&2
+    exit 1
+  fi
+}
+
+# Keeps the services of the packages installed now from running: while
+# apt-get runs, a policy-rc.d refuses every service start; afterwards each
+# such service is stopped and disabled, so it does not start at boot either.
+install_without_services() {
+  local policy=/usr/sbin/policy-rc.d own_policy=0
+  if ! as_root test -e "$policy"; then
+    as_root sh -c "printf '#!/bin/sh\n# phone.sh: no service starts while installing\nexit 101\n' > $policy && chmod 755 $policy"
+    own_policy=1
+  fi
+  local rc=0
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$@" || rc=$?
+  if [ "$own_policy" -eq 1 ]; then as_root rm -f "$policy"; fi
+  [ "$rc" -eq 0 ] || return "$rc"
+  local p svc
+  for p in "$@"; do
+    svc="${SERVICES[$p]:-}"
+    [ -n "$svc" ] || continue
+    if command -v systemctl >/dev/null 2>&1 && [ -d /run/systemd/system ]; then
+      as_root systemctl disable --now "$svc" >/dev/null 2>&1 || true
+    else
+      as_root service "$svc" stop >/dev/null 2>&1 || true
+      if command -v update-rc.d >/dev/null 2>&1; then as_root update-rc.d "$svc" disable >/dev/null 2>&1 || true; fi
+    fi
+    echo "== $svc was installed but is not running and not enabled (the tests start their own)"
+  done
 }
 
 install_deps() {
@@ -28,32 +79,49 @@ install_deps() {
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   if [ "${#missing[@]}" -gt 0 ]; then
-    echo "== installing: ${missing[*]}"
+    echo "== installing (needs root): ${missing[*]}"
     as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    install_without_services "${missing[@]}"
   fi
+}
+
+# Each step returns at the first failure (also where the caller tests the
+# result, which turns "set -e" off).
+configure() {
+  local dir="$1"; shift
+  cmake -S "$HERE" -B "$dir" -G Ninja "$@" || return 1
 }
 
 build() {
   local dir="$1"; shift
-  cmake -S "$HERE" -B "$dir" -G Ninja "$@"
-  cmake --build "$dir" -j "$JOBS"
+  configure "$dir" "$@" || return 1
+  cmake --build "$dir" -j "$JOBS" || return 1
 }
 
 run_tests() {
   local dir="$1"
-  (cd "$dir" && ctest -j "$JOBS" --output-on-failure --timeout 300)
+  (cd "$dir" && ctest -j "$JOBS" --output-on-failure --timeout 300) || return 1
+}
+
+plain_tests() {
+  build "$HERE/build" || return 1
+  run_tests "$HERE/build" || return 1
 }
 
 asan_tests() {
-  build "$HERE/build-asan" -DPHONE_SANITIZER=asan -DPHONE_BUILD_BENCH=OFF
+  build "$HERE/build-asan" -DPHONE_SANITIZER=asan -DPHONE_BUILD_BENCH=OFF || return 1
   ASAN_OPTIONS="detect_leaks=1 abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1" \
-    run_tests "$HERE/build-asan"
+    run_tests "$HERE/build-asan" || return 1
 }
 
 tsan_tests() {
-  build "$HERE/build-tsan" -DPHONE_SANITIZER=tsan -DPHONE_BUILD_BENCH=OFF
-  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_tests "$HERE/build-tsan"
+  build "$HERE/build-tsan" -DPHONE_SANITIZER=tsan -DPHONE_BUILD_BENCH=OFF || return 1
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_tests "$HERE/build-tsan" || return 1
+}
+
+# The benchmark programs of a configured tree.
+bench_targets() {
+  cmake --build "$1" --target help | sed -n 's/^\(bench_[A-Za-z0-9_]*\):.*/\1/p' | sort -u
 }
 
 cmd="${1:-test}"
@@ -63,28 +131,47 @@ case "$cmd" in
   build)
     install_deps; build "$HERE/build" ;;
   test)
-    # Every test, then again under AddressSanitizer+UBSan and ThreadSanitizer.
+    # All three runs, even when one fails; the summary says which failed.
     install_deps
-    build "$HERE/build"; run_tests "$HERE/build"
-    asan_tests
-    tsan_tests ;;
+    failed=()
+    plain_tests || failed+=(plain)
+    asan_tests || failed+=(asan)
+    tsan_tests || failed+=(tsan)
+    if [ "${#failed[@]}" -gt 0 ]; then
+      echo "== test runs that failed: ${failed[*]}" >&2
+      exit 1
+    fi
+    echo "== every test passed: plain, ASan+UBSan and TSan" ;;
   quick)
-    install_deps; build "$HERE/build"; run_tests "$HERE/build" ;;
+    install_deps; plain_tests ;;
   asan)
     install_deps; asan_tests ;;
   tsan)
     install_deps; tsan_tests ;;
   bench)
-    install_deps; build "$HERE/build" -DCMAKE_BUILD_TYPE=Release
-    find "$HERE/build" -type f -name 'bench_*' -perm -u+x | sort | while read -r b; do
-      echo "== $b"; "$b"
+    # Its own Release tree: the type of the normal build never changes.
+    install_deps
+    configure "$HERE/build-bench" -DCMAKE_BUILD_TYPE=Release -DPHONE_BUILD_BENCH=ON
+    mapfile -t benches < <(bench_targets "$HERE/build-bench")
+    if [ "${#benches[@]}" -eq 0 ]; then echo "== no benchmark programs"; exit 0; fi
+    cmake --build "$HERE/build-bench" -j "$JOBS" --target "${benches[@]}"
+    for b in "${benches[@]}"; do
+      exe="$(find "$HERE/build-bench" -type f -name "$b" -perm -u+x | head -n 1)"
+      echo "== $exe"; "$exe"
     done ;;
   run)
-    install_deps; build "$HERE/build"
-    if [ -x "$HERE/build/setupwizard/setupwizard" ]; then
-      exec "$HERE/scripts/run-setupwizard.sh" "$HERE/build"
+    # Builds only what it runs: the setup program and what it loads.
+    install_deps
+    configure "$HERE/build"
+    if cmake --build "$HERE/build" --target help | grep -q '^setupwizard:'; then
+      cmake --build "$HERE/build" -j "$JOBS" --target setupwizard
+      if [ -x "$HERE/scripts/run-setupwizard.sh" ]; then
+        exec "$HERE/scripts/run-setupwizard.sh" "$HERE/build"
+      fi
+      exec xvfb-run -a "$HERE/build/setupwizard/setupwizard"
     else
-      echo "== built every library; the setup program (setupwizard) is not built yet."
+      echo "== the setup program (setupwizard) is not built yet: nothing to run."
+      echo "   'scripts/phone.sh build' builds every library, 'scripts/phone.sh test' tests them."
     fi ;;
   *)
     echo "usage: $0 run|test|quick|asan|tsan|bench|deps|build" >&2; exit 2 ;;
