@@ -45,6 +45,14 @@ function(phone_library name)
   if(PL_LIBS)
     target_link_libraries(${name} PUBLIC ${PL_LIBS})
   endif()
+  # The deliverables (every library outside platform/, shared/ and the setup
+  # program's folder, test doubles aside) are loaded together by the load
+  # check (shared/loadcheck).
+  string(REGEX MATCH "^${CMAKE_SOURCE_DIR}/(platform|shared|setupwizard)(/|$)" _outside
+         "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(NOT _outside AND NOT name MATCHES "_double$")
+    set_property(GLOBAL APPEND PROPERTY PHONE_DELIVERABLES ${name})
+  endif()
 endfunction()
 
 # phone_test(NAME SOURCES... [LIBS ...])

@@ -4,11 +4,12 @@
 #include <utility>
 
 #include "Sorvel/statusmanager.h"
+#include "shared/host/ui_manager.h"
 
 // UI manager: in the host process when it has one (weak references, null
 // otherwise).
-bool IsTopWndTalk() __attribute__((weak));
-bool IsTopWndIdle() __attribute__((weak));
+#pragma weak IsTopWndTalk
+#pragma weak IsTopWndIdle
 
 namespace mondrel {
 namespace {
