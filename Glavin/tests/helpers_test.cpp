@@ -10,10 +10,10 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QTest>
 #include <QWidget>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -180,12 +180,13 @@ TEST_F(HelpersTest, TimeTraceLine) {
   const char* noFormat = nullptr;
   printTime(noFormat);
   std::string out = testing::internal::GetCapturedStdout();
-  std::regex line("##############Time:\\(([0-9]+)\\.([0-9]+)\\)\\tdial 1234 in 25 ms\\n"
-                  "##############Time:\\(([0-9]+)\\.([0-9]+)\\)\\t\\n");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_match(out, m, line)) << out;
-  EXPECT_LT(std::stol(m[1]), 1000000L);  // milliseconds within 1000 seconds
-  EXPECT_LT(std::stol(m[2]), 1000L);     // microseconds within the millisecond
+  QRegularExpression line(
+      "^##############Time:\\(([0-9]+)\\.([0-9]+)\\)\\tdial 1234 in 25 ms\\n"
+      "##############Time:\\(([0-9]+)\\.([0-9]+)\\)\\t\\n$");
+  QRegularExpressionMatch m = line.match(QString::fromStdString(out));
+  ASSERT_TRUE(m.hasMatch()) << out;
+  EXPECT_LT(m.captured(1).toLong(), 1000000L);  // milliseconds within 1000 seconds
+  EXPECT_LT(m.captured(2).toLong(), 1000L);     // microseconds within the millisecond
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The Qt application of a widget test program, made by a GoogleTest global
 // environment: after the test main has chosen the offscreen platform and
-// before the first test; deleted after the last one.
+// before the first test. It is kept until the program ends (the test main
+// ends it without static destructors): Qt 5's offscreen platform does not
+// free its screen objects when the application is deleted.
 #include "testkit/qt_app.h"
 
 #include <gtest/gtest.h>
@@ -24,10 +26,6 @@ class QtAppEnvironment : public ::testing::Environment {
   void SetUp() override {
     if (g_app == nullptr) g_app = new QApplication(g_argc, g_argv);
   }
-  void TearDown() override {
-    delete g_app;
-    g_app = nullptr;
-  }
 };
 
 ::testing::Environment* const g_environment =
@@ -43,3 +41,8 @@ void ProcessPendingEvents() {
 }
 
 }  // namespace testkit
+
+// Leak checks of sanitizer builds: the font library under Qt's font database
+// keeps a few blocks of its own for the life of the process. Only that
+// outside library is exempt; every leak in our code or in Qt is reported.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

@@ -2,8 +2,8 @@
 // One Qt widget application per test program, for the tests of widgets and
 // pixmaps. Link the object library testkit_qtapp into the test: it creates
 // the QApplication before the first test (on the offscreen platform that the
-// test main selects) and deletes it after the last. Each test still runs in
-// its own temporary root (temp_root.h).
+// test main selects) and keeps it until the program ends. Each test still
+// runs in its own temporary root (temp_root.h).
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
