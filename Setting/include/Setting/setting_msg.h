@@ -19,6 +19,11 @@ namespace settingmsg {
 
 // Notifications to the GUI.
 constexpr unsigned int kStatusFirst = 810;  // phone status, 810-814
+constexpr unsigned int kStatusModel = 810;
+constexpr unsigned int kStatusHardware = 811;
+constexpr unsigned int kStatusFirmware = 812;
+constexpr unsigned int kStatusProductId = 813;
+constexpr unsigned int kStatusMac = 814;
 constexpr unsigned int kStatusLast = 814;
 constexpr unsigned int kCallWaitingFirst = 911;  // 911-912
 constexpr unsigned int kCallWaitingLast = 912;
