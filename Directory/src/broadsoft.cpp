@@ -19,6 +19,7 @@
 #include "kolbrin/kolbrin.h"
 #include "qyx/file.h"
 #include "qyx/root.h"
+#include "qyx/tinyxmlload.h"
 #include "qyx/trace.h"
 #include "qyx/xmlinput.h"
 #include "qyxmsghandler/qyxmsghandler.h"
@@ -268,7 +269,7 @@ void CContactBroadSoftModel::MyInit() {
   const std::string path = ConfigPath();
   if (!MyPreLoadConfigure(path)) return;
   TiXmlDocument doc;
-  if (!doc.LoadFile(qyx::RealPath(path).c_str()) || doc.RootElement() == nullptr) return;
+  if (!qyx::LoadTinyXmlFile(&doc, path) || doc.RootElement() == nullptr) return;
   const TiXmlElement* root = doc.RootElement();
   m_strDisplayName = Attr(root, "display_name");
   for (const TiXmlElement* e = root->FirstChildElement("item"); e && m_vConfig.size() < kSlotCount;
@@ -299,7 +300,7 @@ void CContactBroadSoftModel::MyClearLists() {
 
 bool CContactBroadSoftModel::MyPreLoadConfigure(const std::string& path) {
   TiXmlDocument doc;
-  if (doc.LoadFile(qyx::RealPath(path).c_str()) && doc.RootElement() &&
+  if (qyx::LoadTinyXmlFile(&doc, path) && doc.RootElement() &&
       std::string(doc.RootElement()->Value()) == kRootName)
     return true;
   qyxTrace(3, "The broadsoft config invalid, so we recreate it!");

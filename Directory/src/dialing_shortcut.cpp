@@ -8,6 +8,7 @@
 #include "Directory/remote_model.h"
 #include "kolbrin/kolbrin.h"
 #include "qyx/root.h"
+#include "qyx/tinyxmlload.h"
 #include "qyx/trace.h"
 #include "ressic/ressic.h"
 
@@ -61,7 +62,7 @@ bool CDirectoryShortcut::LoadConfigure() {
   if (path.back() != '/') path += '/';
   path += kFile;
   TiXmlDocument doc;
-  if (!doc.LoadFile(qyx::RealPath(path).c_str())) {
+  if (!qyx::LoadTinyXmlFile(&doc, path)) {
     qyxTrace(2, "CDirectoryShortcut::LoadConfigure cannot load %s", path.c_str());
     return false;
   }

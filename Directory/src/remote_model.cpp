@@ -13,6 +13,7 @@
 #include "TaskAction/taskaction_api.h"
 #include "kolbrin/kolbrin.h"
 #include "qyx/root.h"
+#include "qyx/tinyxmlload.h"
 #include "qyx/timer.h"
 #include "qyx/trace.h"
 #include "qyxmsghandler/qyxmsghandler.h"
@@ -227,7 +228,7 @@ void CContactRemoteModel::MyLoadConfig() {
   const std::string real = qyx::RealPath(logical);
   {
     TiXmlDocument check;
-    if (!check.LoadFile(real.c_str()) || check.FirstChildElement("root_remote_phonebook") == nullptr) {
+    if (!qyx::LoadTinyXmlFile(&check, logical) || check.FirstChildElement("root_remote_phonebook") == nullptr) {
       qyxTrace(1, "The remote config invalid, so we recreate it!");
       if (!MyWriteDefaultConfig(real)) {
         std::string text = "Fail to Preload remote config file " + logical + "!";
@@ -237,7 +238,7 @@ void CContactRemoteModel::MyLoadConfig() {
     }
   }
   TiXmlDocument doc;
-  if (!doc.LoadFile(real.c_str())) return;
+  if (!qyx::LoadTinyXmlFile(&doc, logical)) return;
   TiXmlElement* root = doc.FirstChildElement("root_remote_phonebook");
   if (root == nullptr) return;
   const char* display = root->Attribute("display_name");

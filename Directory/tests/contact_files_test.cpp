@@ -154,14 +154,20 @@ TEST(ContactFiles, DamagedContactFileIsKeptAsideNotOverwritten) {
   EXPECT_NE(testkit::ReadFile(kContactFile).find("New"), std::string::npos);
 }
 
+// Not reseeded, kept aside, and the book still has its fixed groups, so a
+// contact can be added at once (and the group file is written again).
 TEST(ContactFiles, DamagedGroupFileIsNotReseededButKeptAside) {
   ServiceDoubles services;
   testkit::WriteFile(kGroupFile, "<root_group><group");
   Model* book = Model::GetInstance();
-  EXPECT_EQ(book->GetCurrentGroupCount(), 0);
+  EXPECT_EQ(book->GetCurrentGroupCount(), 2);
+  EXPECT_EQ(book->MyGName2Id("All Contacts"), 0);
+  EXPECT_EQ(book->MyGName2Id("Blacklist"), 1);
+  EXPECT_EQ(book->MyGName2Id("Family"), -1);
   EXPECT_EQ(testkit::ReadFile(std::string(kGroupFile) + ".bad"), "<root_group><group");
-  EXPECT_EQ(book->AddContact("All Contacts", Contact("X")), -1);
-  EXPECT_EQ(Sorvel_GetErrorInfo(), "Group not existed!");
+  EXPECT_GE(book->AddContact("All Contacts", Contact("X")), 0);
+  EXPECT_GE(book->AddContact("Blacklist", Contact("Y")), 0);
+  EXPECT_EQ(testkit::ReadFile(std::string(kGroupFile) + ".bad"), "<root_group><group");
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 
 #include "Sorvel/pathhider.h"
 #include "qyx/root.h"
+#include "qyx/tinyxmlload.h"
 #include "qyx/trace.h"
 #include "ressic/ressic.h"
+#include "shared/msgids.h"
 #include "sorvel_platform.h"
 #include "sorvel_util.h"
 
@@ -19,7 +21,7 @@ namespace NS_CU {
 namespace {
 
 const char kMediaFileDirectory[] = "/phone/resource/mediafile/";
-const unsigned int kMsgConfigChanged = 0x10007;
+const unsigned int kMsgConfigChanged = msgids::kConfigChanged;
 const unsigned int kMsgCurrentWallpaper = 1319;
 const unsigned int kClassWallpaper = 44;
 const unsigned int kClassRing = 46;
@@ -80,8 +82,8 @@ void CMediaFileList::MyCreate() {
 
 bool CMediaFileList::MyReadConfigure() {
   std::string logical = std::string(kMediaFileDirectory) + m_kind.fileName;
-  TiXmlDocument document(qyx::RealPath(logical).c_str());
-  if (!document.LoadFile()) {
+  TiXmlDocument document;
+  if (!qyx::LoadTinyXmlFile(&document, logical)) {
     qyxTrace(1, "%s: cannot load %s", m_kind.className, logical.c_str());
     return false;
   }

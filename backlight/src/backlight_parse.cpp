@@ -8,6 +8,7 @@
 
 #include "backlight/backlight_manager.h"
 #include "qyx/root.h"
+#include "qyx/tinyxmlload.h"
 #include "qyx/trace.h"
 
 namespace {
@@ -42,7 +43,7 @@ BackLightEventParse::~BackLightEventParse() = default;
 bool BackLightEventParse::LoadEventData() {
   m_listEvent.clear();
   TiXmlDocument document;
-  if (!document.LoadFile(qyx::RealPath(kEventFile).c_str())) {
+  if (!qyx::LoadTinyXmlFile(&document, kEventFile)) {
     QYX_WARNING(false, "BackLightEventParse::LoadEventData load file error!");
     return false;
   }

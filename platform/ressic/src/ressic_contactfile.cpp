@@ -8,6 +8,7 @@
 
 #include "qyx/file.h"
 #include "qyx/trace.h"
+#include "qyx/xmlinput.h"
 #include "ressic/ressic.h"
 
 namespace {
@@ -24,6 +25,11 @@ bool ParseFile(const std::string& path, ParsedFile* file) {
   if (path.empty()) return false;
   const std::string text = QYX_FileHelper::qyxDumpTextFileA(path);
   if (text.empty()) return false;
+  // The type is told from a parse: its nesting is bounded first.
+  if (qyx::CheckXmlMarkup(text.data(), text.size()) != qyx::XML_MARKUP_OK) {
+    qyxTrace(2, "Ressic contact file [%s] refused: nesting or markup", path.c_str());
+    return false;
+  }
   file->buffer.assign(text.begin(), text.end());
   file->buffer.push_back('\0');
   try {
