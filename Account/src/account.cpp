@@ -8,6 +8,7 @@
 
 #include "ActionUR/actionurl_api.h"
 #include "kolbrin/kolbrin.h"
+#include "shared/msgids.h"
 #include "qyx/file.h"
 #include "qyx/msgqueue.h"
 #include "qyx/trace.h"
@@ -16,8 +17,8 @@
 namespace {
 
 const char kPSTNName[] = "PSTN";
-const char kPSTNThread[] = "app_Gennet";
-const char kLineThreadPrefix[] = "app_Malvek";
+const char* const kPSTNThread = msgthreads::kPstnLine;
+const char* const kLineThreadPrefix = msgthreads::kSipClientPrefix;
 const int kFailInfoMax = 255;
 
 // The DTMF code a SIP line expects for a key.

@@ -322,7 +322,7 @@ void CActionUri::MyDoOperation(int operation) {
       return;
     case 2: {
       backlight_RegisterEvent(BACK_LIGHT_RESET, true);
-      QYX_MsgQueueHelper::msgThread pentrow = msgGetThreadByName("Pentrow");
+      QYX_MsgQueueHelper::msgThread pentrow = msgGetThreadByName(msgthreads::kProvision);
       if (!msgPostMsgToThread(pentrow, REMOTE_CONTROL_AUTOP_MSG, 0, 0))
         qyxTrace(1, "[RemoteControl] auto provisioning could not be started: no \"Pentrow\"");
       return;

@@ -7,6 +7,7 @@
 #include "Sorvel/syncserver.h"
 #include "kolbrin/kolbrin.h"
 #include "qyx/trace.h"
+#include "shared/msgids.h"
 
 namespace {
 
@@ -312,7 +313,7 @@ bool CForward::ProcessShortcut() {
 // ------------------------------------------------------ configuration
 
 int CForward::OnConfigChange(QYX_MsgQueueHelper::msgObject& msg) {
-  if (msg.message != 0x10007) return 0;
+  if (msg.message != msgids::kConfigChanged) return 0;
   if (msg.wParam == kClassForward) {
     if (IsAllowed()) {
       if (IsOn()) kolbrin_SetConfigInt(kLastSavedKey, static_cast<int>(MyGetType()));

@@ -6,6 +6,7 @@
 #include "Sorvel/syncserver.h"
 #include "kolbrin/kolbrin.h"
 #include "qyx/trace.h"
+#include "shared/msgids.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ bool CDND::MySendCode(int lineId, const char* key) {
 }
 
 int CDND::OnConfigChange(QYX_MsgQueueHelper::msgObject& msg) {
-  if (msg.message != 0x10007) return 0;
+  if (msg.message != msgids::kConfigChanged) return 0;
   if (msg.wParam == kClassAllowance) {
     if (!IsAllowed()) TurnOff(false, true);
   } else if (msg.wParam == kClassDnd) {

@@ -11,6 +11,7 @@
 #include "Sorvel/dnd.h"
 #include "kolbrin/kolbrin.h"
 #include "qyx/trace.h"
+#include "shared/msgids.h"
 #include "qyxmsghandler/qyxmsghandler.h"
 
 namespace {
@@ -18,7 +19,7 @@ namespace {
 const char kSyncKey[] = "BroadsoftFeatureKeySync";
 const char kSyncAllKey[] = "BroadsoftSyncToAllAccout";
 const char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
-const unsigned int kClassFeatureSync = 0x25;
+const unsigned int kClassFeatureSync = msgids::kConfigClassFeatureSync;
 
 bool IsSyncOn() { return kolbrin_GetConfigInt(kSyncKey) == 1; }
 
@@ -358,7 +359,7 @@ void CFeatureSyncManager::MyParseSyncFromXmlData(QYX_MsgQueueHelper::msgObject& 
 }
 
 int CFeatureSyncManager::OnConfigChange(QYX_MsgQueueHelper::msgObject& msg) {
-  if (msg.message != 0x10007 || static_cast<unsigned>(msg.wParam) != kClassFeatureSync) return 0;
+  if (msg.message != msgids::kConfigChanged || static_cast<unsigned>(msg.wParam) != kClassFeatureSync) return 0;
   if (kolbrin_GetConfigInt(kSyncKey) != 0) return 0;
   CAccountManager& manager = CAccountManager::GetInstance();
   int count = manager.GetAccountNum(true);

@@ -8,7 +8,6 @@
 
 #include "Sorvel/pathhider.h"
 #include "qyx/root.h"
-#include "qyx/tinyxmlload.h"
 #include "qyx/trace.h"
 #include "ressic/ressic.h"
 #include "shared/msgids.h"
@@ -82,8 +81,8 @@ void CMediaFileList::MyCreate() {
 
 bool CMediaFileList::MyReadConfigure() {
   std::string logical = std::string(kMediaFileDirectory) + m_kind.fileName;
-  TiXmlDocument document;
-  if (!qyx::LoadTinyXmlFile(&document, logical)) {
+  TiXmlDocument document(qyx::RealPath(logical).c_str());
+  if (!document.LoadFile()) {
     qyxTrace(1, "%s: cannot load %s", m_kind.className, logical.c_str());
     return false;
   }

@@ -8,10 +8,11 @@
 #include "passwd/filepassword.h"
 #include "qyx/trace.h"
 #include "qyxmsghandler/qyxmsghandler.h"
+#include "shared/msgids.h"
 
 namespace {
 
-const unsigned int kMsgConfigChanged = 0x10007;
+const unsigned int kMsgConfigChanged = msgids::kConfigChanged;
 const unsigned int kMsgAccountStatus = ACCOUNT_STATUS_CHANGED;  // 0x849
 const char kPasswordFolder[] = "/config/data/";
 const char kPasswordFile[] = "htpasswd";

@@ -5,6 +5,7 @@
 #include "drimmel/drimmel.h"
 #include "qyx/trace.h"
 #include "qyxmsghandler/qyxmsghandler.h"
+#include "shared/msgids.h"
 #include "tuvane/tuvane.h"
 #include "velmora/velmora.h"
 
@@ -23,14 +24,14 @@ const StatusRow kStatusTable[] = {
     {14, 13, 0, 1}, {15, 11, 0, 1}, {17, 14, 0, 3}, {18, 15, 0, 3},
 };
 
-const unsigned int kNetFirst = 0x2001;
-const unsigned int kNetLast = 0x2005;
-const unsigned int kNetOther = 0x2008;
-const unsigned int kNetStateChanged = 0x2001;
-const unsigned int kNetIpChanged = 0x2002;
-const unsigned int kNetLinkUp = 0x2003;
-const unsigned int kNetLinkDown = 0x2004;
-const unsigned int kNetIpConflict = 0x2005;
+const unsigned int kNetFirst = msgids::kNetworkEventFirst;
+const unsigned int kNetLast = msgids::kNetworkEventLast;
+const unsigned int kNetOther = msgids::kNetworkOther;
+const unsigned int kNetStateChanged = msgids::kNetworkStateChanged;
+const unsigned int kNetIpChanged = msgids::kNetworkIpChanged;
+const unsigned int kNetLinkUp = msgids::kNetworkLinkUp;
+const unsigned int kNetLinkDown = msgids::kNetworkLinkDown;
+const unsigned int kNetIpConflict = msgids::kNetworkIpConflict;
 
 const int kNetworkAvailable = 2;
 const int kLampNetwork = 12;

@@ -2,10 +2,11 @@
 #include "backlight/backlight.h"
 #include "backlight/backlight_manager.h"
 #include "qyxmsghandler/qyxmsghandler.h"
+#include "shared/msgids.h"
 
 namespace {
 
-const unsigned int kConfigChangedMessage = 0x10007;
+const unsigned int kConfigChangedMessage = msgids::kConfigChanged;
 
 // The handler is registered once however often backlight_Init runs (GUI
 // thread only, like every function here).

@@ -10,6 +10,7 @@
 #include <list>
 
 #include "Account/account.h"
+#include "shared/msgids.h"
 
 namespace QYX_MsgQueueHelper {
 class msgObject;
@@ -27,13 +28,13 @@ enum {
 
 // Messages handled.
 enum {
-  ACCOUNT_MSG_LINE_STATE = 0x10006,
-  ACCOUNT_MSG_CONFIG_CHANGED = 0x10007,
+  ACCOUNT_MSG_LINE_STATE = msgids::kLineState,
+  ACCOUNT_MSG_CONFIG_CHANGED = msgids::kConfigChanged,
   ACCOUNT_MSG_WRITE_STATES = 0x30005,
   ACCOUNT_MSG_QUERY_STATE = 0x30006,
   ACCOUNT_MSG_VOICE_MAIL = 0xA000F,
-  ACCOUNT_MSG_NETWORK_FIRST = 0x2001,
-  ACCOUNT_MSG_NETWORK_LAST = 0x2004,
+  ACCOUNT_MSG_NETWORK_FIRST = msgids::kNetworkEventFirst,
+  ACCOUNT_MSG_NETWORK_LAST = msgids::kNetworkLinkDown,
 };
 
 class CAccountManager {

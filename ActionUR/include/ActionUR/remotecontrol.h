@@ -17,6 +17,8 @@
 #include <map>
 #include <string>
 
+#include "shared/msgids.h"
+
 namespace QYX_MsgQueueHelper {
 class msgObject;
 struct msgSender;
@@ -26,7 +28,7 @@ namespace NS_AU {
 
 enum {
   REMOTE_CONTROL_MSG = 0x30017,      // extra data: the command text
-  REMOTE_CONTROL_AUTOP_MSG = 0xB0001,  // to "Pentrow": start auto provisioning
+  REMOTE_CONTROL_AUTOP_MSG = msgids::kProvisionStart,  // to "Pentrow": start auto provisioning
   REMOTE_CONTROL_MAX_TEXT = 260      // longer command texts are cut here
 };
 

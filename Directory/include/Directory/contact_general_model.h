@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Directory/contact_records.h"
+#include "Directory/directory_msg.h"
 #include "Directory/directory_services.h"
 
 struct ContactGeneralSearchItemListData;
@@ -44,7 +45,7 @@ class CRIdGenerator {
 enum {
   kContactSaveTimerId = 83179,        // thread timer of the retried save
   kContactSaveRetryMs = 10000,        // period of that retry
-  kMsgLocalContactChanged = 1720,     // 0x6B8
+  kMsgLocalContactChanged = DIRECTORY_MSG_LOCAL_CHANGED,  // 1720
   kMsgLocalContactReload = 1722,      // 0x6BA, lParam 1 started, 2 finished
 };
 

@@ -13,6 +13,7 @@
 #include "Directory/contact_records.h"
 #include "Directory/contact_reload.h"
 #include "Directory/dialing_shortcut.h"
+#include "Directory/directory_msg.h"
 #include "Directory/remote_model.h"
 #include "Directory/remote_search.h"
 #include "qyx/msgqueue.h"
@@ -21,14 +22,6 @@ namespace NS_TA {
 class CTaskActionCallbackBase;
 }
 
-// Notifications of the directory to the GUI.
-constexpr unsigned int DIRECTORY_MSG_LOCAL_CHANGED = 0x6B8;        // 1720
-constexpr unsigned int DIRECTORY_MSG_SHORTCUT_RELOADED = 0x6B9;    // 1721
-constexpr unsigned int DIRECTORY_MSG_REMOTE_RELOADED = 0x71D;      // 1821
-constexpr unsigned int DIRECTORY_MSG_BROADSOFT_RELOADED = 0x781;   // 1921
-// Messages the directory handles.
-constexpr unsigned int DIRECTORY_MSG_CONFIG_CHANGED = 0x10007;
-constexpr unsigned int DIRECTORY_MSG_THREAD_TIMER = 0x8113;
 
 namespace NS_DIRECTORY {
 

@@ -2,6 +2,8 @@
 // Plain-int enumerations and records of the voice channel.
 #include <cstdint>
 
+#include "shared/msgids.h"
+
 // Audio path in use.
 typedef int CHANNEL_MODE;
 enum {
@@ -90,4 +92,4 @@ enum : unsigned int {
 };
 
 // Name of the media server's message thread.
-constexpr const char* kMediaServerThread = "app_Dulmeth";
+constexpr const char* kMediaServerThread = msgthreads::kMediaServer;

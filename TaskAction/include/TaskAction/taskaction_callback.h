@@ -12,12 +12,13 @@
 
 #include "TaskAction/taskaction.h"
 #include "qyx/msgqueue.h"
+#include "shared/msgids.h"
 
 namespace NS_TA {
 
 // The task-action message: requester to worker (posted, lParam the action)
 // and worker to receiver (proxy message on the receiver's calling thread).
-constexpr unsigned int TA_MSG_TASK_ACTION = 0x8000;
+constexpr unsigned int TA_MSG_TASK_ACTION = msgids::kTaskAction;
 
 class CTaskActionCallbackBase : public QYX_MsgQueueHelper::chMsgProcesser, public chObject {
  public:

@@ -133,8 +133,9 @@ class DownloadTest : public ::testing::Test {
   // previous calls sent has been logged by then.
   static std::string SettledHttpLog() {
     std::string marker = "/status/204?settle=" + std::to_string(++settle_);
-    Get(Http(marker), "/tmp/settle");
-    http_->WaitForLog("REQ GET " + marker, std::chrono::seconds(5));
+    Get(Http(marker), "/tmp/settle");  // only its arrival at the server counts
+    EXPECT_TRUE(http_->WaitForLog("REQ GET " + marker, std::chrono::seconds(30)))
+        << "the settling request never reached the server";
     return http_->Log();
   }
 

@@ -29,6 +29,18 @@ bool Eventually(const std::function<bool()>& cond, int ms = 5000) {
   return true;
 }
 
+// A synchronous send used as a barrier, with the test's own bound instead of
+// the bus's default send time-out: true when answered in time with the reply.
+::testing::AssertionResult AnsweredWithin(msgThread h, unsigned int id, msgResult expected,
+                                          int ms = 60000) {
+  msgResult reply = 0;
+  if (!msgSendMsgToThreadTimeout(h, id, 0, 0, 0, nullptr, ms, &reply))
+    return ::testing::AssertionFailure() << "message " << id << " not answered within " << ms << " ms";
+  if (reply != expected)
+    return ::testing::AssertionFailure() << "message " << id << " answered " << reply << ", not " << expected;
+  return ::testing::AssertionSuccess();
+}
+
 struct Seen {
   unsigned int id;
   msgWParam w;
@@ -351,8 +363,11 @@ TEST(MsgQueue, WalkAndRemoveUnderAConcurrentPoster) {
     for (int i = 0; i < kPosts; ++i) ASSERT_EQ(1, f.PostThreadMsg(1, i, 0));
   });
   poster.join();
-  // A send is processed after everything posted before it.
-  msgSendMsgToThread(f.GetThreadHandle(), 2, 0, 0);
+  // Every even message is processed (bounded by the test, not by the bus's
+  // send time-out: the walks are slow under the sanitizers), and a send is
+  // processed after everything posted before it.
+  EXPECT_TRUE(Eventually([&] { return f.evenProcessed.load() == kPosts / 2; }, 60000));
+  EXPECT_TRUE(AnsweredWithin(f.GetThreadHandle(), 2, 1));
   EXPECT_EQ(kPosts / 2, f.evenProcessed.load());
   EXPECT_EQ(0, f.oddProcessed.load());
   EXPECT_EQ(kPosts / 2, f.removed.load());
@@ -397,7 +412,9 @@ TEST(MsgQueue, ConcurrentPostersKeepTheirOrderAndExtraData) {
     });
   }
   for (auto& t : posters) t.join();
-  msgSendMsgToThread(o.GetThreadHandle(), 4, 0, 0);  // after everything posted before it
+  EXPECT_TRUE(Eventually([&] { return o.done.load() == 4 * kPosts; }, 60000));
+  // Answered after everything posted before it.
+  EXPECT_TRUE(AnsweredWithin(o.GetThreadHandle(), 4, 0));
   EXPECT_EQ(4 * kPosts, o.done.load());
   EXPECT_EQ(0, o.bad.load());
   uCSystemShareHelpergetGlobalObject()->ShutdownLocalThread(&o);

@@ -83,8 +83,13 @@ class TimerThread : public chThreadLocal {
     released = true;
     cond.notify_all();
   }
+  // A synchronous request with the test's own bound (not the bus's default
+  // send time-out); kMsgSendFailed when it was not answered in time.
   msgResult Send(unsigned id, msgWParam w, msgLParam l) {
-    return msgSendMsgToThread(GetThreadHandle(), id, w, l);
+    msgResult reply = kMsgSendFailed;
+    if (!msgSendMsgToThreadTimeout(GetThreadHandle(), id, w, l, 0, nullptr, 30000, &reply))
+      return kMsgSendFailed;
+    return reply;
   }
 
   std::mutex mutex;
@@ -98,18 +103,15 @@ class TimerThread : public chThreadLocal {
 
 }  // namespace
 
-TEST(ThreadTimer, DeliversItsIdOnTheOwningThreadAndAKilledOneNothing) {
+TEST(ThreadTimer, DeliversItsIdOnTheOwningThreadNeverFasterThanItsPeriod) {
   TimerThread t;
-  const std::intptr_t killed = 0x11177;
   const std::uint64_t setAt = QYX_BaseHelper::qyxGetTickCount();
   ASSERT_EQ(1, t.Send(TimerThread::kSet, 90010, 20));
-  ASSERT_EQ(1, t.Send(TimerThread::kSet, killed, 20));
-  ASSERT_EQ(1, t.Send(TimerThread::kKill, killed, 0));
   ASSERT_TRUE(Eventually([&] { return t.CountOf(90010) >= 3; }));
   ASSERT_EQ(1, t.Send(TimerThread::kKill, 90010, 0));
   std::vector<Expiry> e = t.Expiries();
   for (const Expiry& x : e) {
-    EXPECT_EQ(90010, x.id);  // the killed timer never came
+    EXPECT_EQ(90010, x.id);
     EXPECT_NE(std::this_thread::get_id(), x.thread);
     EXPECT_EQ(e[0].thread, x.thread);
   }
@@ -120,6 +122,26 @@ TEST(ThreadTimer, DeliversItsIdOnTheOwningThreadAndAKilledOneNothing) {
   EXPECT_EQ(0, t.Send(TimerThread::kKill, 90010, 0));  // already gone
 }
 
+// Killed before it fell due: under the manual clock no time passes between
+// the set and the kill, however slowly the worker runs.
+TEST(ThreadTimer, AKilledTimerDeliversNothing) {
+  qyx::SetManualClock(true);
+  {
+    TimerThread t;
+    const std::intptr_t killed = 0x11177;
+    ASSERT_EQ(1, t.Send(TimerThread::kSet, killed, 20));
+    ASSERT_EQ(1, t.Send(TimerThread::kSet, 90011, 20));
+    ASSERT_EQ(1, t.Send(TimerThread::kKill, killed, 0));
+    qyx::AdvanceClock(1000);
+    ASSERT_TRUE(Eventually([&] { return t.CountOf(90011) >= 1; }));
+    // Answered after every expiry queued before it.
+    ASSERT_EQ(1, t.Send(TimerThread::kKill, 90011, 0));
+    EXPECT_EQ(0u, t.CountOf(killed));
+    EXPECT_EQ(0, t.Send(TimerThread::kKill, killed, 0));  // already gone
+  }
+  qyx::SetManualClock(false);
+}
+
 TEST(ThreadTimer, AnAddressSizedIdComesBackWhole) {
   TimerThread t;
   // An id above 32 bits: the address of a heap field on this 64-bit host, and
@@ -128,7 +150,7 @@ TEST(ThreadTimer, AnAddressSizedIdComesBackWhole) {
   const std::intptr_t ids[] = {timerIdOf(field.get()), static_cast<std::intptr_t>(0x7ABC00000001LL)};
   for (std::intptr_t id : ids) ASSERT_EQ(1, t.Send(TimerThread::kSet, id, 10));
   ASSERT_TRUE(Eventually([&] { return t.CountOf(ids[0]) >= 1 && t.CountOf(ids[1]) >= 1; }));
-  for (std::intptr_t id : ids) t.Send(TimerThread::kKill, id, 0);
+  for (std::intptr_t id : ids) EXPECT_EQ(1, t.Send(TimerThread::kKill, id, 0));
   EXPECT_EQ(0u, t.CountOf(1));  // nothing arrived truncated
 }
 
@@ -149,7 +171,7 @@ TEST(ThreadTimer, ObjectTimerCallsItsOwnerOnTheWorker) {
     std::lock_guard<std::mutex> lock(t.mutex);
     return t.objectExpiries.size() >= 2;
   }));
-  t.Send(TimerThread::kObjectKill, 0, 0);
+  EXPECT_EQ(1, t.Send(TimerThread::kObjectKill, 0, 0));
   std::lock_guard<std::mutex> lock(t.mutex);
   EXPECT_EQ(timerIdOf(t.objectTimer.get()), t.objectExpiries[0].id);
   EXPECT_NE(std::this_thread::get_id(), t.objectExpiries[0].thread);
@@ -170,7 +192,7 @@ TEST(ThreadTimer, AtMostOneExpiryWaitsAndARestartWithdrawsIt) {
     qyx::AdvanceClock(1000);  // a hundred periods while the worker is busy
     EXPECT_EQ(3u, t.getMsgQueue().GetMessageCount());  // the restart and one expiry per id
     t.Release();
-    msgSendMsgToThread(t.GetThreadHandle(), 99, 0, 0);  // everything before it is done
+    ASSERT_EQ(0, t.Send(99, 0, 0));  // answered once everything before it is done
     EXPECT_EQ(1u, t.CountOf(7));
     EXPECT_EQ(0u, t.CountOf(8));
     qyx::AdvanceClock(10);
