@@ -8,6 +8,7 @@
 
 #include "Sorvel/pathhider.h"
 #include "qyx/root.h"
+#include "qyx/tinyxmlload.h"
 #include "qyx/trace.h"
 #include "ressic/ressic.h"
 #include "shared/msgids.h"
@@ -81,8 +82,8 @@ void CMediaFileList::MyCreate() {
 
 bool CMediaFileList::MyReadConfigure() {
   std::string logical = std::string(kMediaFileDirectory) + m_kind.fileName;
-  TiXmlDocument document(qyx::RealPath(logical).c_str());
-  if (!document.LoadFile()) {
+  TiXmlDocument document;
+  if (!qyx::LoadTinyXmlFile(&document, logical)) {
     qyxTrace(1, "%s: cannot load %s", m_kind.className, logical.c_str());
     return false;
   }
