@@ -63,7 +63,7 @@ class BroadSoftTest : public testkit::BusTest {
   void TearDown() override {
     if (CContactBroadSoftController::HasInstance()) {
       CContactBroadSoftModel* model = CContactBroadSoftController::GetInstance()->GetModel();
-      testkit::PumpUntil([&] { return model->GetPendingCount() == 0; }, 10000);
+      EXPECT_TRUE(testkit::PumpUntil([&] { return model->GetPendingCount() == 0; }, 10000));
     }
     CContactBroadSoftController::ReleaseInstance();
     CContactGeneralController::ReleaseInstance();

@@ -59,7 +59,7 @@ class RemoteBrowseTest : public testkit::BusTest {
     if (CContactRemoteModel::HasInstance()) {
       CContactRemoteModel* model = CContactRemoteModel::GetInstance();
       server_.Release("five.xml");
-      testkit::PumpUntil([&] { return model->GetPendingCount() == 0; }, 10000);
+      EXPECT_TRUE(testkit::PumpUntil([&] { return model->GetPendingCount() == 0; }, 10000));
     }
     CContactRemoteController::ReleaseInstance();
     CContactRemoteModel::ReleaseInstance();

@@ -74,7 +74,7 @@ class RemoteModelTest : public testkit::BusTest {
     if (CContactRemoteModel::HasInstance()) {
       CContactRemoteModel* model = CContactRemoteModel::GetInstance();
       server_.Release("seq.xml");
-      testkit::PumpUntil([&] { return model->GetPendingCount() == 0; }, 10000);
+      EXPECT_TRUE(testkit::PumpUntil([&] { return model->GetPendingCount() == 0; }, 10000));
     }
     CContactRemoteController::ReleaseInstance();
     CContactRemoteModel::ReleaseInstance();

@@ -36,7 +36,7 @@ class RemoteParserTest : public testkit::BusTest {
   }
   void TearDown() override {
     // Results of downloads a page started come back before the model goes.
-    testkit::PumpUntil([&] { return model_->GetPendingCount() == 0; });
+    EXPECT_TRUE(testkit::PumpUntil([&] { return model_->GetPendingCount() == 0; }));
     CContactRemoteModel::ReleaseInstance();
     NS_DIRECTORY::RemoteStatus_SetHooks(NS_DIRECTORY::RemoteStatusHooks());
     testkit::BusTest::TearDown();

@@ -113,7 +113,7 @@ class RemoteSearchTest : public testkit::BusTest {
   }
   void TearDown() override {
     if (CContactRemoteModel::HasInstance())
-      testkit::PumpUntil([&] { return model_->GetPendingSearchCount() == 0; }, 10000);
+      EXPECT_TRUE(testkit::PumpUntil([&] { return model_->GetPendingSearchCount() == 0; }, 10000));
     CContactRemoteController::ReleaseInstance();
     CContactRemoteModel::ReleaseInstance();
     NS_DIRECTORY::RemoteStatus_SetHooks(NS_DIRECTORY::RemoteStatusHooks());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <set>
 #include <string>
 #include <thread>
@@ -234,13 +235,15 @@ TEST_F(TaskActionDispatch, SpecialWorkersAndRefusals) {
 
 TEST(TaskActionDispatchDeath, AsynchronousWithoutRequestTypeStops) {
   ::testing::FLAGS_gtest_death_test_style = "threadsafe";
-  EXPECT_DEATH(
+  // It aborts, after reporting the failed check (printed once traces print).
+  EXPECT_EXIT(
       {
+        qyx::SetTracePrintLevel(1);
         ProbeAction* a = NS_TA::CreateObject<ProbeAction>(NS_TA::TA_REQUEST_NONE);
         a->SetSync(false);
         TaskAction_ExecAction(a);
       },
-      "");
+      ::testing::KilledBySignal(SIGABRT), "error .*: pTaskActionThread != __null");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <thread>
 #include <vector>
 
@@ -94,12 +95,14 @@ TEST(ChObject, ConcurrentCountsDeleteExactlyOnce) {
 
 TEST(ChObjectDeath, DestroyedWithReferencesIsFatal) {
   ::testing::FLAGS_gtest_death_test_style = "threadsafe";
-  EXPECT_DEATH(
+  // It aborts, after reporting the failed check (printed once traces print).
+  EXPECT_EXIT(
       {
+        qyx::SetTracePrintLevel(1);
         CountedAction a;
         a.AddRef();
       },
-      "");
+      ::testing::KilledBySignal(SIGABRT), "error .*: m_nReferCount == 0");
 }
 
 }  // namespace
