@@ -1,4 +1,5 @@
 // Contact, group and editor controllers: forward to the local address book.
+#include "shared/errorids.h"
 #include "Directory/contact_controller.h"
 
 #include "Directory/contact_general_model.h"
@@ -163,7 +164,7 @@ bool CContactGeneralController::Black2Local(const std::string& name) {
   CContactGeneralModel* book = Book();
   if (book == nullptr) return false;
   if (book->GetContactGroupId(name) != 1) {
-    Sorvel_SetErrorId(-12);
+    Sorvel_SetErrorId(DIR_ERR_NOT_BLACK);
     return false;
   }
   if (!HasRoom(book, name, 0)) return false;
@@ -174,7 +175,7 @@ bool CContactGeneralController::Local2Black(const std::string& name) {
   CContactGeneralModel* book = Book();
   if (book == nullptr) return false;
   if (book->GetContactGroupId(name) == 1) {
-    Sorvel_SetErrorId(-10);
+    Sorvel_SetErrorId(DIR_ERR_NOT_LOCAL);
     return false;
   }
   if (!HasRoom(book, name, 1)) return false;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "shared/errorids.h"
 #include "Directory/contact_general_model.h"
 #include "Directory/contact_key_index.h"
 #include "Sorvel/charmap.h"
@@ -15,7 +16,7 @@ namespace {
 // Every change is refused while the background reload runs.
 bool RefusedWhileReloading(bool reloading) {
   if (!reloading) return false;
-  Sorvel_SetErrorId(-13);
+  Sorvel_SetErrorId(DIR_ERR_SYNCING);
   return true;
 }
 }  // namespace
@@ -29,22 +30,22 @@ int CContactGeneralModel::AddGroup(const ContactGroupData& group) {
 
 int CContactGeneralModel::MyAddGroup(const ContactGroupData& g, int groupId) {
   if (MyFindGroupByName(g.m_strDisplayName) != nullptr) {
-    Sorvel_SetErrorId(-1);
+    Sorvel_SetErrorId(DIR_ERR_GROUP_NAME_EXISTS);
     return -1;
   }
   if (GetCurrentGroupCount() >= m_nMaxGroupCount) {
-    Sorvel_SetErrorId(-9);
+    Sorvel_SetErrorId(DIR_ERR_GROUP_LIST_FULL);
     return -1;
   }
   int id = groupId;
   if (id == -1) {
     id = m_pIdGenerator ? m_pIdGenerator->GenId() : -1;
     if (id < 0) {
-      Sorvel_SetErrorId(-3);
+      Sorvel_SetErrorId(DIR_ERR_INVALID_GROUP_ID);
       return -1;
     }
   } else if (MyFindGroup(id) != nullptr) {
-    Sorvel_SetErrorId(-1);
+    Sorvel_SetErrorId(DIR_ERR_GROUP_NAME_EXISTS);
     return -1;
   }
   GroupData record;
@@ -72,12 +73,12 @@ bool CContactGeneralModel::RemoveGroup(const std::string& displayName) {
   auto it = std::find_if(m_listGroup.begin(), m_listGroup.end(),
                          [&](const std::unique_ptr<GroupData>& g) { return g->m_strDisplayName == displayName; });
   if (it == m_listGroup.end()) {
-    Sorvel_SetErrorId(-4);
+    Sorvel_SetErrorId(DIR_ERR_GROUP_NOT_FOUND);
     return false;
   }
   const int id = (*it)->m_nGroupId;
   if (id == 0 || id == 1) {
-    Sorvel_SetErrorId(-6);
+    Sorvel_SetErrorId(DIR_ERR_FIXED_GROUP);
     return false;
   }
   const bool contactsSaved = MyUpdateAllContactGroupId(id, 0);
@@ -109,7 +110,7 @@ int CContactGeneralModel::UpdateGroupData(const std::string& oldName, const Cont
     return pos;
   }
   if (MyFindGroupByName(g.m_strDisplayName) != nullptr) {
-    Sorvel_SetErrorId(-1);
+    Sorvel_SetErrorId(DIR_ERR_GROUP_NAME_EXISTS);
     return -1;
   }
   if (g.m_strDisplayName.empty()) return -1;
@@ -134,7 +135,7 @@ int CContactGeneralModel::AddContact(const std::string& groupName, const Contact
   if (RefusedWhileReloading(m_bReloading)) return -1;
   const int id = MyGName2Id(groupName);
   if (id == -1) {
-    Sorvel_SetErrorId(-4);
+    Sorvel_SetErrorId(DIR_ERR_GROUP_NOT_FOUND);
     return -1;
   }
   return AddContactById(id, data);
@@ -143,18 +144,18 @@ int CContactGeneralModel::AddContact(const std::string& groupName, const Contact
 int CContactGeneralModel::AddContactById(int groupId, const ContactGeneralItemData& data) {
   if (RefusedWhileReloading(m_bReloading)) return -1;
   if (MyFindGroup(groupId) == nullptr) {
-    Sorvel_SetErrorId(-3);
+    Sorvel_SetErrorId(DIR_ERR_INVALID_GROUP_ID);
     return -1;
   }
   if (groupId == 1) {
     if (m_nBlackCount >= m_nMaxBlackCount) {
-      Sorvel_SetErrorId(-8);
+      Sorvel_SetErrorId(DIR_ERR_BLACKLIST_FULL);
       return -1;
     }
   } else {
     qyxTrace(3, "--Local contact: current contact count: %d", GetCurrentContactCount());
     if (GetCurrentContactCount() >= m_nMaxContactCount) {
-      Sorvel_SetErrorId(-7);
+      Sorvel_SetErrorId(DIR_ERR_CONTACT_LIST_FULL);
       return -1;
     }
   }
@@ -167,22 +168,22 @@ int CContactGeneralModel::AddContactById(int groupId, const ContactGeneralItemDa
 int CContactGeneralModel::UpdateContactData(const std::string& oldName, const ContactGeneralItemData& data) {
   if (RefusedWhileReloading(m_bReloading)) return -1;
   if (oldName.empty() || data.m_strDisplayName.empty()) {
-    Sorvel_SetErrorId(-100);
+    Sorvel_SetErrorId(DIR_ERR_ARGS);
     return -1;
   }
   auto cit = MyFindContact(oldName);
   if (cit == m_listContact.end()) {
-    Sorvel_SetErrorId(-5);
+    Sorvel_SetErrorId(DIR_ERR_CONTACT_NOT_FOUND);
     return -1;
   }
   const int target = MyGName2Id(data.m_strGroupName);
   if (target == -1) {
-    Sorvel_SetErrorId(-4);
+    Sorvel_SetErrorId(DIR_ERR_GROUP_NOT_FOUND);
     return -1;
   }
   const bool rename = data.m_strDisplayName != oldName;
   if (rename && MyFindContact(data.m_strDisplayName) != m_listContact.end()) {
-    Sorvel_SetErrorId(-2);
+    Sorvel_SetErrorId(DIR_ERR_CONTACT_NAME_EXISTS);
     return -1;
   }
   int n = 0;
@@ -196,13 +197,13 @@ int CContactGeneralModel::UpdateContactData(const std::string& oldName, const Co
     int blackDelta = 0;
     if (cur.m_nGroupId != 1 && target == 1) {
       if (m_nBlackCount >= m_nMaxBlackCount) {
-        Sorvel_SetErrorId(-8);
+        Sorvel_SetErrorId(DIR_ERR_BLACKLIST_FULL);
         return -1;
       }
       blackDelta = 1;
     } else if (cur.m_nGroupId == 1 && target != 1) {
       if (GetCurrentContactCount() >= m_nMaxContactCount) {
-        Sorvel_SetErrorId(-7);
+        Sorvel_SetErrorId(DIR_ERR_CONTACT_LIST_FULL);
         return -1;
       }
       blackDelta = -1;
@@ -242,11 +243,11 @@ int CContactGeneralModel::UpdateContactData(const std::string& oldName, const Co
   record.m_strNameKey = Sorvel_ToKeyString(record.m_strDisplayName);
   if (target == 1) {
     if (m_nBlackCount - (cur.m_nGroupId == 1 ? 1 : 0) >= m_nMaxBlackCount) {
-      Sorvel_SetErrorId(-8);
+      Sorvel_SetErrorId(DIR_ERR_BLACKLIST_FULL);
       return -1;
     }
   } else if (GetCurrentContactCount() - (cur.m_nGroupId != 1 ? 1 : 0) >= m_nMaxContactCount) {
-    Sorvel_SetErrorId(-7);
+    Sorvel_SetErrorId(DIR_ERR_CONTACT_LIST_FULL);
     return -1;
   }
   const ItemData old(cur);
@@ -270,7 +271,7 @@ bool CContactGeneralModel::RemoveContact(const std::string& displayName) {
   if (RefusedWhileReloading(m_bReloading)) return false;
   auto it = MyFindContact(displayName);
   if (it == m_listContact.end()) {
-    Sorvel_SetErrorId(-5);
+    Sorvel_SetErrorId(DIR_ERR_CONTACT_NOT_FOUND);
     return false;
   }
   std::vector<CallLogUpdateData> logs;
@@ -378,11 +379,11 @@ bool CContactGeneralModel::SetContactGroupId(const std::string& displayName, int
   if (RefusedWhileReloading(m_bReloading)) return false;
   auto it = MyFindContact(displayName);
   if (it == m_listContact.end()) {
-    Sorvel_SetErrorId(-5);
+    Sorvel_SetErrorId(DIR_ERR_CONTACT_NOT_FOUND);
     return false;
   }
   if (MyFindGroup(groupId) == nullptr) {
-    Sorvel_SetErrorId(-4);
+    Sorvel_SetErrorId(DIR_ERR_GROUP_NOT_FOUND);
     return false;
   }
   if ((*it)->m_nGroupId == groupId) return true;

@@ -1,5 +1,6 @@
 // The local address book: life cycle, loading, insertion, conversions,
 // saving and reloading. The changes live in contact_general_changes.cpp.
+#include "shared/errorids.h"
 #include "Directory/contact_general_model.h"
 #include "Directory/contact_key_index.h"
 #include "Directory/contact_reload.h"
@@ -171,7 +172,7 @@ bool CContactGeneralModel::MyID2CGID(ContactGeneralItemData* out, const ItemData
 bool CContactGeneralModel::MyCGID2ID(ItemData* out, int groupId, const ContactGeneralItemData& in,
                                      bool favourite) const {
   if (out == nullptr || groupId == -1) {
-    Sorvel_SetErrorId(-100);
+    Sorvel_SetErrorId(DIR_ERR_ARGS);
     return false;
   }
   out->m_strDisplayName = in.m_strDisplayName;
@@ -196,11 +197,11 @@ bool CContactGeneralModel::MyGD2CGD(ContactGroupData* out, const GroupData& g) c
 
 bool CContactGeneralModel::MyCGD2GD(GroupData* out, int groupId, const ContactGroupData& in) const {
   if (out == nullptr) {
-    Sorvel_SetErrorId(-100);
+    Sorvel_SetErrorId(DIR_ERR_ARGS);
     return false;
   }
   if (groupId < 0) {
-    Sorvel_SetErrorId(-3);
+    Sorvel_SetErrorId(DIR_ERR_INVALID_GROUP_ID);
     return false;
   }
   out->m_nGroupId = groupId;
@@ -215,7 +216,7 @@ bool CContactGeneralModel::MyCGD2GD(GroupData* out, int groupId, const ContactGr
 int CContactGeneralModel::MyInsertGroup(const GroupData& group, bool markDirty) {
   if (group.m_strDisplayName.empty() || GetCurrentGroupCount() >= m_nMaxGroupCount) return -1;
   if (MyFindGroupByName(group.m_strDisplayName) != nullptr) {
-    Sorvel_SetErrorId(-1);
+    Sorvel_SetErrorId(DIR_ERR_GROUP_NAME_EXISTS);
     return -1;
   }
   int pos = 0;
@@ -234,7 +235,7 @@ int CContactGeneralModel::MyInsertGroup(const GroupData& group, bool markDirty) 
   }
   std::unique_ptr<GroupData> copy(new (std::nothrow) GroupData(group));
   if (!copy) {
-    Sorvel_SetErrorId(-50);
+    Sorvel_SetErrorId(DIR_ERR_NO_MEMORY);
     return -1;
   }
   {
@@ -252,16 +253,16 @@ int CContactGeneralModel::MyInsertContact(ItemData& contact, bool markDirty) {
 
 int CContactGeneralModel::MyInsertContactNoCheckGroup(const ItemData& c, bool markDirty) {
   if (c.m_nGroupId == 1 ? m_nBlackCount >= m_nMaxBlackCount : GetCurrentContactCount() >= m_nMaxContactCount) {
-    Sorvel_SetErrorId(c.m_nGroupId == 1 ? -8 : -7);
+    Sorvel_SetErrorId(c.m_nGroupId == 1 ? DIR_ERR_BLACKLIST_FULL : DIR_ERR_CONTACT_LIST_FULL);
     return -1;
   }
   // A contact without a name could never be reached again by name.
   if (c.m_strDisplayName.empty()) {
-    Sorvel_SetErrorId(-100);
+    Sorvel_SetErrorId(DIR_ERR_ARGS);
     return -1;
   }
   if (MyFindContact(c.m_strDisplayName) != m_listContact.end()) {
-    Sorvel_SetErrorId(-2);
+    Sorvel_SetErrorId(DIR_ERR_CONTACT_NAME_EXISTS);
     return -1;
   }
   int n = 0;
@@ -273,7 +274,7 @@ int CContactGeneralModel::MyInsertContactNoCheckGroup(const ItemData& c, bool ma
   }
   std::unique_ptr<ItemData> copy(new (std::nothrow) ItemData(c));
   if (!copy) {
-    Sorvel_SetErrorId(-50);
+    Sorvel_SetErrorId(DIR_ERR_NO_MEMORY);
     return -1;
   }
   {
@@ -441,17 +442,17 @@ bool CContactGeneralModel::MyLoadContactsIntoEmptyBook(std::list<ItemData>* cont
     if (std::find(groupIds.begin(), groupIds.end(), c.m_nGroupId) == groupIds.end()) c.m_nGroupId = 0;
     const int current = static_cast<int>(accepted.size()) - black;
     if (c.m_nGroupId == 1 ? black >= m_nMaxBlackCount : current >= m_nMaxContactCount) {
-      Sorvel_SetErrorId(c.m_nGroupId == 1 ? -8 : -7);
+      Sorvel_SetErrorId(c.m_nGroupId == 1 ? DIR_ERR_BLACKLIST_FULL : DIR_ERR_CONTACT_LIST_FULL);
       ok = false;
       continue;
     }
     if (c.m_strDisplayName.empty()) {
-      Sorvel_SetErrorId(-100);
+      Sorvel_SetErrorId(DIR_ERR_ARGS);
       ok = false;
       continue;
     }
     if (!names.insert(c.m_strDisplayName).second) {
-      Sorvel_SetErrorId(-2);
+      Sorvel_SetErrorId(DIR_ERR_CONTACT_NAME_EXISTS);
       ok = false;
       continue;
     }
@@ -474,7 +475,7 @@ bool CContactGeneralModel::MyLoadContactsIntoEmptyBook(std::list<ItemData>* cont
       std::unique_ptr<ItemData> copy(new (std::nothrow) ItemData(std::move(*accepted[i].it)));
       contacts->erase(accepted[i].it);  // its strings are in the book now
       if (!copy) {
-        Sorvel_SetErrorId(-50);
+        Sorvel_SetErrorId(DIR_ERR_NO_MEMORY);
         ok = false;
         continue;
       }

@@ -2,6 +2,7 @@
 // asynchronous ones as a new search action per request.
 #include <memory>
 
+#include "shared/errorids.h"
 #include "Directory/contact_general_model.h"
 #include "Directory/contact_search.h"
 #include "Sorvel/rerror.h"
@@ -16,7 +17,7 @@ const char kClickPattern[] = "local_contact_x";
 
 bool Syncing(bool reloading) {
   if (!reloading) return false;
-  Sorvel_SetErrorId(-13);
+  Sorvel_SetErrorId(DIR_ERR_SYNCING);
   return true;
 }
 

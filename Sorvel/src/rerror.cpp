@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "shared/errorids.h"
+
 namespace NS_CU {
 namespace {
 std::mutex g_errorLock;
@@ -21,19 +23,19 @@ void CRError::ReleaseInstance() {
 }
 
 CRError::CRError()
-    : m_mapError{{-1, "Group name already existed!"},
-                 {-2, "Contact name already existed!"},
-                 {-3, "Invalid group id!"},
-                 {-4, "Group not existed!"},
-                 {-5, "Contact not existed!"},
-                 {-7, "Contact list is full!"},
-                 {-8, "Sorry,Only 30 Blacklists are allowed!"},
-                 {-9, "Group list is full!"},
-                 {-10, "Contact is not local!"},
-                 {-12, "Contact is not black!"},
-                 {-13, "Contact is syncing!"},
-                 {-50, "Fail to alloc memory!"},
-                 {-100, "Args Error!"}} {}
+    : m_mapError{{DIR_ERR_GROUP_NAME_EXISTS, "Group name already existed!"},
+                 {DIR_ERR_CONTACT_NAME_EXISTS, "Contact name already existed!"},
+                 {DIR_ERR_INVALID_GROUP_ID, "Invalid group id!"},
+                 {DIR_ERR_GROUP_NOT_FOUND, "Group not existed!"},
+                 {DIR_ERR_CONTACT_NOT_FOUND, "Contact not existed!"},
+                 {DIR_ERR_CONTACT_LIST_FULL, "Contact list is full!"},
+                 {DIR_ERR_BLACKLIST_FULL, "Sorry,Only 30 Blacklists are allowed!"},
+                 {DIR_ERR_GROUP_LIST_FULL, "Group list is full!"},
+                 {DIR_ERR_NOT_LOCAL, "Contact is not local!"},
+                 {DIR_ERR_NOT_BLACK, "Contact is not black!"},
+                 {DIR_ERR_SYNCING, "Contact is syncing!"},
+                 {DIR_ERR_NO_MEMORY, "Fail to alloc memory!"},
+                 {DIR_ERR_ARGS, "Args Error!"}} {}
 
 int CRError::SetErrorId(int id) {
   int previous = m_nCurrentId;
