@@ -2,6 +2,10 @@
 // as the memory-key and line-key files of a temporary root, then loaded with
 // validation and repair (a repaired file is saved and mirrored), reloaded
 // key by key and exported again. The first byte picks the display switches.
+// Whatever the bytes, a full load hands the bank only valid codes, in key
+// order and within the bank, and a reload only keys of the bank.
+//
+// Build: as fuzz_dsskey_keylist.cpp, with this file in its place.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -51,8 +55,12 @@ void WriteRaw(const char* logical, const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char dir[] = "/tmp/fuzz_dsskey_XXXXXX";
-  if (mkdtemp(dir) == nullptr) abort();
+  // In memory where the system has it: every repair is an atomic, synced write.
+  char shm[] = "/dev/shm/fuzz_dsskey_XXXXXX";
+  char tmp[] = "/tmp/fuzz_dsskey_XXXXXX";
+  char* dir = mkdtemp(shm);
+  if (dir == nullptr) dir = mkdtemp(tmp);
+  if (dir == nullptr) abort();
   g_root = dir;
   atexit([] {
     std::error_code ignored;
