@@ -173,7 +173,7 @@ TEST_F(AsyncSearch, SyncAndAsyncSearchesWhileTheBookChanges) {
           const bool number = std::isdigit(static_cast<unsigned char>(key[0]));
           const bool ok = number ? (StartsWithNoCase(row.m_strOfficeNumber, key) ||
                                     StartsWithNoCase(row.m_strMobileNumber, key) ||
-                                    StartsWithNoCase(Sorvel_ToKeyString(row.m_strDisplayName), key))
+                                    StartsWithNoCase(KeypadDigits(row.m_strDisplayName), key))
                                  : StartsWithNoCase(row.m_strDisplayName, key);
           if (ok && row.m_strGroupName != "Blacklist") continue;
           if (bad++ == 0) {

@@ -20,6 +20,21 @@ struct SearchBook : ServiceDoubles {
   }
 };
 
+// The test's own keypad digits of a name (the E.161 letter groups written
+// out here, not the product's map): each letter becomes its key's digit,
+// every other byte stays.
+inline std::string KeypadDigits(const std::string& name) {
+  static const char* const kGroups[] = {"abc", "def", "ghi", "jkl", "mno", "pqrs", "tuv", "wxyz"};
+  std::string out = name;
+  for (char& c : out) {
+    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    for (int key = 0; key < 8; ++key)
+      for (const char* l = kGroups[key]; *l; ++l)
+        if (lower == *l) c = static_cast<char>('2' + key);
+  }
+  return out;
+}
+
 inline bool StartsWithNoCase(const std::string& field, const std::string& key) {
   if (field.size() < key.size()) return false;
   for (size_t i = 0; i < key.size(); ++i)
@@ -42,7 +57,7 @@ inline std::vector<std::string> PlainScan(const Model& book, int group, const st
       if (StartsWithNoCase(c->m_strOfficeNumber, key) || StartsWithNoCase(c->m_strMobileNumber, key) ||
           StartsWithNoCase(c->m_strOtherNumber, key))
         numbers.push_back(c->m_strDisplayName);
-      else if (StartsWithNoCase(Sorvel_ToKeyString(c->m_strDisplayName), key))
+      else if (StartsWithNoCase(KeypadDigits(c->m_strDisplayName), key))
         names.push_back(c->m_strDisplayName);
     } else if (StartsWithNoCase(c->m_strDisplayName, key)) {
       numbers.push_back(c->m_strDisplayName);

@@ -12,6 +12,9 @@ TEST(KeyString, Table) {
     std::string keys;
   } cases[] = {
       {"", ""},
+      // Every letter, in both cases, against the keypad groups.
+      {"abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+       "22233344455566677778889999 22233344455566677778889999"},
       {"Cat dog", "228 364"},
       {"ABC", "222"},
       {"abc", "222"},
