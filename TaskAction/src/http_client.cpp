@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <climits>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -40,7 +41,9 @@ LoadUrlTimeouts g_timeouts;
 using Clock = std::chrono::steady_clock;
 
 int RemainingMs(Clock::time_point deadline) {
+  if (deadline == Clock::time_point::max()) return INT_MAX;
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  if (left.count() > INT_MAX) return INT_MAX;
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
@@ -97,6 +100,7 @@ void Load_URL::SetDefaultTimeouts(const LoadUrlTimeouts& timeouts) {
   t.lineWaitMs = PositiveOr(timeouts.lineWaitMs, defaults.lineWaitMs);
   t.bodyWaitMs = PositiveOr(timeouts.bodyWaitMs, defaults.bodyWaitMs);
   t.bodyWaitAttempts = PositiveOr(timeouts.bodyWaitAttempts, defaults.bodyWaitAttempts);
+  t.answerMs = PositiveOr(timeouts.answerMs, defaults.answerMs);
   std::lock_guard<std::mutex> lock(g_timeoutLock);
   g_timeouts = t;
 }
@@ -236,6 +240,7 @@ int Load_URL::http_query(char* method, char* path, char* extra, int keepOpen, ch
     }
   }
   ::freeaddrinfo(addresses);
+  m_answerDeadline = Clock::now() + std::chrono::milliseconds(m_timeouts.answerMs);
   if (fd < 0) {
     m_nTrouble = 1;
     qyxTrace(2, created ? "Can't connect to host" : "Can't create socket");
@@ -290,9 +295,10 @@ int Load_URL::http_query(char* method, char* path, char* extra, int keepOpen, ch
 int Load_URL::http_read_line(int socket, char* buffer, int max) {
   if (buffer == nullptr || max < 0) return 0;
   Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_timeouts.lineWaitMs);
+  if (m_answerDeadline < deadline) deadline = m_answerDeadline;
   int consumed = 0;
   int stored = 0;
-  while (stored < max) {
+  for (;;) {
     int ready = WaitReadable(socket, RemainingMs(deadline));
     if (ready < 0) {
       buffer[stored] = '\0';
@@ -309,6 +315,13 @@ int Load_URL::http_read_line(int socket, char* buffer, int max) {
     ++consumed;
     if (c == '\r') continue;
     if (c == '\n') break;
+    if (stored == max) {
+      // Its tail would be read as a line of its own (a header the server
+      // did not send as one): the answer is refused.
+      qyxTrace(2, "Header line longer than %d bytes", max);
+      buffer[stored] = '\0';
+      return 0;
+    }
     buffer[stored++] = c;
   }
   buffer[stored] = '\0';
@@ -320,7 +333,9 @@ int Load_URL::http_read_buffer(int socket, char* buffer, int length) {
   while (done < length) {
     int ready = 0;
     for (int wait = 0; wait < m_timeouts.bodyWaitAttempts && ready == 0; ++wait) {
-      ready = WaitReadable(socket, m_timeouts.bodyWaitMs);
+      const int left = RemainingMs(m_answerDeadline);
+      if (left == 0) break;  // the whole answer's time is over
+      ready = WaitReadable(socket, left < m_timeouts.bodyWaitMs ? left : m_timeouts.bodyWaitMs);
     }
     if (ready < 0) return 0;
     if (ready == 0) {
@@ -357,10 +372,17 @@ int Load_URL::http_get(char* path, char** body, int* length, char* contentType) 
   long long size = 0;
   bool badLength = false;
   char line[kStatusLineMax + 1];
+  int headerBytes = 0;
   for (;;) {
     int got = http_read_line(fd, line, kStatusLineMax);
     if (got <= 0) {
       qyxTrace(2, "Read error on socket while reading result");
+      ::close(fd);
+      return -1;
+    }
+    headerBytes += got;
+    if (headerBytes > kMaxHeaderBytes) {
+      qyxTrace(2, "Answer header longer than %d bytes", kMaxHeaderBytes);
       ::close(fd);
       return -1;
     }

@@ -13,6 +13,7 @@
 // A client belongs to one action and is used by one thread at a time.
 #include <sys/socket.h>
 
+#include <chrono>
 #include <cstddef>
 
 namespace NS_TA {
@@ -28,12 +29,18 @@ struct LoadUrlTimeouts {
   int lineWaitMs = 15000;   // the status line, and each header line
   int bodyWaitMs = 5000;    // each wait for body data
   int bodyWaitAttempts = 3; // waits per body chunk before the read is given up
+  // The whole answer (status line, headers and body) from the end of the
+  // connect: a server that sends endless header lines or one byte now and
+  // then cannot hold a worker for longer.
+  int answerMs = 30000;
 };
 
 class Load_URL {
  public:
   // Largest body the client accepts (the Content-Length it will allocate).
   static constexpr int kMaxBodyLength = 1 << 20;
+  // Largest header block (status line and header lines) of an answer.
+  static constexpr int kMaxHeaderBytes = 16384;
 
   // Clients take the process-wide time-outs in force when they are made.
   // Values of 0 or less keep the built-in defaults above. (Tests shorten
@@ -70,7 +77,8 @@ class Load_URL {
   int http_get(char* path, char** body, int* length, char* contentType);
   // One line without CR and LF into buffer (max bytes at most, terminated;
   // buffer holds max + 1 bytes). The bytes consumed; negated when the line
-  // ended because no more byte came; 0 on a wait error.
+  // ended because no more byte came; 0 on a wait error and for a line
+  // longer than max, which is refused whole (never read as two lines).
   int http_read_line(int socket, char* buffer, int max);
   // Reads length bytes; the number read. A stalled body sets the answer
   // state 3 and closes the socket.
@@ -98,6 +106,8 @@ class Load_URL {
   int m_nTrouble = 0;
   int m_nAnswerState = -1;
   LoadUrlTimeouts m_timeouts;
+  // End of the answer's time (answerMs after the connect).
+  std::chrono::steady_clock::time_point m_answerDeadline = std::chrono::steady_clock::time_point::max();
 };
 
 }  // namespace NS_TA
