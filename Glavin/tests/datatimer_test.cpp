@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QVariant>
 
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -21,6 +22,11 @@ class ValueSink : public QObject {
   Q_OBJECT
 
  public:
+  ValueSink() : m_home(QThread::currentThread()) {}
+
+  // Fulfilled once the sink has moved back to the thread that made it.
+  std::future<void> HomeComing() { return m_movedHome.get_future(); }
+
   std::vector<QVariant> Values() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_values;
@@ -38,7 +44,15 @@ class ValueSink : public QObject {
     m_thread = QThread::currentThreadId();
   }
 
+  // Run in the sink's current thread: back to the thread that made it.
+  void goHome() {
+    moveToThread(m_home);
+    m_movedHome.set_value();
+  }
+
  private:
+  QThread* m_home;
+  std::promise<void> m_movedHome;
   mutable std::mutex m_mutex;
   std::vector<QVariant> m_values;
   Qt::HANDLE m_thread = nullptr;
@@ -160,19 +174,28 @@ TEST_F(DataTimerTest, SlotThatDeletesTheTimerItselfIsCalledOnce) {
 }
 
 TEST_F(DataTimerTest, ReceiverInAnotherThreadGetsTheValueThere) {
+  // Every hand-over between the threads is also made visible through
+  // std::promise, so that thread checkers see what Qt's own queues order.
   QThread worker;
+  std::promise<void> loopReady;
+  QObject::connect(&worker, &QThread::started, [&] { loopReady.set_value(); });
   worker.start();
+  loopReady.get_future().wait();
   auto* sink = new ValueSink;
+  std::future<void> home = sink->HomeComing();
   sink->moveToThread(&worker);
+
   QDataTimer::singleShot(0, sink, SLOT(onValue(QVariant)), QVariant(QString("far")));
   ASSERT_TRUE(testkit::ProcessEventsUntil([&] { return sink->Count() == 1; }, 5000));
   EXPECT_EQ(sink->Values()[0], QVariant(QString("far")));
   EXPECT_NE(sink->LastThread(), QThread::currentThreadId());
   EXPECT_EQ(PendingTimers(), 0);
-  QObject::connect(&worker, &QThread::finished, sink, &QObject::deleteLater);
+
+  QMetaObject::invokeMethod(sink, "goHome", Qt::QueuedConnection);
+  ASSERT_EQ(home.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  delete sink;
   worker.quit();
   ASSERT_TRUE(worker.wait(5000));
-  testkit::ProcessPendingEvents();
 }
 
 TEST_F(DataTimerTest, ThreadWithoutEventLoopCreatesNothing) {
