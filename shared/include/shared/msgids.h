@@ -1,14 +1,16 @@
 #pragma once
-// General message ids of the message bus, shared by every library. Module
-// specific ids stay with their modules.
+// Message ids and thread names of the message bus that cross libraries: one
+// definition each, used by every library (docs/ARCHITECTURE.md has the
+// table). Ids a module alone sends to the GUI stay with the module. The
+// thread-timer expiry 0x8113 is the base library's TM_THREAD_TIMER
+// (qyx/timer.h) and the application thread's name its kAppThreadName
+// (qyxmsghandler/qyxmsghandler.h).
 
 namespace msgids {
 
 // A task action travels to a worker and back to its receiver (lParam the
 // action).
 constexpr unsigned int kTaskAction = 0x8000;
-// Thread-timer expiry (wParam the timer id).
-constexpr unsigned int kThreadTimer = 0x8113;
 // Configuration changed: broadcast to every message thread; wParam the
 // configuration class, lParam the detail (an index, -1 for all).
 constexpr unsigned int kConfigChanged = 0x10007;
@@ -16,7 +18,14 @@ constexpr unsigned int kConfigChanged = 0x10007;
 constexpr unsigned int kLineState = 0x10006;
 // Network events 0x2001 to 0x2005 (0x2004 also cancels a download).
 constexpr unsigned int kNetworkEventFirst = 0x2001;
+constexpr unsigned int kNetworkStateChanged = 0x2001;
+constexpr unsigned int kNetworkIpChanged = 0x2002;
+constexpr unsigned int kNetworkLinkUp = 0x2003;
+constexpr unsigned int kNetworkLinkDown = 0x2004;
+constexpr unsigned int kNetworkIpConflict = 0x2005;
 constexpr unsigned int kNetworkEventLast = 0x2005;
+// A further network event the status manager follows.
+constexpr unsigned int kNetworkOther = 0x2008;
 // Time zones changed.
 constexpr unsigned int kTimeZoneChanged = 0x2011;
 // To the provisioning process "Pentrow": start provisioning.
@@ -37,9 +46,9 @@ constexpr int kConfigAll = -1;
 
 // Thread names the libraries look up.
 namespace msgthreads {
-constexpr const char* kApp = "app_Velmora";
 constexpr const char* kProvision = "Pentrow";
 constexpr const char* kMediaServer = "app_Dulmeth";
 constexpr const char* kSipStack = "app_Korvast";
 constexpr const char* kSipClientPrefix = "app_Malvek";   // + account number
+constexpr const char* kPstnLine = "app_Gennet";
 }  // namespace msgthreads
