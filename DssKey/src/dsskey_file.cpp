@@ -298,11 +298,13 @@ bool DssKey_CopyXMLConfigToINI(const std::string& path, bool isLineKeys) {
     qyxTrace(2, "[DSSKEY] %s has no dsskey root, nothing exported", path.c_str());
     return false;
   }
+  // Each value is one atomic write of the INI file: the number of items is
+  // bounded, and memory items never reach the line keys' sections.
+  const int limit = isLineKeys ? kDssKeyMaxExportItems : GetMemKeyNum();
   int count = 0;
   const xmlElement* item = root->FindChildElement(kItemName);
-  for (; item != nullptr && count < kDssKeyMaxExportItems; item = item->GetNextSiblingElement(), ++count)
+  for (; item != nullptr && count < limit; item = item->GetNextSiblingElement(), ++count)
     DssKey_SaveConfigToINI(count, isLineKeys, item);
-  if (item != nullptr)
-    qyxTrace(2, "[DSSKEY] %s: items after the first %d are not exported", path.c_str(), kDssKeyMaxExportItems);
+  if (item != nullptr) qyxTrace(2, "[DSSKEY] %s: items after the first %d are not exported", path.c_str(), limit);
   return true;
 }

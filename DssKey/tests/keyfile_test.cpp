@@ -251,6 +251,27 @@ TEST_F(KeyFileTest, SixLineItemsGiveFourKeysButAllSixAreMirrored) {
   EXPECT_EQ(kNone, Ini(18, "DKtype"));
 }
 
+TEST_F(KeyFileTest, ExportIsBoundedAndMemoryItemsNeverReachTheLineKeySections) {
+  // Items of type 100 write nothing; the items around each bound do.
+  std::vector<std::string> line(32, Item("100")), mem(20, Item("100"));
+  for (int i = 29; i < 32; ++i) line[i] = Item("13", ("value=\"l" + std::to_string(i) + "\"").c_str());
+  for (int i = 17; i < 20; ++i) mem[i] = Item("13", ("value=\"m" + std::to_string(i) + "\"").c_str());
+  line[0] = Item("15", "line=\"1\"");
+  testkit::WriteFile(kDssKeyLineKeyFile, KeyFile(line));
+  testkit::WriteFile(kDssKeyMemKeyFile, KeyFile(mem));
+  qyx::TraceClear();
+  EXPECT_TRUE(DssKey_CopyXMLConfigToINI(kDssKeyLineKeyFile, true));
+  EXPECT_TRUE(DssKey_CopyXMLConfigToINI(kDssKeyMemKeyFile, false));
+  EXPECT_EQ("l29", Ini(48, "Value"));  // line item 29, the last one exported
+  EXPECT_EQ(kNone, Ini(49, "Value"));
+  EXPECT_EQ(kNone, Ini(50, "Value"));
+  EXPECT_EQ("m17", Ini(18, "Value"));
+  EXPECT_EQ("15", Ini(19, "DKtype"));  // still line key 0's
+  EXPECT_EQ("1", Ini(19, "Line"));
+  EXPECT_EQ(kNone, Ini(20, "Value"));
+  EXPECT_EQ(2u, qyx::TraceCount(qyx::TraceKind::Trace, "are not exported"));
+}
+
 TEST_F(KeyFileTest, TypeOf100OpensNoSectionAndLoadsByBank) {
   const std::string text = KeyFile({Item("13", "value=\"1\""), Item("100", "value=\"2\" line=\"1\""), Item("8")});
   testkit::WriteFile(kDssKeyMemKeyFile, text);

@@ -27,9 +27,11 @@ constexpr const char kDssKeyLineKeyFile[] = "/config/data/linekey.xml";
 constexpr const char kDssKeyMemKeyFile[] = "/config/data/memkey.xml";
 constexpr const char kDssKeyIniFile[] = "/config/user/Velmora.ini";
 
-// The INI mirror exports at most this many items of one file (the number of
-// positions of the remote-status array); later items are left out.
-constexpr int kDssKeyMaxExportItems = kDssKeyRemoteStatusCount;
+// The INI mirror exports at most this many items of the line-key file (the
+// phone's 30 key positions); later items are left out. The memory-key file
+// exports only the items of its bank: item 18 on would land in the line keys'
+// sections (memory19 on).
+constexpr int kDssKeyMaxExportItems = 30;
 // A key list names at most this many keys.
 constexpr int kDssKeyMaxListNumbers = 22;
 
@@ -170,7 +172,8 @@ int DssKey_UpdateKeysInfo(const char* list, std::size_t size, IDssKeyBank* lineB
 // section cannot be written.
 bool DssKey_SaveConfigToINI(int index, bool isLineKeys, const QYX_FileHelper::xmlElement* item);
 
-// Exports a key file to the INI mirror: every item from the first one on,
-// also those beyond the bank size (up to kDssKeyMaxExportItems). False when
-// the file does not load; a root other than `dsskey` exports nothing.
+// Exports a key file to the INI mirror: every item from the first one on;
+// line keys also beyond the bank size (up to kDssKeyMaxExportItems), memory
+// keys up to the bank size. False when the file does not load; a root other
+// than `dsskey` exports nothing.
 bool DssKey_CopyXMLConfigToINI(const std::string& path, bool isLineKeys);
