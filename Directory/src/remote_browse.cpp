@@ -7,6 +7,7 @@
 #include "Directory/remote_browse.h"
 #include "Directory/remote_model.h"
 #include "ressic/ressic.h"
+#include "qyx/sync.h"
 #include "qyx/trace.h"
 
 namespace NS_DIRECTORY {
@@ -14,17 +15,6 @@ namespace NS_DIRECTORY {
 namespace {
 
 const char kClickPattern[] = "remote_phonebook_x";
-
-class CTreeLock {
- public:
-  explicit CTreeLock(QYX_BaseHelper::chCriticalSection& lock) : m_lock(lock) { m_lock.Lock(); }
-  ~CTreeLock() { m_lock.Unlock(); }
-  CTreeLock(const CTreeLock&) = delete;
-  CTreeLock& operator=(const CTreeLock&) = delete;
-
- private:
-  QYX_BaseHelper::chCriticalSection& m_lock;
-};
 
 // A row for a link or group: {1, its name, no numbers}.
 void MyCRM2CRID(ContactRemoteItemData* row, const ContactRemoteMenu& menu) {
@@ -77,7 +67,7 @@ int CContactRemoteModel::GetContactList(ContactRemoteListData* list, const std::
   if (key.empty()) return REMOTE_PAGE_SLOT_NO_URL;
   int result = REMOTE_PAGE_INVALID;
   {
-    CTreeLock lock(m_lock);
+    QYX_BaseHelper::chScopedLock lock(m_lock);
     qyxTrace(3, "CContactRemoteModel::GetContactList find node[%s] begin", key.c_str());
     Node* node = m_tree.Find(key);
     qyxTrace(3, "CContactRemoteModel::GetContactList find end");
@@ -126,7 +116,7 @@ bool CContactRemoteModel::GetUnitContactByIndex(ContactRemoteUnit* unit, int ind
   if (unit == nullptr || index < 0) return false;
   const std::string key = url.empty() ? m_strCurrentUrl : url;
   if (key.empty()) return false;
-  CTreeLock lock(m_lock);
+  QYX_BaseHelper::chScopedLock lock(m_lock);
   Node* node = m_tree.Find(key);
   Node* child = node ? node->GetChild(index) : nullptr;
   const ContactRemoteUnit* found = child ? Base2Unit(child->GetData().m_pItem) : nullptr;
@@ -136,7 +126,7 @@ bool CContactRemoteModel::GetUnitContactByIndex(ContactRemoteUnit* unit, int ind
 }
 
 std::string CContactRemoteModel::GetTitle() {
-  CTreeLock lock(m_lock);
+  QYX_BaseHelper::chScopedLock lock(m_lock);
   Node* node = m_strCurrentUrl.empty() ? nullptr : m_tree.Find(m_strCurrentUrl);
   return node ? node->GetData().m_strName : std::string();
 }
@@ -144,7 +134,7 @@ std::string CContactRemoteModel::GetTitle() {
 int CContactRemoteModel::EnterContactByIndex(int index, int* status, const std::string& url) {
   const std::string key = url.empty() ? m_strCurrentUrl : url;
   if (index < 0 || key.empty()) return REMOTE_ENTER_NOTHING;
-  CTreeLock lock(m_lock);
+  QYX_BaseHelper::chScopedLock lock(m_lock);
   Node* node = m_tree.Find(key);
   Node* child = node ? node->GetChild(index) : nullptr;
   if (child == nullptr) return REMOTE_ENTER_NOTHING;
@@ -164,7 +154,7 @@ int CContactRemoteModel::EnterContactByIndex(int index, int* status, const std::
 }
 
 bool CContactRemoteModel::RemoveTopPage() {
-  CTreeLock lock(m_lock);
+  QYX_BaseHelper::chScopedLock lock(m_lock);
   Node* node = m_strCurrentUrl.empty() ? nullptr : m_tree.Find(m_strCurrentUrl);
   Node* parent = node ? node->GetParent() : nullptr;
   if (parent == nullptr || parent == m_tree.GetRoot()) return false;

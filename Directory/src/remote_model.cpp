@@ -15,6 +15,7 @@
 #include "qyx/root.h"
 #include "qyx/tinyxmlload.h"
 #include "qyx/timer.h"
+#include "qyx/sync.h"
 #include "qyx/trace.h"
 #include "qyxmsghandler/qyxmsghandler.h"
 #include "remote_internal.h"
@@ -42,17 +43,6 @@ unsigned int g_nHotKeyIndex = 0;
 unsigned int g_nFileIndex = 0;
 
 thread_local RemoteParseContext* t_pParse = nullptr;
-
-class CLockGuard {
- public:
-  explicit CLockGuard(QYX_BaseHelper::chCriticalSection& lock) : m_lock(lock) { m_lock.Lock(); }
-  ~CLockGuard() { m_lock.Unlock(); }
-  CLockGuard(const CLockGuard&) = delete;
-  CLockGuard& operator=(const CLockGuard&) = delete;
-
- private:
-  QYX_BaseHelper::chCriticalSection& m_lock;
-};
 
 bool IsHttpUrl(const std::string& url) {
   int type = NS_TA::GetNetworkFileProtocolType(url);
@@ -173,7 +163,7 @@ void CContactRemoteModel::MyInit() {
   timerSetThreadTimer(kRemoteRefreshTimerId, ms);
 
   {
-    CLockGuard lock(m_lock);
+    QYX_BaseHelper::chScopedLock lock(m_lock);
     ItemData root;
     root.m_strUrl = RootKey();
     root.m_eStatus = FDS_SUCCEED;
@@ -202,7 +192,7 @@ void CContactRemoteModel::MyFinal() {
   for (RemoteConfigItem* slot : m_vConfig) delete slot;
   m_vConfig.clear();
   {
-    CLockGuard lock(m_lock);
+    QYX_BaseHelper::chScopedLock lock(m_lock);
     ++m_nGeneration;
   }
   MyReleaseTree(RootKey());
@@ -326,7 +316,7 @@ int CContactRemoteModel::MyAddNodeByUrl(const std::string& parentUrl, const Item
   if (data.m_strUrl.empty())
     qyxTrace(3, "CContactRemoteModel::MyAddNodeByUrl Node[%s] add empty child[%s]!",
              parentUrl.c_str(), data.m_strUrl.c_str());
-  CLockGuard lock(m_lock);
+  QYX_BaseHelper::chScopedLock lock(m_lock);
   return MyAddNodeLocked(parentUrl, data);
 }
 
@@ -353,7 +343,7 @@ int CContactRemoteModel::MyAddMenuContact(const ContactRemoteMenu& menu, int sta
 
 int CContactRemoteModel::MyAddUnitContact(const ContactRemoteUnit& unit, const std::string& parentUrl) {
   if (parentUrl.empty()) return -1;
-  CLockGuard lock(m_lock);
+  QYX_BaseHelper::chScopedLock lock(m_lock);
   if (m_nUnitCount >= m_nMaxUnit) return -1;
   ItemData data;
   data.m_strUrl = parentUrl + "<Index>" + std::to_string(g_nUnitIndex++);
@@ -372,7 +362,7 @@ int CContactRemoteModel::MyAddUnitContact(const ContactRemoteUnit& unit, const s
 int CContactRemoteModel::MyAddHotKeyContact(const ContactRemoteHotKey& hotKey, int status,
                                             const std::string& parentUrl) {
   if (parentUrl.empty()) return -1;
-  CLockGuard lock(m_lock);
+  QYX_BaseHelper::chScopedLock lock(m_lock);
   ItemData data;
   // Soft keys are filed under a key of their own that no URL can take.
   data.m_strUrl = parentUrl + "<HotKey>" + std::to_string(g_nHotKeyIndex++);
@@ -386,7 +376,7 @@ int CContactRemoteModel::MyAddHotKeyContact(const ContactRemoteHotKey& hotKey, i
 }
 
 int CContactRemoteModel::MyFindMixedUrlTimes(const std::string& name) {
-  CLockGuard lock(m_lock);
+  QYX_BaseHelper::chScopedLock lock(m_lock);
   if (m_tree.Find(name) == nullptr) return 0;
   for (int n = 1;; ++n) {
     char suffix[24];
@@ -399,7 +389,7 @@ void CContactRemoteModel::MySortChildrenByUrl(const std::string& url) {
   if (url.empty()) return;
   qyxTrace(3, "CContactRemoteModel::MySortChildrenByUrl [%s] begin", url.c_str());
   {
-    CLockGuard lock(m_lock);
+    QYX_BaseHelper::chScopedLock lock(m_lock);
     Node* node = m_tree.Find(url);
     if (node != nullptr && MyParseIsCurrentLocked()) {
       std::vector<Node*>& children = node->GetChildren();
@@ -438,7 +428,7 @@ void CContactRemoteModel::MyReleaseNodeLocked(Node* node) {
 
 bool CContactRemoteModel::MyReleaseTree(const std::string& url) {
   if (url.empty()) return false;
-  CLockGuard lock(m_lock);
+  QYX_BaseHelper::chScopedLock lock(m_lock);
   Node* node = m_tree.Find(url);
   if (node == nullptr) {
     qyxTrace(3, "CContactRemoteModel::MyReleaseTree Url[%s] not in tree!", url.c_str());
@@ -463,7 +453,7 @@ int CContactRemoteModel::ReDownload(const std::string& url) {
   if (url == RootKey()) {
     RemoteStatus_Remove(kRemotePhonebookFailureStatus);
     {
-      CLockGuard lock(m_lock);
+      QYX_BaseHelper::chScopedLock lock(m_lock);
       ++m_nGeneration;
       m_nPagesThisCycle = 0;
     }
@@ -473,7 +463,7 @@ int CContactRemoteModel::ReDownload(const std::string& url) {
   } else {
     std::string top = url;
     {
-      CLockGuard lock(m_lock);
+      QYX_BaseHelper::chScopedLock lock(m_lock);
       Node* node = m_tree.Find(url);
       Node* root = m_tree.GetRoot();
       while (node != nullptr && node->GetParent() != nullptr && node->GetParent() != root)
@@ -499,7 +489,7 @@ int CContactRemoteModel::Update() { return ReDownload(m_strCurrentUrl); }
 bool CContactRemoteModel::MyExecDownloadTopChildren() {
   std::vector<std::string> urls;
   {
-    CLockGuard lock(m_lock);
+    QYX_BaseHelper::chScopedLock lock(m_lock);
     Node* root = m_tree.GetRoot();
     if (root == nullptr) {
       qyxTrace(1, "CContactRemoteModel::MyExecDownloadTopChildren No root node!");
@@ -519,7 +509,7 @@ bool CContactRemoteModel::MyExecDownloadTopChildren() {
 
 int CContactRemoteModel::MyExecDownload(const std::string& url, bool sync) {
   if (url.empty()) return FDS_EMPTY_URL;
-  CLockGuard lock(m_lock);
+  QYX_BaseHelper::chScopedLock lock(m_lock);
   Node* node = m_tree.Find(url);
   if (node == nullptr) return FDS_FAILED;
   ItemData& data = node->GetData();
@@ -557,7 +547,7 @@ int CContactRemoteModel::MyExecDownload(const std::string& url, bool sync) {
       ++m_nPagesThisCycle;
       // The node is downloading before a worker can report on it.
       data.m_eStatus = FDS_DOWNLOADING;
-      CLockGuard pendingLock(m_lock);
+      QYX_BaseHelper::chScopedLock pendingLock(m_lock);
       if (TaskAction_ExecAction(static_cast<NS_TA::CTaskAction*>(action))) {
         status = FDS_DOWNLOADING;  // our reference is dropped with the result
         ++m_nPending;
@@ -578,7 +568,7 @@ bool CContactRemoteModel::ParseDownloadedFile(const std::string& localPath, cons
                                               const std::string& content, std::uint64_t generation) {
   RemoteParseContext context{generation == 0 ? GetGeneration() : generation, url};
   {
-    CLockGuard lock(m_lock);
+    QYX_BaseHelper::chScopedLock lock(m_lock);
     Node* node = m_tree.Find(url);
     if (node != nullptr && node->GetData().m_eStatus == FDS_CANCELED) return false;
     if (generation != 0 && (node == nullptr || node->GetData().m_nGeneration != generation)) {
@@ -602,7 +592,7 @@ bool CContactRemoteModel::OnTimeout(QYX_MsgQueueHelper::msgObject& msg) {
 bool CContactRemoteModel::CancelDownload(const std::string& url) {
   const std::string key = url.empty() ? RootKey() : url;
   {
-    CLockGuard lock(m_lock);
+    QYX_BaseHelper::chScopedLock lock(m_lock);
     Node* node = m_tree.Find(key);
     if (node == nullptr) return false;
     std::vector<Node*> stack(node->GetChildren().begin(), node->GetChildren().end());
@@ -623,7 +613,7 @@ bool CContactRemoteModel::CancelDownload(const std::string& url) {
 void CContactRemoteModel::MyCheckComplete(bool* allDone, bool* anyFailed) {
   *allDone = true;
   *anyFailed = false;
-  CLockGuard lock(m_lock);
+  QYX_BaseHelper::chScopedLock lock(m_lock);
   for (Tree::iterator it = m_tree.begin(); it != m_tree.end(); ++it) {
     const ItemData& data = *it;
     bool busy = data.m_eStatus == FDS_READY || data.m_eStatus == FDS_DOWNLOADING;
@@ -656,7 +646,7 @@ void CContactRemoteModel::OnTaskActionCallback(NS_TA::CTaskAction* action) {
                                           : FDS_FAILED;
   bool stored = false;
   {
-    CLockGuard lock(m_lock);
+    QYX_BaseHelper::chScopedLock lock(m_lock);
     m_setDownloads.erase(page);
     if (m_nPending > 0) --m_nPending;
     Node* node = m_tree.Find(page->GetFilePathRemote());
@@ -677,7 +667,7 @@ void CContactRemoteModel::OnTaskActionCallback(NS_TA::CTaskAction* action) {
   Directory_DestroyContactRemoteAction(page);
 
   {
-    CLockGuard lock(m_lock);
+    QYX_BaseHelper::chScopedLock lock(m_lock);
     for (Tree::iterator it = m_tree.begin(); it != m_tree.end(); ++it)
       if (it->GetData().m_eStatus != FDS_SUCCEED)
         qyxTrace(3, "CContactRemoteModel::OnTaskActionCallback [%s] [%s]", it->GetKey().c_str(),
@@ -695,7 +685,7 @@ void CContactRemoteModel::OnTaskActionCallback(NS_TA::CTaskAction* action) {
 
 bool CContactRemoteModel::GetFailedMissonList(std::list<std::string>* urls) {
   if (urls == nullptr) return false;
-  CLockGuard lock(m_lock);
+  QYX_BaseHelper::chScopedLock lock(m_lock);
   for (Tree::iterator it = m_tree.begin(); it != m_tree.end(); ++it)
     if (it->GetData().m_eStatus == FDS_FAILED) urls->push_back(it->GetKey());
   return true;
@@ -704,14 +694,14 @@ bool CContactRemoteModel::GetFailedMissonList(std::list<std::string>* urls) {
 // ---------------------------------------------------------------- read-back
 
 int CContactRemoteModel::GetNodeStatus(const std::string& url) {
-  CLockGuard lock(m_lock);
+  QYX_BaseHelper::chScopedLock lock(m_lock);
   Node* node = m_tree.Find(url);
   return node ? node->GetData().m_eStatus : -1;
 }
 
 bool CContactRemoteModel::GetPageRows(const std::string& url, std::vector<PageRow>* rows) {
   if (rows == nullptr) return false;
-  CLockGuard lock(m_lock);
+  QYX_BaseHelper::chScopedLock lock(m_lock);
   Node* node = m_tree.Find(url.empty() ? RootKey() : url);
   if (node == nullptr) return false;
   for (const Node* child : node->GetChildren()) {
@@ -739,27 +729,27 @@ bool CContactRemoteModel::GetPageRows(const std::string& url, std::vector<PageRo
 }
 
 int CContactRemoteModel::GetUnitCount() {
-  CLockGuard lock(m_lock);
+  QYX_BaseHelper::chScopedLock lock(m_lock);
   return m_nUnitCount;
 }
 
 int CContactRemoteModel::GetNodeCount() {
-  CLockGuard lock(m_lock);
+  QYX_BaseHelper::chScopedLock lock(m_lock);
   return static_cast<int>(m_tree.Size());
 }
 
 int CContactRemoteModel::GetPendingCount() {
-  CLockGuard lock(m_lock);
+  QYX_BaseHelper::chScopedLock lock(m_lock);
   return m_nPending;
 }
 
 std::uint64_t CContactRemoteModel::GetGeneration() {
-  CLockGuard lock(m_lock);
+  QYX_BaseHelper::chScopedLock lock(m_lock);
   return m_nGeneration;
 }
 
 void CContactRemoteModel::SetLimitsForTest(int maxPagesPerCycle, int maxLinksPerPage, int maxPageBytes) {
-  CLockGuard lock(m_lock);
+  QYX_BaseHelper::chScopedLock lock(m_lock);
   if (maxPagesPerCycle > 0) m_nMaxPagesPerCycle = maxPagesPerCycle;
   if (maxLinksPerPage > 0) m_nMaxLinksPerPage = maxLinksPerPage;
   if (maxPageBytes > 0) m_nMaxPageBytes = maxPageBytes;

@@ -10,6 +10,7 @@
 #include "TaskAction/taskaction_api.h"
 #include "TaskAction/taskaction_callback.h"
 #include "kolbrin/kolbrin.h"
+#include "qyx/sync.h"
 #include "qyx/trace.h"
 #include "remote_internal.h"
 #include "ressic/ressic.h"
@@ -22,17 +23,6 @@ namespace {
 // asynchronous one up to 2^28 - 1.
 const int kSyncSearchMax = 16777215;
 const int kAsyncSearchMax = 268435455;
-
-class CTreeLock {
- public:
-  explicit CTreeLock(QYX_BaseHelper::chCriticalSection& lock) : m_lock(lock) { m_lock.Lock(); }
-  ~CTreeLock() { m_lock.Unlock(); }
-  CTreeLock(const CTreeLock&) = delete;
-  CTreeLock& operator=(const CTreeLock&) = delete;
-
- private:
-  QYX_BaseHelper::chCriticalSection& m_lock;
-};
 
 // True when text begins with key (ASCII case ignored).
 bool BeginsWith(const std::string& text, const std::string& key) {
@@ -106,7 +96,7 @@ bool CContactRemoteSearchHelper::SearchLocal(RemoteSearchListData* data, const s
     const std::string& key = data->m_strKey;
     if (!key.empty()) m_nMode = ModeOfKey(key);
     int index = 0;
-    CTreeLock lock(model->m_lock);
+    QYX_BaseHelper::chScopedLock lock(model->m_lock);
     qyxTrace(3, "CContactRemoteSearchHelper::MyReSearchLocal begin");
     // Depth first over the page's children in their (sorted) order.
     struct Walker {
@@ -243,7 +233,7 @@ bool CContactRemoteModel::MySearchAll(RemoteSearchListData* list, bool oneNumber
   const int mode = CContactRemoteSearchHelper::ModeOfKey(key);
   int index = 0;
   {
-    CTreeLock lock(m_lock);
+    QYX_BaseHelper::chScopedLock lock(m_lock);
     for (Tree::iterator it = m_tree.begin(); it != m_tree.end(); ++it) {
       const ItemData& data = *it;
       const ContactRemoteUnit* unit = Base2Unit(data.m_pItem);
@@ -294,7 +284,7 @@ bool CContactRemoteModel::IsSearchOn() { return kolbrin_GetConfigInt("RemoteDire
 
 std::string CContactRemoteModel::GetContactNameByNumber(const std::string& number) {
   if (number.empty() || !IsSearchOn()) return std::string();
-  CTreeLock lock(m_lock);
+  QYX_BaseHelper::chScopedLock lock(m_lock);
   for (Tree::iterator it = m_tree.begin(); it != m_tree.end(); ++it) {
     const ItemData& data = *it;
     if (data.m_eStatus != FDS_SUCCEED) continue;
