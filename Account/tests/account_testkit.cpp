@@ -13,7 +13,6 @@
 
 #if ACCOUNT_TEST_REAL_ACTIONURL
 #include "ActionUR/actionurl.h"
-#include "status_controller_double.h"
 #else
 #include "ActionUR/actionurl_data.h"
 #endif
@@ -135,7 +134,6 @@ void AccountTest::SetUp() {
   velmora_test::Reset();
   ClearActionUrls();
 #if ACCOUNT_TEST_REAL_ACTIONURL
-  status_controller_double::Reset();
   for (const auto& t : kTemplates) {
     std::string tmpl = "http://au.test/ev" + std::to_string(t.first) +
                        "?url=$active_url&user=$active_user&host=$active_host";

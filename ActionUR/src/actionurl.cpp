@@ -14,7 +14,7 @@
 #include "kolbrin/kolbrin.h"
 #include "qyx/root.h"
 #include "qyx/trace.h"
-#include "shared/setting/status_controller.h"
+#include "Setting/status.h"
 
 namespace NS_AU {
 

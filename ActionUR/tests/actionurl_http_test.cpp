@@ -25,7 +25,6 @@
 #include "qyx/root.h"
 #include "qyx/trace.h"
 #include "qyxmsghandler/qyxmsghandler.h"
-#include "status_controller_double.h"
 #include "testkit/temp_root.h"
 
 namespace {
@@ -128,7 +127,6 @@ class ActionUrlHttpTest : public ::testing::Test {
   void SetUp() override {
     kolbrin_TestReset();
     drimmel_test::Reset();
-    status_controller_double::Reset();
     qyx::TraceClear();
     testkit::MakeDirs("/tmp");
     app_ = GetQYXMSGInstance();
@@ -192,7 +190,14 @@ TEST_F(ActionUrlHttpTest, TemplateWithoutSchemeReachesTheServerWithTheValuesSubs
 }
 
 TEST_F(ActionUrlHttpTest, FirstSendAlsoReportsSetupCompletedAndOutOfRangeSendsNothing) {
-  kolbrin_TestSetValue("AUSetupCompleted", base_ + "/setup?mac=$mac");
+  // The phone's identity comes from the settings' status controller: model
+  // and firmware from their keys, the MAC from the device.
+  kolbrin_TestSetValue("PhoneModel", "T48 G");
+  kolbrin_TestSetValue("PhoneFirmware", "48.80.0.1");
+  kolbrin_TestSetValue("PhoneMac", "not-this-one");
+  const unsigned char mac[6] = {0x00, 0x15, 0x65, 0xaa, 0xbb, 0xcc};
+  drimmel_test::SetMAC(mac);
+  kolbrin_TestSetValue("AUSetupCompleted", base_ + "/setup?mac=$mac&model=$model&fw=$firmware");
   kolbrin_TestSetValue("AUIpChanged", base_ + "/ip?ip=$ip");
   ASSERT_TRUE(ActionUR_SendUrl(38));
   ASSERT_TRUE(server_.WaitForRequests(2, 10000));
@@ -206,7 +211,7 @@ TEST_F(ActionUrlHttpTest, FirstSendAlsoReportsSetupCompletedAndOutOfRangeSendsNo
   std::sort(lines.begin(), lines.end());
   ASSERT_EQ(2u, lines.size());
   EXPECT_EQ(0u, lines[0].rfind("GET /ip?ip=192.168.1.10 HTTP/", 0)) << lines[0];
-  EXPECT_EQ(0u, lines[1].rfind("GET /setup?mac=001565000001 HTTP/", 0)) << lines[1];
+  EXPECT_EQ(0u, lines[1].rfind("GET /setup?mac=00-15-65-AA-BB-CC&model=T48%20G&fw=48.80.0.1 HTTP/", 0)) << lines[1];
   EXPECT_TRUE(TempFiles().empty());
 }
 

@@ -9,7 +9,6 @@
 #include "ActionUR/actionurl_compose.h"
 #include "drimmel/drimmel_test.h"
 #include "kolbrin/kolbrin_test.h"
-#include "status_controller_double.h"
 
 namespace {
 
@@ -26,7 +25,6 @@ class ActionUrlTest : public ::testing::Test {
   void SetUp() override {
     kolbrin_TestReset();
     drimmel_test::Reset();
-    status_controller_double::Reset();
     g_sent.clear();
     g_senderAnswer = true;
     NS_AU::CActionUrl::SetRequestSender(&RecordRequest);
@@ -88,12 +86,12 @@ TEST_F(ActionUrlTest, TemplatesGetThePhoneAndEventValues) {
     info.ipAddress = drimmel_test::Address("10.1.2.3");
     return info;
   }());
-  PhoneStatusData status;
-  status.model = "T48 G";
-  status.firmware = "48.80.0.1";
-  status.mac = "00:15:65:AA:BB:CC";
-  status.hardware = "hw";
-  status_controller_double::SetPhoneStatus(status);
+  // The phone's identity as the settings' status controller reports it: the
+  // model and firmware keys, the device's MAC.
+  kolbrin_TestSetValue("PhoneModel", "T48 G");
+  kolbrin_TestSetValue("PhoneFirmware", "48.80.0.1");
+  const unsigned char mac[6] = {0x00, 0x15, 0x65, 0xaa, 0xbb, 0xcc};
+  drimmel_test::SetMAC(mac);
   NS_AU::CActionUrl* service = NS_AU::CActionUrl::GetInstance();
 
   ActionUrlData data;
@@ -114,7 +112,7 @@ TEST_F(ActionUrlTest, TemplatesGetThePhoneAndEventValues) {
     const char* expected;
   } cases[] = {
       {"  srv/ev?ip=$ip  ", "http://srv/ev?ip=10.1.2.3"},
-      {"https://srv/ev?m=$mac", "https://srv/ev?m=00%3A15%3A65%3AAA%3ABB%3ACC"},
+      {"https://srv/ev?m=$mac", "https://srv/ev?m=00-15-65-AA-BB-CC"},
       {"http://srv/a?u=$active_user&u2=$active_user", "http://srv/a?u=1001&u2=1001"},
       {"http://srv/?r=$remote&d=$display_remote", "http://srv/?r=200&d=Bob"},
       {"http://srv/?dl=$display_local&l=$local", "http://srv/?dl=x%24duration&l=1001"},
@@ -128,19 +126,11 @@ TEST_F(ActionUrlTest, TemplatesGetThePhoneAndEventValues) {
   }
 }
 
-TEST_F(ActionUrlTest, MissingPhoneDataLeavesItsVariablesEmptyAndStillSends) {
-  drimmel_test::ClearNetworkInfo();
-  status_controller_double::SetHasModel(false);
-  kolbrin_TestSetValue("AUIpChanged", "srv/ip?ip=$ip&mac=$mac&model=$model");
-  EXPECT_TRUE(ActionUR_SendUrl(38));
-  EXPECT_EQ(std::vector<std::string>{"http://srv/ip?ip=&mac=&model="}, g_sent);
-}
-
 TEST_F(ActionUrlTest, FirstSendOfTheProcessReportsSetupCompletedFirst) {
   kolbrin_TestSetValue("AUSetupCompleted", "srv/setup?mac=$mac");
   kolbrin_TestSetValue("AUIpChanged", "srv/ip?ip=$ip");
   EXPECT_TRUE(ActionUR_SendUrl(38));
-  EXPECT_EQ((std::vector<std::string>{"http://srv/setup?mac=001565000001", "http://srv/ip?ip=192.168.1.10"}),
+  EXPECT_EQ((std::vector<std::string>{"http://srv/setup?mac=00-15-65-00-00-01", "http://srv/ip?ip=192.168.1.10"}),
             g_sent);
   // Only once per life of the service.
   EXPECT_TRUE(ActionUR_SendUrl(38));

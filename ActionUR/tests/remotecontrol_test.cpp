@@ -19,9 +19,9 @@
 #include "kolbrin/kolbrin.h"
 #include "kolbrin/kolbrin_test.h"
 #include "qyx/msgqueue.h"
+#include "qyx/msgtest.h"
 #include "qyx/trace.h"
 #include "remotecontrol_services_double.h"
-#include "status_controller_double.h"
 #include "testkit/bus.h"
 #include "velmora/velmora_test.h"
 
@@ -68,7 +68,6 @@ class RemoteControlTest : public testkit::BusTest {
     drimmel_test::Reset();
     hespar_test::Reset();
     velmora_test::Reset();
-    status_controller_double::Reset();  // the action URL the accounts report to
     backlight_Init();
     CAccountManager::GetInstance().LoadAllLineAccount();  // no accounts
     remotecontrol_double::Install();
@@ -306,6 +305,47 @@ TEST_F(RemoteControlTest, RequestFromAnotherUserChangesNothing) {
   EXPECT_TRUE(hespar_test::SentKeys().empty());
   EXPECT_TRUE(remotecontrol_double::Calls().empty());
   EXPECT_FALSE(qyx::TraceContains("Reboot F1"));
+}
+
+// The remote control's own check, behind the bus's: a request the bus
+// delivered is carried out only when it came from a thread of this process
+// or from a process of the phone's own user.
+TEST_F(RemoteControlTest, ItsOwnSenderCheckRefusesForeignSendersTheBusLetThrough) {
+  struct Case {
+    const char* what;
+    bool remote;
+    pid_t pid;
+    uid_t uid;
+    bool carriedOut;
+  };
+  const Case cases[] = {
+      {"another user's process", true, getpid() + 1, getuid() + 1, false},
+      {"root's process", true, getpid() + 1, 0, getuid() == 0},
+      {"the phone user's process", true, getpid() + 1, getuid(), true},
+      {"a thread of another process", false, getpid() + 1, getuid(), false},
+      {"a thread of this process", false, getpid(), getuid(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    drimmel_test::Reset();
+    hespar_test::Reset();
+    qyx::TraceClear();
+    const std::string text = "key=Reboot 1234";
+    QYX_MsgQueueHelper::msgObject msg(NS_AU::REMOTE_CONTROL_MSG, 0, 0, static_cast<int>(text.size()), text.data());
+    QYX_MsgQueueHelper::msgSender sender;
+    sender.remote = c.remote;
+    sender.pid = c.pid;
+    sender.uid = c.uid;
+    sender.gid = getgid();
+    qyx::SetMsgSenderForTest(msg, sender);
+    EXPECT_EQ(c.carriedOut ? 1 : 0, CActionUri::OnMessage(msg));
+    EXPECT_EQ(c.carriedOut ? 1 : 0, drimmel_test::RebootCount());
+    EXPECT_EQ(c.carriedOut, !hespar_test::SentKeys().empty());
+    if (!c.carriedOut) {
+      EXPECT_TRUE(qyx::TraceContains("refused"));
+      EXPECT_FALSE(qyx::TraceContains("1234"));
+    }
+  }
 }
 
 TEST_F(RemoteControlTest, MessageThatDidNotComeThroughTheBusIsRefused) {

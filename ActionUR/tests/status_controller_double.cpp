@@ -1,70 +1,27 @@
 #include "status_controller_double.h"
 
-#include <mutex>
+#include <atomic>
 
-#include "shared/setting/status_controller.h"
+#include "Setting/status.h"
 
 namespace {
-
-std::mutex g_mutex;
-PhoneStatusData g_data;
-bool g_hasModel = true;
-int g_queries = 0;
-
-PhoneStatusData DefaultData() {
-  PhoneStatusData d;
-  d.model = "T48";
-  d.hardware = "48.0.0.0.0.0.0";
-  d.firmware = "48.80.0.1";
-  d.mac = "001565000001";
-  return d;
+std::atomic<int> g_queries{0};
 }
-
-struct Init {
-  Init() { g_data = DefaultData(); }
-} g_init;
-
-}  // namespace
 
 namespace status_controller_double {
-
-void Reset() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_data = DefaultData();
-  g_hasModel = true;
-  g_queries = 0;
-}
-
-void SetPhoneStatus(const PhoneStatusData& data) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_data = data;
-}
-
-void SetHasModel(bool hasModel) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_hasModel = hasModel;
-}
-
-int QueryCount() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  return g_queries;
-}
-
+int QueryCount() { return g_queries.load(); }
 }  // namespace status_controller_double
 
 namespace NS_SETTING {
 
-CStatusController* CStatusController::GetInstance() {
-  static CStatusController instance;
-  return &instance;
-}
+// Made without a model.
+bool CStatusController::MyInit() { return false; }
+void CStatusController::MyFinal() {}
 
-bool CStatusController::GetPhoneStatusData(PhoneStatusData* data) const {
-  std::lock_guard<std::mutex> lock(g_mutex);
+// Without a model nothing is filled.
+bool CStatusController::GetPhoneStatusData(PhoneStatusData* /*data*/) const {
   ++g_queries;
-  if (!data || !g_hasModel) return false;
-  *data = g_data;
-  return true;
+  return false;
 }
 
 }  // namespace NS_SETTING

@@ -15,7 +15,6 @@
 #include "kolbrin/kolbrin.h"
 #include "kolbrin/kolbrin_test.h"
 #include "qyx/trace.h"
-#include "status_controller_double.h"
 #include "testkit/bus.h"
 #include "testkit/temp_root.h"
 
@@ -36,7 +35,6 @@ class AutoPCodeTest : public testkit::BusTest {
   void SetUp() override {
     testkit::BusTest::SetUp();
     kolbrin_TestReset();
-    status_controller_double::Reset();
     CAccountManager::GetInstance().LoadAllLineAccount();  // no accounts
     GetParserInstance().Release();
     GetParserInstance().MatchAutopEnterCode("**274**");  // flag cleared

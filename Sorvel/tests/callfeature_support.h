@@ -26,7 +26,6 @@
 #include "prelvin/prelvin_test.h"
 #include "qyx/trace.h"
 #include "qyxmsghandler/qyxmsghandler.h"
-#include "status_controller_double.h"
 #include "syncserver_double.h"
 #include "testkit/bus.h"
 #include "tuvane/tuvane_test.h"
@@ -107,7 +106,6 @@ class SorvelTest : public testkit::BusTest {
     drimmel_test::Reset();
     tuvane_test::Reset();
     velmora_test::Reset();
-    status_controller_double::Reset();
     syncserver_double::Install();
     const struct {
       int event;
