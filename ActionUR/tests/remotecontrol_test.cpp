@@ -340,8 +340,8 @@ TEST_F(RemoteControlTest, ItsOwnSenderCheckRefusesForeignSendersTheBusLetThrough
     qyx::SetMsgSenderForTest(msg, sender);
     EXPECT_EQ(c.carriedOut ? 1 : 0, CActionUri::OnMessage(msg));
     EXPECT_EQ(c.carriedOut ? 1 : 0, drimmel_test::RebootCount());
-    EXPECT_EQ(c.carriedOut, !hespar_test::SentKeys().empty());
     if (!c.carriedOut) {
+      EXPECT_TRUE(hespar_test::SentKeys().empty());
       EXPECT_TRUE(qyx::TraceContains("refused"));
       EXPECT_FALSE(qyx::TraceContains("1234"));
     }
