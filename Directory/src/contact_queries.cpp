@@ -12,6 +12,7 @@
 #include "qyx/file.h"
 #include "qyx/root.h"
 #include "qyx/trace.h"
+#include "qyx/xmlinput.h"
 #include "ressic/ressic.h"
 
 namespace NS_DIRECTORY {
@@ -234,9 +235,11 @@ bool CContactGeneralModel::IsBlackContactNumber(const char* number) const {
 bool CContactGeneralModel::ExportContactAndGroup(std::string path) const {
   if (path.empty()) path = kExportPath;
   rapidxml::xml_document<> doc;
+  // Written as the import reads it back: up to a NUL, as valid UTF-8.
   auto attr = [&doc](rapidxml::xml_node<>* n, const char* name, const std::string& value) {
-    n->append_attribute(doc.allocate_attribute(name, doc.allocate_string(value.c_str(), value.size() + 1), 0,
-                                               value.size()));
+    std::string v = value.substr(0, value.find('\0'));
+    qyx::RepairUtf8(&v);
+    n->append_attribute(doc.allocate_attribute(name, doc.allocate_string(v.c_str(), v.size() + 1), 0, v.size()));
   };
   doc.append_node(doc.allocate_node(rapidxml::node_pi, "xml version='1.0' encoding='utf-8'"));
   rapidxml::xml_node<>* groups = doc.allocate_node(rapidxml::node_element, "root_group");
@@ -262,8 +265,17 @@ bool CContactGeneralModel::ExportContactAndGroup(std::string path) const {
     attr(n, "is_favorate", c->m_bFavorate ? "1" : "0");
     contacts->append_node(n);
   }
+  std::string printed;
+  rapidxml::print(std::back_inserter(printed), doc, 0);
+  // A CR can only come from a value: kept as a character reference.
   std::string text;
-  rapidxml::print(std::back_inserter(text), doc, 0);
+  text.reserve(printed.size());
+  for (char ch : printed) {
+    if (ch == '\r')
+      text += "&#13;";
+    else
+      text += ch;
+  }
   if (!qyx::WriteFileAtomic(path, text.data(), text.size())) {
     qyxWarningMessage(0, __FILE__, __LINE__, "CContactGeneralModel::ExportContactAndGroup cannot write the file");
     return false;
