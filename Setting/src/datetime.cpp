@@ -209,21 +209,20 @@ void CDateAndTimeController::SetDateAndTimeFormat(const DateAndTimeFormatData& d
 
 int OnUpdateTimeZoneMessage(QYX_MsgQueueHelper::msgObject& msg) {
   if (msg.message != settingmsg::kUpdateTimeZone) return 0;
-  CDateAndTimeController::GetInstance()->ReloadTimeZoneList();
-  return 1;
+  return CDateAndTimeController::GetInstance()->ReloadTimeZoneList() ? 1 : 0;
 }
 
 }  // namespace NS_SETTING
 
 // ---- Names ---------------------------------------------------------------
 
-extern "C" std::string GetWeeday(const int& weekday) {
+std::string GetWeeday(const int& weekday) {
   static const char* const kNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   if (weekday < 0 || weekday > 6) return std::string();
   return kNames[weekday];
 }
 
-extern "C" std::string GetMonth(const int& month) {
+std::string GetMonth(const int& month) {
   static const char* const kNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   if (month < 1 || month > 12) return std::string();

@@ -97,7 +97,7 @@ extern "C" int Setting_GetCurDateFormatType() { return Formats().iDateFormatType
 
 extern "C" int Setting_GetCurTimeFormatType() { return Formats().iTimeFormatType; }
 
-extern "C" std::string Setting_Time2String(long time, const std::string& separator) {
+std::string Setting_Time2String(long time, const std::string& separator) {
   std::string result;
   tzset();
   tm local{};
@@ -125,7 +125,7 @@ extern "C" std::string Setting_Time2String(long time, const std::string& separat
   return result;
 }
 
-extern "C" std::string Setting_CallLogTime2String(long time, const std::string& /*separator*/) {
+std::string Setting_CallLogTime2String(long time, const std::string& /*separator*/) {
   tzset();
   tm local{};
   if (!BreakDown(time, &local)) {

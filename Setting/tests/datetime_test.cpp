@@ -224,6 +224,12 @@ TEST_F(DateTimeTest, ZoneMessageReloadsTheList) {
   CDateAndTimeController::ReleaseInstance();
   EXPECT_EQ(NS_SETTING::OnUpdateTimeZoneMessage(msg), 1);
   EXPECT_EQ(Zones(), (std::vector<std::string>{"+2 Athens"}));
+  // A reload that fails answers 0 and keeps the list.
+  testkit::WriteFile(kUserFile, "broken");
+  EXPECT_EQ(NS_SETTING::OnUpdateTimeZoneMessage(msg), 0);
+  EXPECT_EQ(Zones(), (std::vector<std::string>{"+2 Athens"}));
+  QYX_MsgQueueHelper::msgObject other(0x2012, 0, 0);
+  EXPECT_EQ(NS_SETTING::OnUpdateTimeZoneMessage(other), 0);
 }
 
 }  // namespace

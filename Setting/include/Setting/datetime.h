@@ -142,13 +142,12 @@ class CDateAndTimeController {
 };
 
 // MSG_UPDATE_TIMEZONE (0x2011): makes the controller if needed and reloads
-// the zone list; 1 (it acted), 0 for any other message.
+// the zone list; 1 when the reload succeeded, 0 when it failed (the list
+// held before stays) and for any other message.
 int OnUpdateTimeZoneMessage(QYX_MsgQueueHelper::msgObject& msg);
 
 }  // namespace NS_SETTING
 
 // Weekday (0 Sunday .. 6) and month (1 .. 12) abbreviations; "" otherwise.
-extern "C" {
 std::string GetWeeday(const int& weekday);
 std::string GetMonth(const int& month);
-}

@@ -8,17 +8,19 @@
 
 #include "Setting/datetime.h"
 
+// The format getters are exported under their bare names; the other
+// functions with C++ linkage.
 extern "C" {
-
-// ---- Date and time texts -------------------------------------------------
-// Both text functions read the date and time format types from the
-// configuration at every call. They may be called from any thread.
-
 // The date format type ("LocalTimeDateFormatType"); -1 when there is none.
 int Setting_GetCurDateFormatType();
 // The time format type ("LocalTimeTimeFormatType"): 0 12-hour, 1 24-hour;
 // -1 when there is none.
 int Setting_GetCurTimeFormatType();
+}  // extern "C"
+
+// ---- Date and time texts -------------------------------------------------
+// Both text functions read the date and time format types from the
+// configuration at every call. They may be called from any thread.
 
 // Date text + separator + time text of a time value (seconds since 1970),
 // in local time. Date types:
@@ -39,5 +41,3 @@ std::string Setting_Time2String(long time, const std::string& separator);
 // separator is accepted and not used. "XXXX-XX-XX XX:XX:XX" when the time
 // value cannot be broken down.
 std::string Setting_CallLogTime2String(long time, const std::string& separator);
-
-}  // extern "C"
