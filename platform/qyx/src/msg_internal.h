@@ -31,6 +31,7 @@ struct msgWaiter {
   msgResult result = 0;
   std::atomic<int> refs{2};
   std::atomic<bool> spunDone{false};  // set with done, read by a spinning sender
+  std::atomic<bool> taken{false};     // the receiver has taken the message out of its queue
   void Release() {
     if (refs.fetch_sub(1) == 1) delete this;
   }

@@ -1,10 +1,13 @@
 #include "qyx/msgqueue.h"
 
+#include <fcntl.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <shared_mutex>
 #include <unordered_map>
@@ -29,9 +32,65 @@ ProcesserSet& Processers() {
   return *s;
 }
 
+// The registry's lock. Every post takes it shared to find its receiver, so
+// a plain reader-writer lock would make all posting threads bump one shared
+// counter and contend for its cache line. Readers count themselves on one of
+// several lines instead (chosen per thread); the rare writer (a thread
+// registered or leaving) raises its flag and waits until every line is at
+// zero. A thread that already holds it shared may take it again.
+class RegistryLock {
+ public:
+  void lock_shared() {
+    Holder& h = t_holder;
+    if (h.depth++ > 0) return;  // the outer hold keeps writers out
+    Slot& slot = m_slots[MySlot(h)];
+    for (;;) {
+      slot.readers.fetch_add(1, std::memory_order_seq_cst);
+      if (!m_writer.load(std::memory_order_seq_cst)) return;
+      slot.readers.fetch_sub(1, std::memory_order_seq_cst);
+      std::lock_guard<std::mutex> wait(m_writers);  // until the writer is done
+    }
+  }
+  void unlock_shared() {
+    Holder& h = t_holder;
+    if (--h.depth > 0) return;
+    m_slots[MySlot(h)].readers.fetch_sub(1, std::memory_order_release);
+  }
+  void lock() {
+    m_writers.lock();
+    m_writer.store(true, std::memory_order_seq_cst);
+    for (Slot& slot : m_slots)
+      while (slot.readers.load(std::memory_order_seq_cst) != 0) std::this_thread::yield();
+  }
+  void unlock() {
+    m_writer.store(false, std::memory_order_seq_cst);
+    m_writers.unlock();
+  }
+
+ private:
+  static constexpr unsigned kSlots = 16;
+  struct alignas(64) Slot {
+    std::atomic<int> readers{0};
+  };
+  struct Holder {
+    int depth = 0;
+    int slot = -1;
+  };
+  static thread_local Holder t_holder;
+  unsigned MySlot(Holder& h) {
+    if (h.slot < 0) h.slot = static_cast<int>(m_nextSlot.fetch_add(1, std::memory_order_relaxed) % kSlots);
+    return static_cast<unsigned>(h.slot);
+  }
+  Slot m_slots[kSlots];
+  std::atomic<bool> m_writer{false};
+  std::mutex m_writers;
+  std::atomic<unsigned> m_nextSlot{0};
+};
+thread_local RegistryLock::Holder RegistryLock::t_holder;
+
 // Registered (launched or adopted) threads.
 struct Registry {
-  std::shared_mutex mutex;
+  RegistryLock mutex;
   std::vector<chThreadLocal*> threads;  // registration order
   std::unordered_map<msgThread, chThreadLocal*> byHandle;
 };
@@ -44,11 +103,18 @@ thread_local chThreadLocal* t_current = nullptr;
 thread_local msgObject* t_dispatching = nullptr;
 
 // Before sleeping, a thread whose queue just ran empty (and a sender waiting
-// for its reply) watches for a few microseconds: a busy peer's next message
-// usually follows within that, and sleeping costs a wake-up system call on
-// both sides. Bounded in time, so an idle thread spins once after its last
-// message and then sleeps.
+// for its reply) may watch for a few microseconds: a busy peer's next
+// message usually follows within that, and sleeping costs a wake-up system
+// call on both sides. That pays only while the peer can run at the same
+// time: with one core, or every core busy, the spinner holds the very core
+// its peer needs and the exchange takes the whole spin longer. So a thread
+// spins only when at least one core besides its own is free (the cores it
+// may run on, less the threads the system runs now and the threads of ours
+// spinning already), and only while its peer is at work (a sender: while
+// the receiver has taken its message; a receiver: while spinning keeps
+// finding messages). Otherwise it blocks at once.
 constexpr std::int64_t kSpinNs = 20000;
+constexpr std::int64_t kTakeNs = 3000;  // a receiver that runs takes a message within this
 inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_ia32_pause();
@@ -56,21 +122,83 @@ inline void CpuRelax() {
   std::this_thread::yield();
 #endif
 }
-template <typename Ready>
-bool SpinFor(Ready ready) {
+
+std::atomic<int> g_spinning{0};  // threads of this process spinning now
+
+// The threads the system runs or could run now (procs_running), -1 unknown.
+int RunnableThreads() {
+  int fd = ::open("/proc/stat", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  char buf[16384];
+  ssize_t n = ::read(fd, buf, sizeof buf - 1);
+  ::close(fd);
+  if (n <= 0) return -1;
+  buf[n] = '\0';
+  const char* p = std::strstr(buf, "procs_running ");
+  return p ? std::atoi(p + 14) : -1;
+}
+
+// Cores this thread may use and free ones, looked at every 100 ms at most.
+struct SpinView {
+  int cpus = 0;
+  int freeCores = 0;
+  std::chrono::steady_clock::time_point next{};
+};
+thread_local SpinView t_spinView;
+
+bool SpinPays() {
+  SpinView& v = t_spinView;
+  const auto now = std::chrono::steady_clock::now();
+  if (now >= v.next) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    v.cpus = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    const int running = RunnableThreads();  // this thread among them
+    v.freeCores = running < 1 ? v.cpus - 1 : std::min(v.cpus - 1, v.cpus - running);
+    v.next = now + std::chrono::milliseconds(100);
+  }
+  if (v.cpus < 2) return false;
+  return g_spinning.load(std::memory_order_relaxed) < v.freeCores;
+}
+
+// Spins until ready() or until the spin stops paying: its time is up, or
+// peerAtWork(elapsed ns) says the peer is not working towards it. Returns
+// ready() as it was last seen.
+template <typename Ready, typename PeerAtWork>
+bool SpinFor(Ready ready, PeerAtWork peerAtWork) {
   if (ready()) return true;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::nanoseconds(kSpinNs);
+  if (!SpinPays()) return false;
+  g_spinning.fetch_add(1, std::memory_order_relaxed);
+  const auto start = std::chrono::steady_clock::now();
+  bool got = false;
   for (;;) {
     // Look every few pauses only: each look pulls the poster's cache line
     // away from it, and letting a few messages gather costs a fraction of
     // a microsecond.
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4 && !got; ++i) {
       for (int j = 0; j < 32; ++j) CpuRelax();
-      if (ready()) return true;
+      got = ready();
     }
-    if (std::chrono::steady_clock::now() >= end) return ready();
+    if (got) break;
+    const std::int64_t spent =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+    if (spent >= kSpinNs || !peerAtWork(spent)) {
+      got = ready();
+      break;
+    }
   }
+  g_spinning.fetch_sub(1, std::memory_order_relaxed);
+  return got;
 }
+
+// A receiver's spins that found nothing make it skip the next ones
+// (1, 2, 4 ... up to 64), so a thread whose posters have gone quiet blocks
+// at once; a spin that finds a message spins fully again.
+struct SpinBackoff {
+  unsigned skip = 0;   // spins still to be skipped
+  unsigned misses = 0;
+};
+thread_local SpinBackoff t_backoff;
 
 // Renames of any thread; a poster's cached copy of its own name is current
 // while this has not moved.
@@ -213,20 +341,20 @@ msgTaskId CurrentTaskId() {
 }
 
 void RegisterThread(chThreadLocal* t) {
-  std::unique_lock<std::shared_mutex> lock(Reg().mutex);
+  std::unique_lock<RegistryLock> lock(Reg().mutex);
   Reg().threads.push_back(t);
   Reg().byHandle[t->GetThreadHandle()] = t;
 }
 
 void UnregisterThread(chThreadLocal* t) {
-  std::unique_lock<std::shared_mutex> lock(Reg().mutex);
+  std::unique_lock<RegistryLock> lock(Reg().mutex);
   auto& v = Reg().threads;
   v.erase(std::remove(v.begin(), v.end(), t), v.end());
   Reg().byHandle.erase(t->GetThreadHandle());
 }
 
 bool IsRegistered(chThreadLocal* t) {
-  std::shared_lock<std::shared_mutex> lock(Reg().mutex);
+  std::shared_lock<RegistryLock> lock(Reg().mutex);
   return std::find(Reg().threads.begin(), Reg().threads.end(), t) != Reg().threads.end();
 }
 
@@ -247,7 +375,7 @@ msgObject* MakeMessage(unsigned int id, msgWParam w, msgLParam l, int size, cons
 // Queue m on the registered thread with handle h (the registry lock keeps
 // the thread alive meanwhile). False (m freed) when there is none.
 bool PostLocal(msgThread h, msgObject* m) {
-  std::shared_lock<std::shared_mutex> lock(Reg().mutex);
+  std::shared_lock<RegistryLock> lock(Reg().mutex);
   auto it = Reg().byHandle.find(h);
   if (it == Reg().byHandle.end() || msgBusAccess::Quit(*it->second)) {
     lock.unlock();
@@ -305,7 +433,7 @@ msgSender CurrentSender() {
 }
 
 void ForEachRegisteredThread(const std::function<void(chThreadLocal&)>& fn) {
-  std::shared_lock<std::shared_mutex> lock(Reg().mutex);
+  std::shared_lock<RegistryLock> lock(Reg().mutex);
   for (chThreadLocal* t : Reg().threads) fn(*t);
 }
 
@@ -581,13 +709,26 @@ msgObject* msgBusAccess::Pop(chThreadLocal& t, bool wait, std::uint64_t waitUnti
   std::unique_lock<std::mutex> lock(q.m_mutex);
   q.Drain();
   if (!q.m_pHead && wait && !t.m_bQuit && q.m_nWakeups == 0) {
-    lock.unlock();
-    SpinFor([&] {
-      return q.m_inbox.load(std::memory_order_relaxed) != nullptr ||
-             t.m_bQuit.load(std::memory_order_relaxed);
-    });
-    lock.lock();
-    q.Drain();
+    SpinBackoff& b = t_backoff;
+    if (b.skip > 0) {
+      --b.skip;
+    } else {
+      lock.unlock();
+      const bool got = SpinFor(
+          [&] {
+            return q.m_inbox.load(std::memory_order_relaxed) != nullptr ||
+                   t.m_bQuit.load(std::memory_order_relaxed);
+          },
+          [](std::int64_t) { return true; });
+      if (got) {
+        b.misses = 0;
+      } else {
+        b.misses = std::min(b.misses + 1, 7u);
+        b.skip = (1u << b.misses) >> 1;  // 1, 2, 4 ... 64 after repeated misses
+      }
+      lock.lock();
+      q.Drain();
+    }
   }
   // A Wake since the last Pop (a timer set from another thread) ends the
   // wait at once: the caller recomputes its deadline.
@@ -623,6 +764,7 @@ msgObject* msgBusAccess::Pop(chThreadLocal& t, bool wait, std::uint64_t waitUnti
   m->m_pNext = m->m_pPrev = nullptr;
   m->m_pQueue = nullptr;
   --q.m_count;
+  if (m->m_pWaiter) m->m_pWaiter->taken.store(true, std::memory_order_release);
   return m;
 }
 
@@ -871,7 +1013,9 @@ int chProcessLocal::LaunchLocalThread(chThreadLocal* thread) {
     }
     thread->AfterThreadLaunched();
     while (!thread->m_bQuit) {
-      FireDueTimers(*thread, QYX_BaseHelper::qyxGetTickCount());
+      // The clock is read only by a thread that has timers.
+      if (msgBusAccess::Timers(*thread).count.load(std::memory_order_acquire) != 0)
+        FireDueTimers(*thread, QYX_BaseHelper::qyxGetTickCount());
       std::uint64_t next = 0;
       std::uint64_t until = 0;  // 0: wait until woken
       if (!qyx::IsManualClock() && NextTimerDeadline(*thread, &next)) until = next > 0 ? next : 1;
@@ -938,7 +1082,7 @@ int chProcessLocal::DestroyLocalThread(chThreadLocal& thread) {
 
 chThreadLocal* chProcessLocal::GetLocalThreadByTaskID(msgTaskId id) {
   if (id == 0) return nullptr;
-  std::shared_lock<std::shared_mutex> lock(Reg().mutex);
+  std::shared_lock<RegistryLock> lock(Reg().mutex);
   for (chThreadLocal* t : Reg().threads)
     if (t->GetTaskId() == id) return t;
   return nullptr;
@@ -946,14 +1090,14 @@ chThreadLocal* chProcessLocal::GetLocalThreadByTaskID(msgTaskId id) {
 
 chThreadLocal* chProcessLocal::GetLocalThreadByName(const char* name) {
   if (!name || !*name) return nullptr;
-  std::shared_lock<std::shared_mutex> lock(Reg().mutex);
+  std::shared_lock<RegistryLock> lock(Reg().mutex);
   for (chThreadLocal* t : Reg().threads)
     if (t->GetThreadNameString() == name) return t;
   return nullptr;
 }
 
 chThreadLocal* chProcessLocal::GetLocalThreadByHandle(msgThread handle) {
-  std::shared_lock<std::shared_mutex> lock(Reg().mutex);
+  std::shared_lock<RegistryLock> lock(Reg().mutex);
   auto it = Reg().byHandle.find(handle);
   return it == Reg().byHandle.end() ? nullptr : it->second;
 }
@@ -1050,7 +1194,16 @@ bool msgSendMsgToThreadTimeout(msgThread thread, unsigned int id, msgWParam w, m
     return false;
   }
   bool ok = false;
-  SpinFor([&] { return waiter->spunDone.load(std::memory_order_acquire); });
+  // Spin while the receiver works on the message; one that has not taken
+  // it shortly after the post is asleep or busy: block.
+  if (!SpinFor([&] { return waiter->spunDone.load(std::memory_order_acquire); },
+               [&](std::int64_t spent) { return spent < kTakeNs || waiter->taken.load(std::memory_order_acquire); }) &&
+      t_spinView.cpus == 1) {
+    // One core: the receiver, just woken, can only run when we stop. Hand
+    // it the core once; it usually answers before we are back, and neither
+    // side then sleeps or wakes the other.
+    sched_yield();
+  }
   {
     std::unique_lock<std::mutex> lock(waiter->mutex);
     waiter->cond.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return waiter->done; });
