@@ -73,3 +73,20 @@ function(phone_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${PT_TIMEOUT})
 endfunction()
+
+# phone_check_tests_listed(PREFIX DIR)
+# Every DIR/*_test.cpp must have its own phone_test call (target
+# PREFIX_<file name>) that names the libraries it needs; a file nobody listed
+# is reported, so a new test cannot silently stay out of the suite.
+function(phone_check_tests_listed prefix dir)
+  if(NOT PHONE_BUILD_TESTS)
+    return()
+  endif()
+  file(GLOB _tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+  foreach(t ${_tests})
+    get_filename_component(n ${t} NAME_WE)
+    if(NOT TARGET ${prefix}_${n})
+      message(WARNING "${t}: not listed with its libraries in ${CMAKE_CURRENT_LIST_FILE}")
+    endif()
+  endforeach()
+endfunction()
