@@ -6,6 +6,9 @@
 #   scripts/phone.sh quick|asan|tsan   one of those three runs alone
 #   scripts/phone.sh bench  build the benchmarks in build-bench (Release), run them
 #   scripts/phone.sh deps|build        install only / install and build only
+#   scripts/phone.sh format-check      every C++ file formatted as .clang-format says
+#   scripts/phone.sh format            formats every C++ file in place
+#   scripts/phone.sh tidy              clang-tidy (.clang-tidy) over the plain build's sources
 #
 # Installing the packages needs root: as root the script runs apt-get itself,
 # as an ordinary user it uses sudo when sudo exists and otherwise stops with
@@ -15,10 +18,13 @@
 # servers on 127.0.0.1.
 #
 # PHONE_JOBS sets the number of parallel build and test jobs (default: nproc).
+# PHONE_FORMAT_CHECK=1 makes "test" run the format check first (its default
+# turns to 1 once the whole tree has been formatted in one commit).
 set -euo pipefail
 
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="${PHONE_JOBS:-$(nproc 2>/dev/null || echo 4)}"
+FORMAT_CHECK="${PHONE_FORMAT_CHECK:-0}"
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
@@ -27,6 +33,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pyftpdlib slapd ldap-utils
   xvfb xauth openssl ca-certificates
+  clang-format clang-tidy
 )
 # Packages that bring a system service, and that service's name.
 declare -A SERVICES=([slapd]=slapd)
@@ -119,6 +126,31 @@ tsan_tests() {
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_tests "$HERE/build-tsan" || return 1
 }
 
+# The C++ files of the project (build trees left out).
+cxx_files() {
+  if git -C "$HERE" rev-parse --git-dir >/dev/null 2>&1; then
+    git -C "$HERE" ls-files -- '*.cpp' '*.h' | sed "s|^|$HERE/|"
+  else
+    find "$HERE" -path "$HERE/build*" -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -print
+  fi
+}
+
+format_check() {
+  local out
+  out="$(cxx_files | xargs -r clang-format --style=file --dry-run 2>&1 | grep -c 'warning:' || true)"
+  if [ "$out" != "0" ]; then
+    cxx_files | xargs -r clang-format --style=file --dry-run 2>&1 | grep 'warning:' | cut -d: -f1 | sort -u >&2
+    echo "== $out lines differ from .clang-format (scripts/phone.sh format fixes them)" >&2
+    return 1
+  fi
+  echo "== every C++ file is formatted"
+}
+
+tidy_check() {
+  configure "$HERE/build" || return 1
+  cxx_files | grep '\.cpp$' | grep -v '/fuzz/' | xargs -r -P "$JOBS" -n 8 clang-tidy -p "$HERE/build" --quiet || return 1
+}
+
 # The benchmark programs of a configured tree.
 bench_targets() {
   cmake --build "$1" --target help | sed -n 's/^\(bench_[A-Za-z0-9_]*\):.*/\1/p' | sort -u
@@ -134,6 +166,7 @@ case "$cmd" in
     # All three runs, even when one fails; the summary says which failed.
     install_deps
     failed=()
+    if [ "$FORMAT_CHECK" = 1 ]; then format_check || failed+=(format); fi
     plain_tests || failed+=(plain)
     asan_tests || failed+=(asan)
     tsan_tests || failed+=(tsan)
@@ -144,6 +177,12 @@ case "$cmd" in
     echo "== every test passed: plain, ASan+UBSan and TSan" ;;
   quick)
     install_deps; plain_tests ;;
+  format-check)
+    install_deps; format_check ;;
+  format)
+    install_deps; cxx_files | xargs -r clang-format --style=file -i ;;
+  tidy)
+    install_deps; tidy_check ;;
   asan)
     install_deps; asan_tests ;;
   tsan)
@@ -174,5 +213,5 @@ case "$cmd" in
       echo "   'scripts/phone.sh build' builds every library, 'scripts/phone.sh test' tests them."
     fi ;;
   *)
-    echo "usage: $0 run|test|quick|asan|tsan|bench|deps|build" >&2; exit 2 ;;
+    echo "usage: $0 run|test|quick|asan|tsan|bench|deps|build|format-check|format|tidy" >&2; exit 2 ;;
 esac
