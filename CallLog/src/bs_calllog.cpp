@@ -385,10 +385,8 @@ bool CBSCallLogModel::MyCopyPage(CallLogSimpleListData* list, const ListItemData
     return true;
   }
   if (!Ressic_GetFromAndToIndex(&from, &to, list->m_nIndexFrom, list->m_nCountToGet, total)) return false;
-  int i = 0;
-  for (const CallLogDetailData* row : data.m_listData) {
-    if (i >= to) break;
-    if (i++ < from) continue;
+  for (int i = from; i < to; ++i) {
+    const CallLogDetailData* row = data.m_listData[static_cast<std::size_t>(i)];
     CallLogSimpleData r;
     r.m_strDisplayName = row->m_strDisplayName.empty() ? row->m_strNumber : row->m_strDisplayName;
     r.m_strTime = row->m_strTime;
@@ -403,9 +401,7 @@ int CBSCallLogModel::GetLogDetailByIndex(CallLogDetailData* detail, int index) c
   if (detail == nullptr || index < 0) return 0;
   auto it = m_mapList.find(m_strCurrentUrl);
   if (it == m_mapList.end() || index >= static_cast<int>(it->second->m_listData.size())) return 0;
-  auto row = it->second->m_listData.begin();
-  std::advance(row, index);
-  *detail = **row;
+  *detail = *it->second->m_listData[static_cast<std::size_t>(index)];
   return 1;
 }
 

@@ -56,7 +56,7 @@ class CBSCallLogModel : public NS_TA::CTaskActionCallbackBase {
   };
 
   struct ListItemData {
-    std::list<CallLogDetailData*> m_listData;  // owned
+    std::vector<CallLogDetailData*> m_listData;  // document order, owned
     int m_nState = LIST_NEW;
     ListItemData() = default;
     ~ListItemData();
@@ -153,8 +153,8 @@ class CBSCallLogController {
                               bool refresh);
   int GetLogDetailByIndex(CallLogDetailData* detail, int index) const;
   int CancelDownload();
-  void AddToLocalDir(int index) {}
-  void AddToLocalBlackDir(int index) {}
+  void AddToLocalDir(int /*index*/) {}
+  void AddToLocalBlackDir(int /*index*/) {}
   bool IsBroadSoftCallLogConfigured() const;
   bool IsItemConfigured(int index) const;
   int GetTotalConfigurableItemCount() const;
