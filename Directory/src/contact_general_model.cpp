@@ -36,6 +36,20 @@ bool NameSortsBefore(const std::string& entry, const std::string& name) {
   return Ressic_StringCompare(entry, name, 0, static_cast<int>(name.size()), false) < 0;
 }
 
+int CompareNames(const std::string& a, const std::string& b) {
+  // Ressic_StringCompare(a, b, 0, length of b, false) < 0 exactly when a
+  // sorts before b in the byte order of ASCII-folded names: a prefix of b
+  // sorts before it, b as a prefix of a compares equal there (not before).
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 void FlushCallLog(const std::vector<CallLogUpdateData>& updates) {
   ICallLogService* log = GetCallLogService();
   if (log == nullptr) return;
@@ -463,10 +477,8 @@ bool CContactGeneralModel::MyLoadContactsIntoEmptyBook(std::list<ItemData>* cont
   std::vector<size_t> order(accepted.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    const std::string& x = accepted[a].it->m_strDisplayName;
-    const std::string& y = accepted[b].it->m_strDisplayName;
-    if (NameSortsBefore(x, y)) return true;
-    if (NameSortsBefore(y, x)) return false;
+    const int cmp = CompareNames(accepted[a].it->m_strDisplayName, accepted[b].it->m_strDisplayName);
+    if (cmp != 0) return cmp < 0;
     return a > b;  // the later one was inserted in front
   });
   {

@@ -21,6 +21,15 @@ int CompareFolded(const char* a, size_t al, const char* b, size_t bl) {
   return al == bl ? 0 : (al < bl ? -1 : 1);
 }
 
+// The first eight folded bytes, big-endian, zero-padded: ordering by it
+// never contradicts the full order, so a sort or search compares strings
+// only where these are equal.
+std::uint64_t Head(const char* a, size_t al) {
+  std::uint64_t h = 0;
+  for (size_t i = 0; i < 8; ++i) h = (h << 8) | (i < al ? Fold(a[i]) : 0u);
+  return h;
+}
+
 bool HasPrefixFolded(const char* a, size_t al, const std::string& k) {
   if (al < k.size()) return false;
   for (size_t i = 0; i < k.size(); ++i)
@@ -47,13 +56,14 @@ void CContactKeyIndex::MyAdd(const Item* c, std::uint32_t pos, bool sortedInsert
   for (int i = 0; i < 5; ++i) {
     const std::string& f = *fields[i];
     if (f.empty()) continue;  // a key is never empty, so it never matches
-    const Entry e{f.data(), static_cast<std::uint32_t>(f.size()), pos};
+    const Entry e{Head(f.data(), f.size()), f.data(), static_cast<std::uint32_t>(f.size()), pos};
     std::vector<Entry>& v = m_entries[kinds[i]];
     if (!sortedInsert) {
       v.push_back(e);
       continue;
     }
     auto at = std::upper_bound(v.begin(), v.end(), e, [](const Entry& x, const Entry& y) {
+      if (x.head != y.head) return x.head < y.head;
       return CompareFolded(x.key, x.len, y.key, y.len) < 0;
     });
     v.insert(at, e);
@@ -70,6 +80,7 @@ void CContactKeyIndex::Rebuild(const CContactGeneralModel::ContactList& contacts
   }
   for (auto& v : m_entries)
     std::sort(v.begin(), v.end(), [](const Entry& x, const Entry& y) {
+      if (x.head != y.head) return x.head < y.head;
       const int cmp = CompareFolded(x.key, x.len, y.key, y.len);
       return cmp != 0 ? cmp < 0 : x.pos < y.pos;
     });
@@ -106,7 +117,9 @@ void CContactKeyIndex::Erase(const Item* c) {
 
 void CContactKeyIndex::MyMark(int kind, const std::string& k, std::uint64_t* words) const {
   const std::vector<Entry>& v = m_entries[kind];
-  auto it = std::lower_bound(v.begin(), v.end(), k, [](const Entry& e, const std::string& key) {
+  const std::uint64_t head = Head(k.data(), k.size());
+  auto it = std::lower_bound(v.begin(), v.end(), k, [head](const Entry& e, const std::string& key) {
+    if (e.head != head) return e.head < head;
     return CompareFolded(e.key, e.len, key.data(), key.size()) < 0;
   });
   for (; it != v.end() && HasPrefixFolded(it->key, it->len, k); ++it)

@@ -51,6 +51,7 @@ class CContactKeyIndex {
 
  private:
   struct Entry {
+    std::uint64_t head;  // the first eight bytes of the key, folded
     const char* key;
     std::uint32_t len;
     std::uint32_t pos;
