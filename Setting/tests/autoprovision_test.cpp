@@ -1,0 +1,94 @@
+// Auto provisioning on the real configuration store and the message bus.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Setting/autoprovision.h"
+#include "Setting/calibration.h"
+#include "menu_double/menu_double.h"
+#include "setting_test_support.h"
+#include "testkit/bus.h"
+
+namespace {
+
+using NS_SETTING::CAutoProvisionController;
+using Log = std::vector<std::pair<std::string, std::string>>;
+
+class AutoProvisionTest : public testkit::BusTest {
+ protected:
+  void SetUp() override {
+    testkit::BusTest::SetUp();
+    kolbrin_TestReset();
+    qyx::TraceClear();
+    menu_double::Reset();
+    CAutoProvisionController::ReleaseInstance();
+  }
+  void TearDown() override {
+    CAutoProvisionController::ReleaseInstance();
+    menu_double::Reset();
+    testkit::BusTest::TearDown();
+  }
+};
+
+TEST_F(AutoProvisionTest, StartMessageReachesTheProvisioningThread) {
+  testkit::Peer pentrow("Pentrow");
+  EXPECT_TRUE(CAutoProvisionController::GetInstance()->BeginAutoProvision());
+  ASSERT_TRUE(pentrow.WaitForCount(0xB0001, 1));
+  const auto messages = pentrow.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].id, 0xB0001u);
+  EXPECT_EQ(messages[0].wParam, 0);
+  EXPECT_EQ(messages[0].lParam, 0);
+  EXPECT_TRUE(messages[0].extra.empty());
+  EXPECT_FALSE(messages[0].sync);
+}
+
+TEST_F(AutoProvisionTest, WithoutTheProvisioningThreadTheAnswerIsFalse) {
+  EXPECT_FALSE(CAutoProvisionController::GetInstance()->BeginAutoProvision());
+  // A thread that comes later gets nothing that was sent before it.
+  testkit::Peer pentrow("Pentrow");
+  testkit::Pump();
+  EXPECT_EQ(pentrow.Count(0xB0001), 0u);
+}
+
+TEST_F(AutoProvisionTest, RecordIsWrittenWholeEveryTimeAndThePasswordNeverTraced) {
+  CAutoProvisionController* c = CAutoProvisionController::GetInstance();
+  NS_SETTING::AutoProvisionData data;
+  data.strUrl = "https://prov.example/cfg";
+  data.strUserName = "admin7";
+  data.strPassword = "prov-Secret-93";
+  kolbrin_TestClearWriteLog();
+  c->SetAutoProvisionData(data);
+  c->SetAutoProvisionData(data);  // unchanged: still three writes
+  const Log once = {{"AutoProvisionServerURL", "https://prov.example/cfg"},
+                    {"AutoProvisionUser", "admin7"},
+                    {"AutoProvisionPassword", "prov-Secret-93"}};
+  Log twice = once;
+  twice.insert(twice.end(), once.begin(), once.end());
+  EXPECT_EQ(kolbrin_TestWriteLog(), twice);
+  NS_SETTING::AutoProvisionData back;
+  ASSERT_TRUE(c->GetAutoProvisionData(&back));
+  EXPECT_EQ(back.strUrl, data.strUrl);
+  EXPECT_EQ(back.strUserName, data.strUserName);
+  EXPECT_EQ(back.strPassword, data.strPassword);
+  EXPECT_FALSE(c->GetAutoProvisionData(nullptr));
+  EXPECT_FALSE(qyx::TraceContains("prov-Secret-93"));
+}
+
+TEST_F(AutoProvisionTest, PageHelpersOfBothPages) {
+  menu_double::SetMenuFile("auto_provision_list.xml", {MenuItemData()});
+  menu_double::SetMenuFile("calibration_list.xml", {MenuItemData()});
+  NS_MENU::CMenuTitleManager::GetInstance()->SetTitle("OpenPage(calibration_list.xml)", "Calibration");
+  MenuItemListData list;
+  EXPECT_TRUE(CAutoProvisionController::GetInstance()->GetPageMenuListByClickAction(
+      &list, "OpenPage(auto_provision_list.xml)"));
+  EXPECT_EQ(list.m_pItemList, menu_double::MenuFileList("auto_provision_list.xml"));
+  NS_SETTING::CCalibrationController* calibration = NS_SETTING::CCalibrationController::GetInstance();
+  EXPECT_TRUE(calibration->GetPageMenuListByClickAction(&list, "OpenPage(calibration_list.xml)"));
+  EXPECT_EQ(list.m_pItemList, menu_double::MenuFileList("calibration_list.xml"));
+  EXPECT_EQ(calibration->GetTitleByClickAction("OpenPage(calibration_list.xml)"), "Calibration");
+  EXPECT_FALSE(calibration->GetPageMenuListByClickAction(&list, ""));
+  NS_SETTING::CCalibrationController::ReleaseInstance();
+}
+
+}  // namespace
