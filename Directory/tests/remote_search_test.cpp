@@ -112,8 +112,9 @@ class RemoteSearchTest : public testkit::BusTest {
     ASSERT_EQ(model_->GetUnitCount(), 9);
   }
   void TearDown() override {
-    if (CContactRemoteModel::HasInstance())
+    if (CContactRemoteModel::HasInstance()) {
       EXPECT_TRUE(testkit::PumpUntil([&] { return model_->GetPendingSearchCount() == 0; }, 10000));
+    }
     CContactRemoteController::ReleaseInstance();
     CContactRemoteModel::ReleaseInstance();
     NS_DIRECTORY::RemoteStatus_SetHooks(NS_DIRECTORY::RemoteStatusHooks());
