@@ -14,10 +14,6 @@ namespace {
 typedef std::lock_guard<std::recursive_mutex> Lock;
 typedef CCallLogModel::ItemData Entry;
 
-bool BeginsWith(const std::string& field, const std::string& key) {
-  return Ressic_StringCompare(field, key, 0, static_cast<int>(key.size()), false) == 0;
-}
-
 // The cache's order: by display name, then number, byte-wise.
 bool SortsBefore(const Entry* a, const Entry* b) {
   int byName = a->m_strDisplayName.compare(b->m_strDisplayName);
@@ -62,8 +58,8 @@ void CCallLogSearchHelper::ResetKey() {
 }
 
 bool CCallLogSearchHelper::MyMatches(const Entry& e, const std::string& key) const {
-  if (m_nMode == MODE_NUMBER) return BeginsWith(e.m_strRemoteSipName, key) || BeginsWith(e.m_strKeyString, key);
-  return BeginsWith(e.m_strDisplayName, key);
+  if (m_nMode == MODE_NUMBER) return Ressic_StringBeginsWith(e.m_strRemoteSipName, key) || Ressic_StringBeginsWith(e.m_strKeyString, key);
+  return Ressic_StringBeginsWith(e.m_strDisplayName, key);
 }
 
 int CCallLogSearchHelper::Search(CallLogSearchListData* list, const std::string& key) {

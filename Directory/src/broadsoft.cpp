@@ -170,18 +170,6 @@ void ReadEntries(const XNode* dir, bool group, std::vector<ContactBroadSoftItemB
   }
 }
 
-bool ReadWholeFile(const std::string& real, std::vector<char>* out) {
-  std::FILE* f = std::fopen(real.c_str(), "rb");
-  if (f == nullptr) return false;
-  char buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out->insert(out->end(), buf, buf + n);
-  const bool ok = std::ferror(f) == 0;
-  std::fclose(f);
-  out->push_back('\0');
-  return ok;
-}
-
 }  // namespace
 
 // ---- items -----------------------------------------------------------------
@@ -551,7 +539,7 @@ bool CContactBroadSoftModel::MyLoadDataFromFile(const std::string& localPath, Li
   if (list == nullptr || localPath.empty()) return false;
   if (!QYX_MiscHelper::pathFileExist(localPath)) return false;
   std::vector<char> text;
-  if (!ReadWholeFile(qyx::RealPath(localPath), &text)) return false;
+  if (!qyx::ReadWholeFile(qyx::RealPath(localPath), &text)) return false;
   // RapidXml recurses per level: nesting is bounded before it parses.
   if (qyx::CheckXmlMarkup(text.data(), text.size()) != qyx::XML_MARKUP_OK) {
     qyxTrace(1, "CContactBroadSoftModel::MyLoadDataFromFile [%s] refused: nesting or markup", localPath.c_str());

@@ -14,10 +14,6 @@ namespace NS_DIRECTORY {
 
 namespace {
 
-bool BeginsWith(const std::string& field, const std::string& k) {
-  return Ressic_StringCompare(field, k, 0, static_cast<int>(k.size()), false) == 0;
-}
-
 bool PassesGroup(const CContactGeneralModel::ItemData& c, int group) {
   return c.m_nGroupId == group || (group == 0 && c.m_nGroupId != 1);
 }
@@ -25,14 +21,8 @@ bool PassesGroup(const CContactGeneralModel::ItemData& c, int group) {
 bool IsNumberKey(char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '*' || c == '#'; }
 
 bool NumberMatch(const CContactGeneralModel::ItemData& c, const std::string& k) {
-  return BeginsWith(c.m_strOfficeNumber, k) || BeginsWith(c.m_strMobileNumber, k) ||
-         BeginsWith(c.m_strOtherNumber, k);
-}
-
-std::string Lower(const std::string& key) {
-  std::string k(key);
-  for (char& ch : k) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return k;
+  return Ressic_StringBeginsWith(c.m_strOfficeNumber, k) || Ressic_StringBeginsWith(c.m_strMobileNumber, k) ||
+         Ressic_StringBeginsWith(c.m_strOtherNumber, k);
 }
 
 // The window of a page out of n results. No results: an empty page, which
@@ -105,7 +95,7 @@ bool CContactGeneralSearchHelper::Search(ContactGeneralSearchItemListData* resul
     return true;
   }
   m_strCurrentKey = key;
-  const std::string k = Lower(key);
+  const std::string k = Ressic_StringConvert(key, RESSIC_CONVERT_LOWER);
   if (k == m_strLastKey && groupId == m_nLastGroupId) return MyCopyResult(*m_pModel, result, groupId, k, multi);
   if (!m_strLastKey.empty() && groupId == m_nLastGroupId && k.compare(0, k.size() - 1, m_strLastKey) == 0 &&
       k.size() == m_strLastKey.size() + 1)
@@ -133,9 +123,9 @@ bool CContactGeneralSearchHelper::MyReSearch(const CContactGeneralModel& model,
     if (m_nMode == MODE_NUMBER) {
       if (NumberMatch(*c, k))
         m_vecMatches.push_back(c);
-      else if (BeginsWith(c->m_strNameKey, k))
+      else if (Ressic_StringBeginsWith(c->m_strNameKey, k))
         nameMatches.push_back(c);
-    } else if (BeginsWith(c->m_strDisplayName, k)) {
+    } else if (Ressic_StringBeginsWith(c->m_strDisplayName, k)) {
       m_vecMatches.push_back(c);
     }
   }
@@ -186,8 +176,8 @@ bool CContactGeneralSearchHelper::MySearchFromResult(const CContactGeneralModel&
   for (Match c : m_vecMatches) {
     bool kept = c != nullptr && PassesGroup(*c, group);
     if (kept)
-      kept = m_nMode == MODE_NUMBER ? (BeginsWith(c->m_strNameKey, k) || NumberMatch(*c, k))
-                                    : BeginsWith(c->m_strDisplayName, k);
+      kept = m_nMode == MODE_NUMBER ? (Ressic_StringBeginsWith(c->m_strNameKey, k) || NumberMatch(*c, k))
+                                    : Ressic_StringBeginsWith(c->m_strDisplayName, k);
     if (!kept) continue;
     *keep++ = c;
     if (!converts(c->m_nGroupId)) continue;

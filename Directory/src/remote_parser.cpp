@@ -10,6 +10,7 @@
 
 #include "Directory/remote_model.h"
 #include "drimmel/drimmel.h"
+#include "qyx/file.h"
 #include "qyx/root.h"
 #include "qyx/trace.h"
 #include "qyx/xmlinput.h"
@@ -25,22 +26,6 @@ std::string Trimmed(const char* text, std::size_t size) {
   // Only texts with a space at either end need the trim.
   if (size == 0 || (text[0] != ' ' && text[size - 1] != ' ')) return std::string(text, size);
   return Ressic_TrimString(std::string(text, size), " ", 3);
-}
-
-// The whole file, followed by a terminating zero; false when it cannot be read.
-bool ReadWholeFile(const std::string& realPath, std::vector<char>* out) {
-  std::FILE* f = std::fopen(realPath.c_str(), "rb");
-  if (f == nullptr) return false;
-  bool ok = std::fseek(f, 0, SEEK_END) == 0;
-  long size = ok ? std::ftell(f) : -1;
-  ok = ok && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
-  if (ok) {
-    out->resize(static_cast<std::size_t>(size) + 1);
-    ok = std::fread(out->data(), 1, static_cast<std::size_t>(size), f) == static_cast<std::size_t>(size);
-    (*out)[static_cast<std::size_t>(size)] = '\0';
-  }
-  std::fclose(f);
-  return ok;
 }
 
 // Trimmed text of an element: its text and CDATA children in order.
@@ -252,7 +237,7 @@ bool CContactRemoteModel::MyLoadDataFromFile(const std::string& localPath, const
                                              const std::string& /*content*/) {
   std::vector<char> text;
   try {
-    if (!ReadWholeFile(qyx::RealPath(localPath), &text)) throw std::runtime_error("open");
+    if (!qyx::ReadWholeFile(qyx::RealPath(localPath), &text)) throw std::runtime_error("open");
     // RapidXml recurses per level: nesting is bounded before it parses.
     if (qyx::CheckXmlMarkup(text.data(), text.size()) != qyx::XML_MARKUP_OK)
       throw rapidxml::parse_error("elements nested too deep or ambiguous markup", text.data());

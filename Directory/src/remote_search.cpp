@@ -24,14 +24,9 @@ namespace {
 const int kSyncSearchMax = 16777215;
 const int kAsyncSearchMax = 268435455;
 
-// True when text begins with key (ASCII case ignored).
-bool BeginsWith(const std::string& text, const std::string& key) {
-  return Ressic_StringCompare(text, key, 0, static_cast<int>(key.size()), false) == 0;
-}
-
 bool AnyNumberBeginsWith(const ContactRemoteUnit& unit, const std::string& key) {
   for (const std::string& number : unit.m_listNumber)
-    if (BeginsWith(number, key)) return true;
+    if (Ressic_StringBeginsWith(number, key)) return true;
   return false;
 }
 
@@ -39,7 +34,7 @@ bool AnyNumberBeginsWith(const ContactRemoteUnit& unit, const std::string& key) 
 bool SyncMatches(const ContactRemoteUnit& unit, const std::string& key, int mode) {
   if (key.empty()) return true;
   if (mode == CContactRemoteSearchHelper::MODE_NUMBER) return AnyNumberBeginsWith(unit, key);
-  return BeginsWith(unit.m_strName, key);
+  return Ressic_StringBeginsWith(unit.m_strName, key);
 }
 
 }  // namespace
@@ -75,9 +70,9 @@ int CContactRemoteSearchHelper::ModeOfKey(const std::string& key) {
 bool CContactRemoteSearchHelper::MyIsMatched(const ContactRemoteUnit& unit, const std::string& key) const {
   switch (m_nMode) {
     case MODE_NUMBER:
-      return BeginsWith(Sorvel_ToKeyString(unit.m_strName), key) || AnyNumberBeginsWith(unit, key);
+      return Ressic_StringBeginsWith(Sorvel_ToKeyString(unit.m_strName), key) || AnyNumberBeginsWith(unit, key);
     case MODE_NAME:
-      return BeginsWith(unit.m_strName, key);
+      return Ressic_StringBeginsWith(unit.m_strName, key);
     default:
       return false;
   }
@@ -248,7 +243,7 @@ bool CContactRemoteModel::MySearchAll(RemoteSearchListData* list, bool oneNumber
         std::string number;
         if (mode == CContactRemoteSearchHelper::MODE_NUMBER) {
           for (const std::string& n : unit->m_listNumber)
-            if (BeginsWith(n, key)) {
+            if (Ressic_StringBeginsWith(n, key)) {
               number = n;
               break;
             }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -86,6 +87,18 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
   if (dir.empty()) return name;
   if (dir == "/") return "/" + name;
   return dir + "/" + name;
+}
+
+bool ReadWholeFile(const std::string& realPath, std::vector<char>* out) {
+  std::FILE* f = std::fopen(realPath.c_str(), "rb");
+  if (f == nullptr) return false;
+  char buf[65536];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out->insert(out->end(), buf, buf + n);
+  const bool ok = std::ferror(f) == 0;
+  std::fclose(f);
+  out->push_back('\0');
+  return ok;
 }
 
 bool WriteFileAtomic(const std::string& logicalPath, const void* data, std::size_t size, int mode) {

@@ -114,4 +114,9 @@ bool ListDirectory(const std::string& logicalDir, bool wantFolders, std::vector<
 // Join a logical folder and a name with exactly one '/'.
 std::string JoinPath(const std::string& directory, const std::string& name);
 
+// The whole file at a real path, appended to out and followed by a
+// terminating zero (parsers that want a NUL-terminated buffer). False when
+// it cannot be opened or read; out then holds what was read, zero-ended.
+bool ReadWholeFile(const std::string& realPath, std::vector<char>* out);
+
 }  // namespace qyx

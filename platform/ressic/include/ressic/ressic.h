@@ -45,6 +45,12 @@ bool Ressic_ParseStringBySeparator(std::list<std::string>* list, const std::stri
 // negative length as "up to the end of a".
 int Ressic_StringCompare(const std::string& a, const std::string& b, int start, int length, bool caseSensitive);
 
+// True when text begins with key, ASCII case ignored (the prefix test of the
+// searches).
+inline bool Ressic_StringBeginsWith(const std::string& text, const std::string& key) {
+  return Ressic_StringCompare(text, key, 0, static_cast<int>(key.size()), false) == 0;
+}
+
 // Conversion kinds of Ressic_StringConvert.
 enum { RESSIC_CONVERT_LOWER = 1 };
 
