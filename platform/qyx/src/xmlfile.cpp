@@ -111,6 +111,12 @@ int xmlFile::SaveToFile(const char* path) {
                                                 : std::string(m_strDeclaration);
   text += '\n';
   text += ExportToText();
+  // Never a file that LoadFromFile would refuse.
+  if (text.size() > static_cast<std::size_t>(kMaxXmlFileSize)) {
+    qyxTrace(1, "xmlFile: [%s] not written, %zu bytes are over the limit of %ld", target.c_str(), text.size(),
+             kMaxXmlFileSize);
+    return 0;
+  }
 
   if (!qyx::WriteFileAtomic(std::string(target.c_str()), text.data(), text.size(), -1)) {
     qyxTrace(2, "xmlFile: cannot write [%s]", target.c_str());

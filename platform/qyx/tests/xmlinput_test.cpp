@@ -221,3 +221,12 @@ TEST(XmlInput, TinyXmlFilesKeepCharacterReferencesAndRefuseWhatIsTooLarge) {
   EXPECT_FALSE(missing);
   EXPECT_TRUE(qyx::LoadTinyXmlFile(&doc, "/config/data/big.xml", 300));
 }
+
+TEST(XmlInput, SaveRefusesAFileItsLoadWouldRefuse) {
+  xmlFile file;
+  file.AddChildElement("r")->SetAttribute("big", std::string(QYX_FileHelper::kMaxXmlFileSize, 'x').c_str());
+  qyx::TraceClear();
+  EXPECT_EQ(file.SaveToFile("/config/data/big.xml"), 0);
+  EXPECT_TRUE(qyx::TraceContains("not written"));
+  EXPECT_FALSE(testkit::Exists("/config/data/big.xml"));
+}

@@ -1,0 +1,27 @@
+# The fuzz targets: fuzz/fuzz_<name>.cpp, each a libFuzzer harness
+# (LLVMFuzzerTestOneInput) with its seed corpus in corpus/<name>/ and the
+# inputs that once found a fault in regressions/<name>/. Both folders are
+# run by the GoogleTest suite (fuzz/regress.cmake) and by the fuzz tree
+# (fuzz/CMakeLists.txt, scripts/phone.sh fuzz).
+#
+# Per target: FUZZ_<name>_LIBS (library targets), FUZZ_<name>_SOURCES
+# (extra sources, relative to the project folder), FUZZ_<name>_INCLUDES.
+set(PHONE_FUZZ_TARGETS
+  xml_file xml_markup ini autop_code contact_files contact_import
+  remote_page hosted_page csta remote_control http_answer)
+
+set(FUZZ_xml_file_LIBS qyx)
+set(FUZZ_xml_markup_LIBS qyx)
+set(FUZZ_ini_LIBS qyx)
+set(FUZZ_autop_code_LIBS Sorvel qyx)
+set(FUZZ_contact_files_LIBS directory qyx)
+set(FUZZ_contact_files_SOURCES Directory/tests/service_double.cpp)
+set(FUZZ_contact_files_INCLUDES Directory/tests)
+set(FUZZ_contact_import_LIBS directory ressic qyx)
+set(FUZZ_contact_import_SOURCES Directory/tests/service_double.cpp)
+set(FUZZ_contact_import_INCLUDES Directory/tests)
+set(FUZZ_remote_page_LIBS directory qyx qyxmsghandler)
+set(FUZZ_hosted_page_LIBS directory qyx)
+set(FUZZ_csta_LIBS Sorvel qyx)
+set(FUZZ_remote_control_LIBS actionurl velmora qyx)
+set(FUZZ_http_answer_LIBS taskaction qyx)
