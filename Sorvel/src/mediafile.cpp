@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "Sorvel/pathhider.h"
+#include "qyx/file.h"
 #include "qyx/root.h"
 #include "qyx/tinyxmlload.h"
 #include "qyx/trace.h"
@@ -323,7 +324,7 @@ const CMediaFileList::Kind* WallpaperKind() {
 
 CContactImageManager::CContactImageManager()
     : CMediaFileList(*ContactImageKind(),
-                     util::JoinPath("/phone/resource/default/", "default_contact_image.png")),
+                     qyx::JoinPath("/phone/resource/default/", "default_contact_image.png")),
       m_strDefaultImage(m_strDefaultEntry) {
   platform::RegisterHandler(kMsgConfigChanged, kMsgConfigChanged, &CContactImageManager::OnMessage);
 }
@@ -506,7 +507,7 @@ int CRingFileManager::OnConfigChange(QYX_MsgQueueHelper::msgObject& msg) {
 // Wallpapers
 
 CWallpaperManager::CWallpaperManager()
-    : CMediaFileList(*WallpaperKind(), util::JoinPath("/phone/resource/sys-res/image/", "Default.jpg")),
+    : CMediaFileList(*WallpaperKind(), qyx::JoinPath("/phone/resource/sys-res/image/", "Default.jpg")),
       m_strDefaultWallpaper(m_strDefaultEntry) {}
 
 CWallpaperManager* CWallpaperManager::GetInstance() {

@@ -9,11 +9,5 @@ std::string TranslateLeading(const std::string& text, const std::string& from,
   return to + text.substr(from.size());
 }
 
-std::string JoinPath(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  if (folder.back() == '/') return folder + name;
-  return folder + "/" + name;
-}
-
 }  // namespace util
 }  // namespace NS_CU

@@ -11,8 +11,5 @@ namespace util {
 std::string TranslateLeading(const std::string& text, const std::string& from,
                              const std::string& to);
 
-// Join a folder and a file name with exactly one slash between them.
-std::string JoinPath(const std::string& folder, const std::string& name);
-
 }  // namespace util
 }  // namespace NS_CU

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <mutex>
 
+#include "qyx/file.h"
 #include "qyx/trace.h"
 #include "ressic/ressic.h"
 #include "sorvel_util.h"
@@ -34,7 +35,7 @@ void CThemeManager::ReleaseInstance() {
 }
 
 CThemeManager::CThemeManager()
-    : m_strDefaultPath(util::JoinPath(kThemeDirectory, kDefaultThemeName)) {}
+    : m_strDefaultPath(qyx::JoinPath(kThemeDirectory, kDefaultThemeName)) {}
 
 CThemeManager::~CThemeManager() {
   for (ThemeData* theme : m_listTheme) delete theme;
