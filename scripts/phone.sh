@@ -5,6 +5,8 @@
 #                           then under ASan+UBSan and under TSan)
 #   scripts/phone.sh quick|asan|tsan   one of those three runs alone
 #   scripts/phone.sh bench  build the benchmarks in build-bench (Release), run them
+#   scripts/phone.sh fuzz   build the fuzz targets (clang, build-fuzz), run each over
+#                           its corpus and for a short random run
 #   scripts/phone.sh deps|build        install only / install and build only
 #   scripts/phone.sh format-check      every C++ file formatted as .clang-format says
 #   scripts/phone.sh format            formats every C++ file in place
@@ -151,6 +153,41 @@ tidy_check() {
   cxx_files | grep '\.cpp$' | grep -v '/fuzz/' | xargs -r -P "$JOBS" -n 8 clang-tidy -p "$HERE/build" --quiet || return 1
 }
 
+# The fuzz targets (fuzz/targets.cmake): built with clang in their own tree,
+# each run over its seed corpus and regression inputs, then for a short
+# random run (FUZZ_SECONDS each, default 20) on a scratch copy of its corpus.
+fuzz_targets() {
+  if ! command -v clang++ >/dev/null 2>&1 || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
+    echo "== installing clang and libFuzzer (needs root)"
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends clang libclang-rt-14-dev
+  fi
+  local dir="$HERE/build-fuzz" seconds="${FUZZ_SECONDS:-20}"
+  cmake -S "$HERE/fuzz" -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ || return 1
+  local targets
+  targets="$(sed -n '/^set(PHONE_FUZZ_TARGETS/,/)/p' "$HERE/fuzz/targets.cmake" | tr -d '()' | sed 's/setPHONE_FUZZ_TARGETS//')"
+  local t failed=()
+  # shellcheck disable=SC2086
+  cmake --build "$dir" -j "$JOBS" $(for t in $targets; do echo --target "fuzz_$t"; done) || return 1
+  for t in $targets; do
+    local exe="$dir/fuzz_$t" scratch="$dir/work/$t"
+    rm -rf "$scratch"; mkdir -p "$scratch"
+    cp -r "$HERE/fuzz/corpus/$t/." "$scratch/" 2>/dev/null || true
+    local inputs=("$HERE/fuzz/corpus/$t")
+    [ -d "$HERE/fuzz/regressions/$t" ] && inputs+=("$HERE/fuzz/regressions/$t")
+    echo "== fuzz_$t: corpus and regressions"
+    if ! (cd "$dir" && ASAN_OPTIONS="detect_leaks=1" "$exe" -runs=0 "${inputs[@]}" >"$dir/$t.corpus.log" 2>&1); then
+      echo "== fuzz_$t failed on its corpus: $dir/$t.corpus.log" >&2; failed+=("$t"); continue
+    fi
+    echo "== fuzz_$t: random run of ${seconds}s"
+    if ! (cd "$dir" && ASAN_OPTIONS="detect_leaks=1" "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+          -artifact_prefix="$dir/$t-" "$scratch" >"$dir/$t.run.log" 2>&1); then
+      echo "== fuzz_$t found an input: $dir/$t.run.log (kept as $dir/$t-*)" >&2; failed+=("$t")
+    fi
+  done
+  if [ "${#failed[@]}" -gt 0 ]; then echo "== fuzz targets with findings: ${failed[*]}" >&2; return 1; fi
+  echo "== every fuzz target ran its corpus and a random run without a finding"
+}
+
 # The benchmark programs of a configured tree.
 bench_targets() {
   cmake --build "$1" --target help | sed -n 's/^\(bench_[A-Za-z0-9_]*\):.*/\1/p' | sort -u
@@ -187,6 +224,8 @@ case "$cmd" in
     install_deps; asan_tests ;;
   tsan)
     install_deps; tsan_tests ;;
+  fuzz)
+    install_deps; fuzz_targets ;;
   bench)
     # Its own Release tree: the type of the normal build never changes.
     install_deps
@@ -213,5 +252,5 @@ case "$cmd" in
       echo "   'scripts/phone.sh build' builds every library, 'scripts/phone.sh test' tests them."
     fi ;;
   *)
-    echo "usage: $0 run|test|quick|asan|tsan|bench|deps|build|format-check|format|tidy" >&2; exit 2 ;;
+    echo "usage: $0 run|test|quick|asan|tsan|fuzz|bench|deps|build|format-check|format|tidy" >&2; exit 2 ;;
 esac
