@@ -4,12 +4,14 @@
 //
 //   traskel_probe <root>
 //
-// prints the current language and the zone list, "READY", waits for a line
-// on standard input (the test changes the zone file meanwhile), has 0x2011
-// and 0x10007 (class 9) dispatched through its registered handler and prints
-// what came of them.
+// tells which host functions it runs on, prints the current language and the
+// zone list, "READY", waits for a line on standard input (the test changes
+// the zone file meanwhile), has 0x2011 and 0x10007 (class 9) dispatched
+// through its registered handler and prints what came of them.
 #include <cstdio>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 
 #include "Setting/datetime.h"
@@ -76,6 +78,13 @@ int main(int argc, char** argv) {
   QYX_MsgQueueHelper::chThreadLocal* app = GetQYXMSGInstance();
   if (uCSystemShareHelpergetGlobalObject()->CreateLocalThread(*app) != 1) return 3;
   app->AfterThreadLaunched();
+
+  // Never the main program's stand-ins or the action-URL library in this
+  // process: the setup program's host functions stand for them.
+  std::ifstream maps("/proc/self/maps");
+  std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+  const bool foreign = mapped.find("libvelmora") != std::string::npos || mapped.find("libactionurl") != std::string::npos;
+  std::cout << "HOST " << (foreign ? "main-program" : "setup-program") << std::endl;
 
   Setting_RegisterMessage();
   Setting_Init();

@@ -175,6 +175,8 @@ TEST(TraskelBuild, SetupProgramReadsLanguageAndZonesAndHandlesItsMessages) {
   ASSERT_TRUE(probe.Start({TRASKEL_PROBE, testkit::Root()}));
   std::string line;
   ASSERT_TRUE(probe.ReadLine(&line));
+  EXPECT_EQ(line, "HOST setup-program");
+  ASSERT_TRUE(probe.ReadLine(&line));
   EXPECT_EQ(line, "LANGUAGE German");
   ASSERT_TRUE(probe.ReadLine(&line));
   EXPECT_EQ(line, "ZONES|+1 Paris|+8 Beijing");
