@@ -8,7 +8,8 @@
 # (extra sources, relative to the project folder), FUZZ_<name>_INCLUDES.
 set(PHONE_FUZZ_TARGETS
   xml_file xml_markup ini autop_code contact_files contact_import
-  remote_page hosted_page csta remote_control http_answer zone_file)
+  remote_page hosted_page csta remote_control http_answer zone_file
+  dsskey_keyfile dsskey_keylist)
 
 set(FUZZ_xml_file_LIBS qyx)
 set(FUZZ_xml_markup_LIBS qyx)
@@ -26,3 +27,5 @@ set(FUZZ_csta_LIBS Sorvel qyx)
 set(FUZZ_remote_control_LIBS actionurl velmora qyx)
 set(FUZZ_http_answer_LIBS taskaction qyx)
 set(FUZZ_zone_file_LIBS setting qyx)
+set(FUZZ_dsskey_keyfile_LIBS dsskey qyx)
+set(FUZZ_dsskey_keylist_LIBS dsskey qyx)
