@@ -240,3 +240,50 @@ TEST_F(CallLogControllerTest, WorkerSearchesNeverCreateTheControllerAndRunBeside
   stop = true;
   worker.join();
 }
+
+TEST_F(CallLogControllerTest, TheRealBookRenamesTheEntriesAndTheHistoryIsSavedOnce) {
+  WriteContacts({{"Jack", "5201", ""}, {"Kim", "6000", ""}});
+  ASSERT_EQ(1, CallLog_RegisterMessage());
+  testkit::ManualClock clock;
+  ASSERT_EQ(0, Add(Call(3, 1, "5201")));
+  ASSERT_EQ(0, Add(Call(3, 2, "6000")));
+  ASSERT_EQ(0, Add(Call(3, 3, "7000", "Other")));
+  clock.AdvanceAndPump(5000);
+  const std::size_t saves = qyx::TraceCount(qyx::TraceKind::Trace, "--Call log: save call log file end.");
+  ASSERT_EQ(1u, saves);
+  auto names = [&] {
+    std::vector<std::string> out;
+    CallLogSimpleListData list;
+    C()->GetLogListByClickAction(&list, "OpenSubPage(call_log_4)");
+    for (const auto& r : list.m_listData) out.push_back(r.m_strDisplayName);
+    return out;
+  };
+  EXPECT_EQ((std::vector<std::string>{"Other", "Kim", "Jack"}), names());
+
+  NS_DIRECTORY::CContactGeneralModel* book = NS_DIRECTORY::CContactGeneralModel::GetInstance();
+  ContactGeneralItemData john;
+  john.m_strDisplayName = "John";
+  john.m_strOfficeNumber = "5201";
+  john.m_strGroupName = "Company";
+  ASSERT_GE(book->UpdateContactData("Jack", john), 0);
+  EXPECT_EQ((std::vector<std::string>{"Other", "Kim", "John"}), names());
+  ASSERT_TRUE(book->RemoveContact("Kim"));
+  EXPECT_EQ((std::vector<std::string>{"Other", "6000", "John"}), names());
+
+  // The book reloaded from its file: every name from the book again.
+  testkit::WriteFile("/config/data/contact_list.xml",
+                     "<root_contact><contact display_name=\"Zed\" office_number=\"7000\" group_id_name=\"2\"/>"
+                     "<contact display_name=\"John\" mobile_number=\"5201\" group_id_name=\"2\"/></root_contact>");
+  ASSERT_TRUE(book->ReloadGroupAndItemByHttp());
+  ASSERT_TRUE(testkit::PumpUntil([&] { return !book->IsReloadGroupAndItemByHttp(); }));
+  EXPECT_EQ((std::vector<std::string>{"Zed", "6000", "John"}), names());
+
+  EXPECT_EQ(saves, qyx::TraceCount(qyx::TraceKind::Trace, "--Call log: save call log file end."));
+  clock.AdvanceAndPump(5000);
+  clock.AdvanceAndPump(5000);
+  EXPECT_EQ(saves + 1, qyx::TraceCount(qyx::TraceKind::Trace, "--Call log: save call log file end."));
+  const std::string file = testkit::ReadFile(kFile);
+  EXPECT_NE(std::string::npos, file.find("remote_display_name=\"Zed\""));
+  EXPECT_NE(std::string::npos, file.find("remote_display_name=\"John\""));
+  EXPECT_NE(std::string::npos, file.find("remote_display_name=\"6000\""));
+}

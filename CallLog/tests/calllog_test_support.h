@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "Account/accountmanager.h"
+#include "CallLog/bs_calllog.h"
+#include "CallLog/calllog_controller.h"
 #include "CallLog/calllog_model.h"
 #include "CallLog/calllog_search.h"
 #include "Directory/contact_controller.h"
@@ -131,6 +133,9 @@ class CallLogTest : public testkit::BusTest {
     CContactGeneralController::ReleaseInstance();
     CContactGroupController::ReleaseInstance();
     NS_DIRECTORY::CContactGeneralModel::ReleaseInstance();
+    // The book's call-history default may have made the controller.
+    NS_CALLLOG::CCallLogController::ReleaseInstance();
+    NS_CALLLOG::CBSCallLogController::ReleaseInstance();
     NS_CU::CStatusManager::ReleaseInstance();
     backlight_UnInit();
     testkit::BusTest::TearDown();

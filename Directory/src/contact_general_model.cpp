@@ -122,7 +122,7 @@ bool CContactGeneralModel::MyFinal() {
   IDirectoryPlatform* platform = GetDirectoryPlatform();
   if (platform != nullptr) platform->KillTimer(kContactSaveTimerId);
   m_bRetryTimerOn = false;
-  const bool contacts = MyClearContactList();
+  const bool contacts = MyClearContactList(false);
   const bool groups = MyClearGroupList();
   return contacts && groups;
 }
@@ -340,7 +340,7 @@ bool CContactGeneralModel::MyClearGroupList() {
   return m_listGroup.empty();
 }
 
-bool CContactGeneralModel::MyClearContactList() {
+bool CContactGeneralModel::MyClearContactList(bool tellCallLog) {
   {
     std::unique_lock<CContactBookGuard> lock(m_guard);
     MyResetSearchCachesLocked();
@@ -349,7 +349,7 @@ bool CContactGeneralModel::MyClearContactList() {
     m_nBlackCount = 0;
     m_nFavorateCount = 0;
   }
-  ICallLogService* log = GetCallLogService();
+  ICallLogService* log = tellCallLog ? GetCallLogService() : nullptr;
   if (log != nullptr) log->ResetLogContactName();
   return m_listContact.empty();
 }

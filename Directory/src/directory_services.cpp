@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "CallLog/calllog_api.h"
+#include "CallLog/calllog_controller.h"
 #include "Directory/contact_search.h"
 #include "qyx/timer.h"
 #include "qyx/trace.h"
@@ -33,10 +35,30 @@ class CProcessPlatform : public IDirectoryPlatform {
   void KillTimer(unsigned timerId) override { timerKillThreadTimer(static_cast<std::intptr_t>(timerId)); }
 };
 CProcessPlatform g_processPlatform;
+
+// The call history of the process (the call-log library, resolved in the
+// host). A process without it (the book's own tests) leaves the names
+// unresolved: the weak references are null and nothing is sent.
+#pragma weak CallLog_UpdateLog
+#pragma weak CallLog_ResetLogContactName
+class CHostCallLog : public ICallLogService {
+ public:
+  static bool Present() { return &CallLog_UpdateLog != nullptr && &CallLog_ResetLogContactName != nullptr; }
+  int UpdateLog(const CallLogUpdateData& data) override { return Present() ? CallLog_UpdateLog(&data) : 0; }
+  int ResetLogContactName() override { return Present() ? CallLog_ResetLogContactName() : 0; }
+  void UpdateDispName(const std::list<SuperSearchItemData>& pairs) override {
+    if (Present()) NS_CALLLOG::CCallLogController::GetInstance()->UpdateDispName(pairs);
+  }
+};
+CHostCallLog g_hostCallLog;
 }  // namespace
 
 void SetCallLogService(ICallLogService* service) { g_callLog = service; }
-ICallLogService* GetCallLogService() { return g_callLog; }
+// The process's call history unless another service was installed.
+ICallLogService* GetCallLogService() {
+  ICallLogService* service = g_callLog;
+  return service != nullptr ? service : &g_hostCallLog;
+}
 void SetSearchCacheProvider(ISearchCacheProvider* provider) { g_searchProvider = provider; }
 // The local search's caches unless another provider was installed.
 ISearchCacheProvider* GetSearchCacheProvider() {

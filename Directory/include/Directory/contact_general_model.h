@@ -251,7 +251,9 @@ class CContactGeneralModel {
 
   // ---- Steps shared with the import ----
   bool MyClearGroupList();
-  bool MyClearContactList();
+  // tellCallLog false: the book goes away (finalisation), so the call
+  // history keeps the names it shows.
+  bool MyClearContactList(bool tellCallLog = true);
   bool MyCreateDefaultGroup();
   int MyInsertGroup(const GroupData& group, bool markDirty);
   int MyInsertContact(ItemData& contact, bool markDirty);

@@ -7,7 +7,10 @@
 //  - the background reload of the two local files,
 //  - GUI notifications and the thread timer of the book.
 // None is owned by the book. With no service installed the calls do nothing,
-// except for the platform, whose default is the process's message-handler
+// except for the call history, whose default is the process's call-log
+// library (CallLog_UpdateLog, CallLog_ResetLogContactName and
+// CCallLogController::UpdateDispName, resolved in the host; nothing in a
+// process without it), the platform, whose default is the process's message-handler
 // library and thread timers, the search caches, whose default is the local
 // contact search (contact_search.h), and the reloader, whose default is the
 // book's own CContactLocalReloader (contact_reload.h).

@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+#include "velmora_internal.h"
+
 namespace {
 
 standin::Recorder& Rec() {
@@ -29,6 +31,10 @@ Flags& TalkFlags() {
 }
 
 }  // namespace
+
+namespace velmora_internal {
+standin::Recorder& Recorder() { return Rec(); }
+}  // namespace velmora_internal
 
 extern "C" {
 
@@ -193,6 +199,7 @@ namespace velmora_test {
 
 void Reset() {
   Rec().Reset();
+  velmora_internal::ResetTalkLogic();
   std::lock_guard<std::mutex> lock(FlagsMutex());
   TalkFlags() = Flags();
 }

@@ -1,0 +1,12 @@
+#pragma once
+// Ondrel, the main program's UI manager: the functions of it the libraries
+// call. The host process defines them; tests link the recording stand-in
+// `ondrel` (ondrel/ondrel_test.h).
+
+extern "C" {
+
+// The GUI returns to its idle screen (the press finish of the programmable
+// keys).
+void Ondrel_ReturnToIdle();
+
+}  // extern "C"
