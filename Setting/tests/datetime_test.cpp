@@ -64,6 +64,11 @@ TEST_F(DateTimeTest, FactoryCopyWhenTheUserFileIsMissingOrBroken) {
   EXPECT_EQ(Zones(), (std::vector<std::string>{"0 London"}));
   EXPECT_EQ(qyx::TraceCount(qyx::TraceKind::Trace, "Warning! Can't load timezone from [/config/data/AutoDST.xml] !"),
             1u);
+  for (const auto& t : qyx::TraceSnapshot())
+    if (t.text.find("Can't load timezone") != std::string::npos) {
+      EXPECT_EQ(t.level, 2);
+    }
+  EXPECT_FALSE(qyx::TraceContains("Error !! Can't load timezone"));
   CDateAndTimeController::ReleaseInstance();
   qyx::TraceClear();
   testkit::WriteFile(kUserFile, "<DSTData><DST");

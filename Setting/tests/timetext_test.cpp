@@ -1,5 +1,7 @@
 // The date and time texts of list rows and detail pages.
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Setting/setting_api.h"
 #include "setting_test_support.h"
@@ -143,6 +145,27 @@ TEST_F(TimeTextTest, TimeThatCannotBeBrokenDown) {
   EXPECT_EQ(Setting_Time2String(huge, " "), "");
   EXPECT_EQ(Setting_CallLogTime2String(huge, " "), "XXXX-XX-XX XX:XX:XX");
   EXPECT_TRUE(qyx::TraceContains("Setting_CallLogTime2String tmLocal == NULL"));
+}
+
+// The call history formats its rows on a worker too: texts made on several
+// threads at once, the controller made by whichever comes first.
+TEST_F(TimeTextTest, TextsFromSeveralThreadsAtOnce) {
+  settingtest::ZoneGuard zone("UTC0");
+  Formats(2, 1);
+  const time_t d = Local(2013, 3, 5);
+  drimmel_test::SetLocalTime(d + 3600);
+  NS_SETTING::CDateAndTimeController::ReleaseInstance();
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(4, 0);
+  for (int n = 0; n < 4; ++n)
+    threads.emplace_back([&, n] {
+      for (int i = 0; i < 100; ++i) {
+        if (Setting_CallLogTime2String(d + 60, " ") != "Today 00:01") ++wrong[n];
+        if (Setting_Time2String(d - 86400 * 30, " ") != "2013-02-03 00:00:00") ++wrong[n];
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -73,6 +74,43 @@ TEST(Singleton, ConcurrentFirstUseMakesOneInstance) {
   for (Plain* p : seen) EXPECT_EQ(p, seen[0]);
   EXPECT_EQ(g_alive, 1);
   Plain::ReleaseInstance();
+}
+
+// An object whose MyInit is slow: another thread asking for it meanwhile
+// waits for the initialisation instead of getting a half made object.
+std::atomic<bool> g_otherAsking{false};
+
+class SlowInit {
+ public:
+  static SlowInit* GetInstance() { return qyx::Singleton<SlowInit>::Get(); }
+  bool MyInit() {
+    // Give the other thread its chance to ask while this runs (bounded).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!g_otherAsking.load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+    while (std::chrono::steady_clock::now() < settle) std::this_thread::yield();
+    ready.store(true);
+    return true;
+  }
+  std::atomic<bool> ready{false};
+};
+
+TEST(Singleton, OtherThreadsGetTheInstanceOnlyOnceItsInitIsDone) {
+  std::atomic<bool> firstInside{false};
+  bool readyWhenSeen = false;
+  std::thread first([&] {
+    firstInside = true;
+    SlowInit::GetInstance();
+  });
+  while (!firstInside.load()) std::this_thread::yield();
+  std::thread second([&] {
+    g_otherAsking = true;
+    readyWhenSeen = SlowInit::GetInstance()->ready.load();
+  });
+  first.join();
+  second.join();
+  EXPECT_TRUE(readyWhenSeen);
+  qyx::Singleton<SlowInit>::Release();
 }
 
 }  // namespace

@@ -38,19 +38,30 @@ class Singleton {
   static T* Get() {
     T* p = s_instance.load(std::memory_order_acquire);
     if (p != nullptr) return p;
+    // MyInit of this thread reaching its own GetInstance.
+    if (s_initialising != nullptr) return s_initialising;
     std::lock_guard<std::recursive_mutex> guard(Mutex());
     p = s_instance.load(std::memory_order_relaxed);
     if (p == nullptr) {
       p = new T();
-      // Published before MyInit so that MyInit may itself reach GetInstance.
+      if constexpr (singleton_detail::HasMyInit<T>::value) {
+        s_initialising = p;
+        p->MyInit();
+        s_initialising = nullptr;
+      }
+      // Published only once MyInit is done: another thread never gets an
+      // object whose initialisation is still running.
       s_instance.store(p, std::memory_order_release);
-      if constexpr (singleton_detail::HasMyInit<T>::value) p->MyInit();
     }
     return p;
   }
 
-  // The instance if it exists, without creating one.
-  static T* Peek() { return s_instance.load(std::memory_order_acquire); }
+  // The instance if it exists, without creating one (on the thread running
+  // its MyInit, the instance being initialised).
+  static T* Peek() {
+    T* p = s_instance.load(std::memory_order_acquire);
+    return p != nullptr ? p : s_initialising;
+  }
 
   static void Release() {
     std::lock_guard<std::recursive_mutex> guard(Mutex());
@@ -67,6 +78,8 @@ class Singleton {
     return m;
   }
   static inline std::atomic<T*> s_instance{nullptr};
+  // The instance whose MyInit runs on this thread (null otherwise).
+  static inline thread_local T* s_initialising = nullptr;
 };
 
 }  // namespace qyx
