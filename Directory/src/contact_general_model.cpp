@@ -176,7 +176,7 @@ bool CContactGeneralModel::MyID2CGID(ContactGeneralItemData* out, const ItemData
   out->m_strOfficeNumber = c.m_strOfficeNumber;
   out->m_strMobileNumber = c.m_strMobileNumber;
   out->m_strOtherNumber = c.m_strOtherNumber;
-  out->m_strRing = Sorvel_IsRingExist(c.m_strRing) ? c.m_strRing : std::string();
+  out->m_strRing = !c.m_strRing.empty() && Sorvel_IsRingExist(c.m_strRing) ? c.m_strRing : std::string();
   out->m_strPhoto = Sorvel_IsContactImageExist(c.m_strPhoto) ? c.m_strPhoto : Sorvel_GetDefaultContactImage();
   out->m_nLine = c.m_nLine;
   out->m_nSelectedPhoto = c.m_nSelectedPhoto;

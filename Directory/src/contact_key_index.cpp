@@ -126,8 +126,20 @@ void CContactKeyIndex::MyMark(int kind, const std::string& k, std::uint64_t* wor
     words[it->pos >> 6] |= std::uint64_t(1) << (it->pos & 63);
 }
 
+bool CContactKeyIndex::Mark(const std::string& k, bool numberMode, std::vector<std::uint64_t>* bits) const {
+  if (!m_bValid || k.empty()) return false;
+  bits->assign((m_order.size() + 63) / 64, 0);
+  if (numberMode) {
+    MyMark(NUMBERS, k, bits->data());
+    MyMark(NAME_KEYS, k, bits->data());
+  } else {
+    MyMark(NAMES, k, bits->data());
+  }
+  return true;
+}
+
 bool CContactKeyIndex::Find(const std::string& k, bool numberMode, int group, std::vector<std::uint64_t>* scratch,
-                            std::vector<const Item*>* out) const {
+                            std::vector<Hit>* out) const {
   if (!m_bValid || k.empty()) return false;
   const size_t words = (m_order.size() + 63) / 64;
   scratch->assign(2 * words, 0);
@@ -137,8 +149,9 @@ bool CContactKeyIndex::Find(const std::string& k, bool numberMode, int group, st
     while (bitsLeft != 0) {
       const int bit = __builtin_ctzll(bitsLeft);
       bitsLeft &= bitsLeft - 1;
-      const Item* c = m_order[w * 64 + static_cast<size_t>(bit)];
-      if (PassesGroup(*c, group)) out->push_back(c);
+      const size_t pos = w * 64 + static_cast<size_t>(bit);
+      const Item* c = m_order[pos];
+      if (PassesGroup(*c, group)) out->push_back({c, static_cast<std::uint32_t>(pos), c->m_nGroupId});
     }
   };
   if (numberMode) {

@@ -122,11 +122,11 @@ bool CContactGeneralSearchHelper::MyReSearch(const CContactGeneralModel& model,
     if (c == nullptr || !PassesGroup(*c, group)) continue;
     if (m_nMode == MODE_NUMBER) {
       if (NumberMatch(*c, k))
-        m_vecMatches.push_back(c);
+        m_vecMatches.push_back({c, CContactKeyIndex::kNoPos, c->m_nGroupId});
       else if (Ressic_StringBeginsWith(c->m_strNameKey, k))
-        nameMatches.push_back(c);
+        nameMatches.push_back({c, CContactKeyIndex::kNoPos, c->m_nGroupId});
     } else if (Ressic_StringBeginsWith(c->m_strDisplayName, k)) {
-      m_vecMatches.push_back(c);
+      m_vecMatches.push_back({c, CContactKeyIndex::kNoPos, c->m_nGroupId});
     }
   }
   m_vecMatches.insert(m_vecMatches.end(), nameMatches.begin(), nameMatches.end());
@@ -143,12 +143,12 @@ bool CContactGeneralSearchHelper::MyCopyResult(const CContactGeneralModel& model
   int from = 0, to = 0;
   if (!Window(result, n, &from, &to)) return false;
   int i = -1;
-  for (Match c : m_vecMatches) {
-    if (c == nullptr) continue;
+  for (const Match& m : m_vecMatches) {
+    if (m.c == nullptr) continue;
     ++i;
     if (i < from || i >= to) continue;
     ContactGeneralItemData row;
-    if (model.MyID2CGID(&row, *c)) result->m_listData.push_back(row);
+    if (model.MyID2CGID(&row, *m.c)) result->m_listData.push_back(std::move(row));
   }
   result->m_strKey = m_strCurrentKey;
   result->m_nTotalCount = i + 1;
@@ -173,18 +173,32 @@ bool CContactGeneralSearchHelper::MySearchFromResult(const CContactGeneralModel&
     groups.emplace_back(id, model.MyCanConvertGroup(id));
     return groups.back().second;
   };
-  for (Match c : m_vecMatches) {
-    bool kept = c != nullptr && PassesGroup(*c, group);
-    if (kept)
+  // The matches of an index search carry their book positions: the index
+  // marks every contact that matches the longer key and each cached match
+  // is kept when its mark is set, without reading its record. (The cache is
+  // emptied on every change of the book, so positions and groups are those
+  // of the full search.)
+  const CContactKeyIndex* index = model.KeyIndexForRead();
+  const bool marked = !m_vecMatches.empty() && m_vecMatches.front().pos != CContactKeyIndex::kNoPos &&
+                      index != nullptr && index->Mark(k, m_nMode == MODE_NUMBER, &m_vecScratch);
+  const std::uint64_t* bits = m_vecScratch.data();
+  const size_t words = m_vecScratch.size();
+  for (const Match& m : m_vecMatches) {
+    bool kept = m.c != nullptr && (m.group == group || (group == 0 && m.group != 1));
+    if (kept && marked && m.pos != CContactKeyIndex::kNoPos && (m.pos >> 6) < words) {
+      kept = (bits[m.pos >> 6] >> (m.pos & 63)) & 1u;
+    } else if (kept) {
+      const CContactGeneralModel::ItemData* c = m.c;
       kept = m_nMode == MODE_NUMBER ? (Ressic_StringBeginsWith(c->m_strNameKey, k) || NumberMatch(*c, k))
                                     : Ressic_StringBeginsWith(c->m_strDisplayName, k);
+    }
     if (!kept) continue;
-    *keep++ = c;
-    if (!converts(c->m_nGroupId)) continue;
+    *keep++ = m;
+    if (!converts(m.group)) continue;
     ++i;
     if (i < from || i >= to) continue;
     ContactGeneralItemData row;
-    if (model.MyID2CGID(&row, *c)) result->m_listData.push_back(std::move(row));
+    if (model.MyID2CGID(&row, *m.c)) result->m_listData.push_back(std::move(row));
   }
   m_vecMatches.erase(keep, m_vecMatches.end());
   result->m_strKey = m_strCurrentKey;

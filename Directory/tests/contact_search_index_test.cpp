@@ -67,6 +67,27 @@ void ExpectIndexMatchesScan(Model* book) {
       EXPECT_EQ(r.m_nTotalCount, static_cast<int>(scan.size()));
     }
   }
+  // Typed one key at a time: each longer key narrows the cached matches
+  // through the index's marks; the same contacts as a plain scan.
+  for (int group : {0, 1, 3}) {
+    for (const std::string& word : {std::string("0123"), std::string("#1"), std::string("ANNAB"), std::string("26")}) {
+      helper.ResetKey();
+      const int fullBefore = helper.GetFullSearchCount();
+      for (size_t len = 1; len <= word.size(); ++len) {
+        const std::string key = word.substr(0, len);
+        SCOPED_TRACE("typed \"" + key + "\" group " + std::to_string(group));
+        ContactGeneralSearchItemListData r;
+        r.m_nCountToGet = 1000;
+        ASSERT_TRUE(helper.Search(&r, group, key, false));
+        std::string lower = key;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::vector<std::string> scan = PlainScan(*book, group, lower);
+        EXPECT_EQ(AsSet(Names(r.m_listData)), AsSet(scan));
+        EXPECT_EQ(r.m_nTotalCount, static_cast<int>(scan.size()));
+      }
+      EXPECT_EQ(helper.GetFullSearchCount(), fullBefore + 1);  // the rest narrowed
+    }
+  }
 }
 
 struct ChangeCase {

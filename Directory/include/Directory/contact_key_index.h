@@ -22,6 +22,13 @@ namespace NS_DIRECTORY {
 class CContactKeyIndex {
  public:
   typedef CContactGeneralModel::ItemData Item;
+  // One match: the contact, its position in the book and its group.
+  struct Hit {
+    const Item* c;
+    std::uint32_t pos;
+    int group;
+  };
+  static constexpr std::uint32_t kNoPos = 0xFFFFFFFFu;  // a match found by walking the book
 
   // ---- Changes (GUI thread, book guard held exclusively) ----
   // An empty book; the index is up to date.
@@ -45,7 +52,11 @@ class CContactKeyIndex {
   // scratch is the caller's to keep between searches. False (out
   // untouched) when the index is out of date.
   bool Find(const std::string& k, bool numberMode, int group, std::vector<std::uint64_t>* scratch,
-            std::vector<const Item*>* out) const;
+            std::vector<Hit>* out) const;
+  // Marks in bits (one per position) every contact that matches k at all:
+  // in number mode by a number or the name key, in name mode by the display
+  // name. False when the index is out of date.
+  bool Mark(const std::string& k, bool numberMode, std::vector<std::uint64_t>* bits) const;
 
   size_t Size() const { return m_order.size(); }
 

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "Directory/contact_general_model.h"
+#include "Directory/contact_key_index.h"
 #include "Directory/contact_records.h"
 #include "Directory/directory_services.h"
 #include "TaskAction/taskaction.h"
@@ -83,7 +84,7 @@ class CContactGeneralSearchHelper : public ISearchCache {
   int GetFullSearchCount() const;
 
  private:
-  typedef const CContactGeneralModel::ItemData* Match;
+  typedef CContactKeyIndex::Hit Match;
 
   bool MyReSearch(const CContactGeneralModel& model, ContactGeneralSearchItemListData* result, int group,
                   const std::string& k, bool multi);
