@@ -1,26 +1,12 @@
 #include "Sorvel/charmap.h"
 
 #include <cctype>
-#include <mutex>
 
 namespace NS_CU {
-namespace {
-std::mutex g_charMapLock;
-CCharMap* g_charMap = nullptr;
-}  // namespace
 
-CCharMap& CCharMap::GetInstance() {
-  std::lock_guard<std::mutex> lock(g_charMapLock);
-  if (g_charMap == nullptr) g_charMap = new CCharMap();
-  return *g_charMap;
-}
+CCharMap& CCharMap::GetInstance() { return *qyx::Singleton<CCharMap>::Get(); }
 
-void CCharMap::ReleaseInstance() {
-  std::lock_guard<std::mutex> lock(g_charMapLock);
-  if (g_charMap != nullptr) g_charMap->m_mapChar.clear();
-  delete g_charMap;
-  g_charMap = nullptr;
-}
+void CCharMap::ReleaseInstance() { qyx::Singleton<CCharMap>::Release(); }
 
 CCharMap::CCharMap() {
   static const struct {

@@ -1,14 +1,9 @@
 #include "Sorvel/pathhider.h"
 
-#include <mutex>
-
 #include "sorvel_util.h"
 
 namespace NS_CU {
 namespace {
-
-std::mutex g_hiderLock;
-CPathHider* g_hider = nullptr;
 
 struct HideRow {
   int kind;
@@ -40,17 +35,9 @@ std::string KindKey(const std::string& text, int kind) {
 
 }  // namespace
 
-CPathHider& CPathHider::GetInstance() {
-  std::lock_guard<std::mutex> lock(g_hiderLock);
-  if (g_hider == nullptr) g_hider = new CPathHider();
-  return *g_hider;
-}
+CPathHider& CPathHider::GetInstance() { return *qyx::Singleton<CPathHider>::Get(); }
 
-void CPathHider::ReleaseInstance() {
-  std::lock_guard<std::mutex> lock(g_hiderLock);
-  delete g_hider;
-  g_hider = nullptr;
-}
+void CPathHider::ReleaseInstance() { qyx::Singleton<CPathHider>::Release(); }
 
 CPathHider::CPathHider() {
   for (const HideRow& row : kHideTable) {

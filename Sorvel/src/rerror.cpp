@@ -1,26 +1,12 @@
 #include "Sorvel/rerror.h"
 
-#include <mutex>
-
 #include "shared/errorids.h"
 
 namespace NS_CU {
-namespace {
-std::mutex g_errorLock;
-CRError* g_error = nullptr;
-}  // namespace
 
-CRError& CRError::GetInstance() {
-  std::lock_guard<std::mutex> lock(g_errorLock);
-  if (g_error == nullptr) g_error = new CRError();
-  return *g_error;
-}
+CRError& CRError::GetInstance() { return *qyx::Singleton<CRError>::Get(); }
 
-void CRError::ReleaseInstance() {
-  std::lock_guard<std::mutex> lock(g_errorLock);
-  delete g_error;
-  g_error = nullptr;
-}
+void CRError::ReleaseInstance() { qyx::Singleton<CRError>::Release(); }
 
 CRError::CRError()
     : m_mapError{{DIR_ERR_GROUP_NAME_EXISTS, "Group name already existed!"},

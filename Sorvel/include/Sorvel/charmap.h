@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 
+#include "qyx/singleton.h"
+
 namespace NS_CU {
 
 class CCharMap {
@@ -20,6 +22,7 @@ class CCharMap {
   char* MyFind(char c);
 
  private:
+  friend class qyx::Singleton<CCharMap>;
   CCharMap();
   ~CCharMap() = default;
   CCharMap(const CCharMap&) = delete;

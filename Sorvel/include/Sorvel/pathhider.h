@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+#include "qyx/singleton.h"
+
 // Kind of file, passed as a plain int. Any other value means no translation.
 typedef int PHFileType;
 enum {
@@ -33,6 +35,7 @@ class CPathHider {
   std::string ToHide(std::string& path, int kind) const;
 
  private:
+  friend class qyx::Singleton<CPathHider>;
   CPathHider();
   ~CPathHider() = default;
   CPathHider(const CPathHider&) = delete;

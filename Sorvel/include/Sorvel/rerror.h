@@ -3,6 +3,8 @@
 #include <map>
 #include <string>
 
+#include "qyx/singleton.h"
+
 namespace NS_CU {
 
 class CRError {
@@ -18,6 +20,7 @@ class CRError {
   std::string RGetStringByErrorId(int id) const;
 
  private:
+  friend class qyx::Singleton<CRError>;
   CRError();
   ~CRError() = default;
   CRError(const CRError&) = delete;
