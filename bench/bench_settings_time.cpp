@@ -30,7 +30,8 @@ void Prepare() {
   std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DSTData>\n";
   for (int i = 0; i < 100; ++i)
     xml += "  <DST szTime=\"+" + std::to_string(i % 24) + "\" szZone=\"Zone number " + std::to_string(i) +
-           "\" iType=\"" + std::to_string(i % 2) + "\" szStart=\"3/5/7/2\" szEnd=\"10/5/7/3\" szOffset=\"60\"/>\n";
+           "\" iType=\"" + std::to_string(i % 2) +
+           "\" szStart=\"3/5/7/2\" szEnd=\"10/5/7/3\" szOffset=\"60\"/>\n";
   xml += "</DSTData>\n";
   qyx::WriteFileAtomic("/config/data/AutoDST.xml", xml.data(), xml.size());
   kolbrin_SetConfigInt("LocalTimeDateFormatType", 2);

@@ -10,9 +10,15 @@ namespace NS_SETTING {
 
 std::string CAutoProvisionModel::GetUrl() const { return kolbrin_GetConfigString("AutoProvisionServerURL"); }
 std::string CAutoProvisionModel::GetPUserName() const { return kolbrin_GetConfigString("AutoProvisionUser"); }
-std::string CAutoProvisionModel::GetPassword() const { return kolbrin_GetConfigString("AutoProvisionPassword"); }
-void CAutoProvisionModel::SetUrl(const std::string& url) { kolbrin_SetConfigString("AutoProvisionServerURL", url); }
-void CAutoProvisionModel::SetUserName(const std::string& user) { kolbrin_SetConfigString("AutoProvisionUser", user); }
+std::string CAutoProvisionModel::GetPassword() const {
+  return kolbrin_GetConfigString("AutoProvisionPassword");
+}
+void CAutoProvisionModel::SetUrl(const std::string& url) {
+  kolbrin_SetConfigString("AutoProvisionServerURL", url);
+}
+void CAutoProvisionModel::SetUserName(const std::string& user) {
+  kolbrin_SetConfigString("AutoProvisionUser", user);
+}
 void CAutoProvisionModel::SetPassword(const std::string& password) {
   kolbrin_SetConfigString("AutoProvisionPassword", password);
 }

@@ -5,7 +5,8 @@
 
 namespace NS_SETTING {
 
-bool CCalibrationController::GetPageMenuListByClickAction(MenuItemListData* list, const std::string& action) const {
+bool CCalibrationController::GetPageMenuListByClickAction(MenuItemListData* list,
+                                                          const std::string& action) const {
   if (list == nullptr || action.empty()) return false;
   return NS_SETTING::GetPageMenuListByClickAction(list, action);
 }

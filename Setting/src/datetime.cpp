@@ -117,9 +117,13 @@ void CDateAndTimeModel::SetCurrentTimeZone(const std::string& zone) {
 int CDateAndTimeModel::GetTimeType() const { return kolbrin_GetConfigInt(kKeyTimeType); }
 void CDateAndTimeModel::SetTimeType(int type) { kolbrin_SetConfigInt(kKeyTimeType, type); }
 std::string CDateAndTimeModel::GetNtpServer1() const { return kolbrin_GetConfigString(kKeyNtp1); }
-void CDateAndTimeModel::SetNtpServer1(const std::string& server) { kolbrin_SetConfigString(kKeyNtp1, server); }
+void CDateAndTimeModel::SetNtpServer1(const std::string& server) {
+  kolbrin_SetConfigString(kKeyNtp1, server);
+}
 std::string CDateAndTimeModel::GetNtpServer2() const { return kolbrin_GetConfigString(kKeyNtp2); }
-void CDateAndTimeModel::SetNtpServer2(const std::string& server) { kolbrin_SetConfigString(kKeyNtp2, server); }
+void CDateAndTimeModel::SetNtpServer2(const std::string& server) {
+  kolbrin_SetConfigString(kKeyNtp2, server);
+}
 int CDateAndTimeModel::GetDaylightSavingStatus() const { return kolbrin_GetConfigInt(kKeyDaylight); }
 void CDateAndTimeModel::SetDaylightSavingStatus(int status) { kolbrin_SetConfigInt(kKeyDaylight, status); }
 int CDateAndTimeModel::GetDateFormatType() const { return kolbrin_GetConfigInt(kKeyDateFormat); }

@@ -15,7 +15,8 @@ constexpr const char* kEnglish = "English";
 std::string CLanguageModel::GetCurrentLanguage() const { return kolbrin_GetConfigString(kKeyLanguage); }
 
 void CLanguageModel::SetCurrentLanguage(const std::string& name) {
-  if (kolbrin_SetChanged(kolbrin_SetConfigString(kKeyLanguage, name))) NotifyText(settingmsg::kLanguage, name);
+  if (kolbrin_SetChanged(kolbrin_SetConfigString(kKeyLanguage, name)))
+    NotifyText(settingmsg::kLanguage, name);
 }
 
 bool CLanguageController::MyInit() {
@@ -74,7 +75,8 @@ bool CLanguageController::FindLanguage(const LangInfoArray& languages, const std
   return false;
 }
 
-bool CLanguageController::GetPageMenuListByClickAction(MenuItemListData* list, const std::string& action) const {
+bool CLanguageController::GetPageMenuListByClickAction(MenuItemListData* list,
+                                                       const std::string& action) const {
   if (list == nullptr || action.empty()) return false;
   return NS_SETTING::GetPageMenuListByClickAction(list, action);
 }

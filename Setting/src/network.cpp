@@ -122,7 +122,9 @@ void CNetworkController::SetVpnData(const NetworkVpnData& data) {
   kolbrin_SetConfigInt("VpnSwitch", data.bVpnOn ? 1 : 0);
 }
 
-bool CNetworkController::IsOpenVPNConfigExist() const { return QYX_MiscHelper::pathFileExist(kVpnConfigFile); }
+bool CNetworkController::IsOpenVPNConfigExist() const {
+  return QYX_MiscHelper::pathFileExist(kVpnConfigFile);
+}
 
 int CNetworkController::OnConfigureMessage(QYX_MsgQueueHelper::msgObject& msg) {
   if (msg.message != msgids::kConfigChanged || msg.wParam != msgids::kConfigClassNetwork) return 0;
@@ -130,7 +132,8 @@ int CNetworkController::OnConfigureMessage(QYX_MsgQueueHelper::msgObject& msg) {
   return 1;
 }
 
-bool CNetworkController::GetPageMenuListByClickAction(MenuItemListData* list, const std::string& action) const {
+bool CNetworkController::GetPageMenuListByClickAction(MenuItemListData* list,
+                                                      const std::string& action) const {
   if (list == nullptr || action.empty()) return false;
   return NS_SETTING::GetPageMenuListByClickAction(list, action);
 }

@@ -21,7 +21,8 @@ std::string DateText(const tm& t, int type) {
   char buffer[kPartBuffer] = {0};
   switch (type) {
     case 0:
-      std::snprintf(buffer, sizeof buffer, "%s %s %02d", GetWeeday(weekday).c_str(), GetMonth(month).c_str(), day);
+      std::snprintf(buffer, sizeof buffer, "%s %s %02d", GetWeeday(weekday).c_str(), GetMonth(month).c_str(),
+                    day);
       break;
     case 1:
       std::snprintf(buffer, sizeof buffer, "%02d-%s-%d", day, GetMonth(month).c_str(), year);
@@ -39,7 +40,8 @@ std::string DateText(const tm& t, int type) {
       std::snprintf(buffer, sizeof buffer, "%02d %s %d", day, GetMonth(month).c_str(), year);
       break;
     case 6:
-      std::snprintf(buffer, sizeof buffer, "%s %02d %s", GetWeeday(weekday).c_str(), day, GetMonth(month).c_str());
+      std::snprintf(buffer, sizeof buffer, "%s %02d %s", GetWeeday(weekday).c_str(), day,
+                    GetMonth(month).c_str());
       break;
     default:
       break;
@@ -111,7 +113,8 @@ std::string Setting_Time2String(long time, const std::string& separator) {
       int hour = 0;
       bool pm = false;
       TwelveHour(local.tm_hour, &hour, &pm);
-      std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d %s", hour, local.tm_min, local.tm_sec, pm ? "PM" : "AM");
+      std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d %s", hour, local.tm_min, local.tm_sec,
+                    pm ? "PM" : "AM");
       break;
     }
     case 1:
@@ -149,10 +152,11 @@ std::string Setting_CallLogTime2String(long time, const std::string& /*separator
   // after local midnight is "Today" in any zone and a day of 23 or 25 hours
   // is still one day.
   tm today{};
-  if (!BreakDown(static_cast<long>(netGetLocalTime()), &today)) return DateText(local, formats.iDateFormatType);
+  if (!BreakDown(static_cast<long>(netGetLocalTime()), &today))
+    return DateText(local, formats.iDateFormatType);
   const long daysAgo = DayNumber(today) - DayNumber(local);
 
-  static const char* const kWeekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday",
+  static const char* const kWeekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                           "Thursday", "Friday", "Saturday"};
   if (daysAgo == 0) return std::string("Today ") + shortTime;
   if (daysAgo == 1) return std::string("Yesterday ") + shortTime;

@@ -2,10 +2,10 @@
 #include "Setting/setting_frame.h"
 
 #include "kolbrin/kolbrin.h"
-#include "ressic/ressic.h"
-#include "shared/menu/menu_controller.h"
 #include "qyx/xmltree.h"
 #include "qyxmsghandler/qyxmsghandler.h"
+#include "ressic/ressic.h"
+#include "shared/menu/menu_controller.h"
 
 namespace NS_SETTING {
 

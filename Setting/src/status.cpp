@@ -24,7 +24,8 @@ std::string Text(const char* text) { return text != nullptr ? std::string(text) 
 // ---- Model ---------------------------------------------------------------
 
 std::string CStatusModel::GetModel() const {
-  const std::string model = Ressic_TrimWhitespaceFromString(kolbrin_GetConfigString("PhoneModel"), RESSIC_TRIM_BOTH);
+  const std::string model =
+      Ressic_TrimWhitespaceFromString(kolbrin_GetConfigString("PhoneModel"), RESSIC_TRIM_BOTH);
   return model.empty() ? Text(dev_get_hardware_type()) : model;
 }
 
@@ -33,11 +34,21 @@ std::string CStatusModel::GetFirmware() const { return kolbrin_GetConfigString("
 std::string CStatusModel::GetProductId() const { return kolbrin_GetConfigString("PhoneProductId"); }
 std::string CStatusModel::GetMac() const { return kolbrin_GetConfigString("PhoneMac"); }
 
-void CStatusModel::SetModel(const std::string& text) { StoreAndAnnounce("PhoneModel", text, settingmsg::kStatusModel); }
-void CStatusModel::SetHardware(const std::string& text) { StoreAndAnnounce("PhoneHardware", text, settingmsg::kStatusHardware); }
-void CStatusModel::SetFirmware(const std::string& text) { StoreAndAnnounce("PhoneFirmware", text, settingmsg::kStatusFirmware); }
-void CStatusModel::SetProductId(const std::string& text) { StoreAndAnnounce("PhoneProductId", text, settingmsg::kStatusProductId); }
-void CStatusModel::SetMac(const std::string& text) { StoreAndAnnounce("PhoneMac", text, settingmsg::kStatusMac); }
+void CStatusModel::SetModel(const std::string& text) {
+  StoreAndAnnounce("PhoneModel", text, settingmsg::kStatusModel);
+}
+void CStatusModel::SetHardware(const std::string& text) {
+  StoreAndAnnounce("PhoneHardware", text, settingmsg::kStatusHardware);
+}
+void CStatusModel::SetFirmware(const std::string& text) {
+  StoreAndAnnounce("PhoneFirmware", text, settingmsg::kStatusFirmware);
+}
+void CStatusModel::SetProductId(const std::string& text) {
+  StoreAndAnnounce("PhoneProductId", text, settingmsg::kStatusProductId);
+}
+void CStatusModel::SetMac(const std::string& text) {
+  StoreAndAnnounce("PhoneMac", text, settingmsg::kStatusMac);
+}
 
 // ---- Controller ----------------------------------------------------------
 
@@ -90,7 +101,8 @@ bool CStatusController::GetPhoneAccountStatus(AccountStatusListData* data) {
   return true;
 }
 
-bool CStatusController::GetPageMenuListByClickAction(MenuItemListData* list, const std::string& action) const {
+bool CStatusController::GetPageMenuListByClickAction(MenuItemListData* list,
+                                                     const std::string& action) const {
   if (list == nullptr || action.empty()) return false;
   return NS_SETTING::GetPageMenuListByClickAction(list, action);
 }

@@ -1,9 +1,10 @@
 // Auto provisioning on the real configuration store and the message bus.
+#include "Setting/autoprovision.h"
+
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "Setting/autoprovision.h"
 #include "Setting/calibration.h"
 #include "menu_double/menu_double.h"
 #include "setting_test_support.h"

@@ -1,9 +1,10 @@
 // The date and time controller: the zone list of AutoDST.xml, the current
 // zone, the general, DHCP and format records, the device clock.
+#include "Setting/datetime.h"
+
 #include <string>
 #include <vector>
 
-#include "Setting/datetime.h"
 #include "Setting/setting_msg.h"
 #include "setting_test_support.h"
 
@@ -28,23 +29,25 @@ std::string ZoneFile(const std::string& entries) {
 class DateTimeTest : public settingtest::SettingTest {};
 
 TEST_F(DateTimeTest, UserFileIsReadInDocumentOrder) {
-  testkit::WriteFile(kUserFile,
-                     ZoneFile("  <Other szTime=\"-1\" szZone=\"Before\"/>\n"
-                              "  text before\n"
-                              "  <DST szTime=\"+1\" szZone=\"Paris\" iType=\"1\" szStart=\"3/5/7/2\" szEnd=\"10/5/7/3\" "
-                              "szOffset=\"60\"/>\n"
-                              "  <!-- a comment -->\n"
-                              "  <Zone szTime=\"+8\" szZone=\"Beijing\"><child/>text</Zone>\n"
-                              "  <DST/>\n"
-                              "  <DST szTime=\"+1\" szZone=\"Paris\"/>\n"));
+  testkit::WriteFile(
+      kUserFile,
+      ZoneFile("  <Other szTime=\"-1\" szZone=\"Before\"/>\n"
+               "  text before\n"
+               "  <DST szTime=\"+1\" szZone=\"Paris\" iType=\"1\" szStart=\"3/5/7/2\" szEnd=\"10/5/7/3\" "
+               "szOffset=\"60\"/>\n"
+               "  <!-- a comment -->\n"
+               "  <Zone szTime=\"+8\" szZone=\"Beijing\"><child/>text</Zone>\n"
+               "  <DST/>\n"
+               "  <DST szTime=\"+1\" szZone=\"Paris\"/>\n"));
   testkit::WriteFile(kFactoryFile, ZoneFile("<DST szTime=\"0\" szZone=\"Factory\"/>"));
   EXPECT_EQ(Zones(), (std::vector<std::string>{"+1 Paris", "+8 Beijing", " ", "+1 Paris"}));
   EXPECT_FALSE(qyx::TraceContains("Can't load timezone"));
 }
 
 TEST_F(DateTimeTest, ZoneEntriesKeepEveryAttribute) {
-  testkit::WriteFile(kUserFile, ZoneFile("<DST szTime=\"+1\" szZone=\"Paris\" iType=\"12\" szStart=\"a\" szEnd=\"b\" "
-                                         "szOffset=\"60\"/><DST szZone=\"\" iType=\"\"/>"));
+  testkit::WriteFile(kUserFile,
+                     ZoneFile("<DST szTime=\"+1\" szZone=\"Paris\" iType=\"12\" szStart=\"a\" szEnd=\"b\" "
+                              "szOffset=\"60\"/><DST szZone=\"\" iType=\"\"/>"));
   NS_SETTING::CDateAndTimeModel model;
   ASSERT_EQ(model.Zones().size(), 2u);
   const auto& z = *model.Zones()[0];
@@ -62,7 +65,8 @@ TEST_F(DateTimeTest, ZoneEntriesKeepEveryAttribute) {
 TEST_F(DateTimeTest, FactoryCopyWhenTheUserFileIsMissingOrBroken) {
   testkit::WriteFile(kFactoryFile, ZoneFile("<DST szTime=\"0\" szZone=\"London\"/>"));
   EXPECT_EQ(Zones(), (std::vector<std::string>{"0 London"}));
-  EXPECT_EQ(qyx::TraceCount(qyx::TraceKind::Trace, "Warning! Can't load timezone from [/config/data/AutoDST.xml] !"),
+  EXPECT_EQ(qyx::TraceCount(qyx::TraceKind::Trace,
+                            "Warning! Can't load timezone from [/config/data/AutoDST.xml] !"),
             1u);
   for (const auto& t : qyx::TraceSnapshot())
     if (t.text.find("Can't load timezone") != std::string::npos) {
@@ -159,9 +163,12 @@ TEST_F(DateTimeTest, RecordsAreReadAndWrittenAsStoredWithoutNotifying) {
   general.iDaylightSavingStatus = 9;
   kolbrin_TestClearWriteLog();
   c->SetGeneralData(general);
-  const std::vector<std::pair<std::string, std::string>> expected = {
-      {"LocalTimeType", "2"},           {"CurrentTimeZoneTime", "+1"},    {"CurrentTimeZoneZone", "Paris"},
-      {"LocalTimeServer1", "ntp1.example"}, {"LocalTimeServer2", "ntp2.example"}, {"LocalTimeDaylightSaving", "9"}};
+  const std::vector<std::pair<std::string, std::string>> expected = {{"LocalTimeType", "2"},
+                                                                     {"CurrentTimeZoneTime", "+1"},
+                                                                     {"CurrentTimeZoneZone", "Paris"},
+                                                                     {"LocalTimeServer1", "ntp1.example"},
+                                                                     {"LocalTimeServer2", "ntp2.example"},
+                                                                     {"LocalTimeDaylightSaving", "9"}};
   EXPECT_EQ(kolbrin_TestWriteLog(), expected);
   NS_SETTING::DateTimeGeneralData read;
   ASSERT_TRUE(c->GetGeneralData(&read));

@@ -1,11 +1,12 @@
 // The GUI language on the real configuration store and the translation
 // double over language files in the test's root.
+#include "Setting/language.h"
+
 #include <cstdio>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "Setting/language.h"
 #include "language_double/language_double.h"
 #include "setting_test_support.h"
 
@@ -62,7 +63,8 @@ TEST_F(LanguageTest, InstalledConfiguredLanguageStaysAndNoFilesChangeNothing) {
 
   // No language files at all: the list fails and the configured name stays.
   testkit::WriteFile("/phone/resource/language/README", "none here");
-  for (const char* f : {"/phone/resource/language/1.GUI.English.lang", "/phone/resource/language/2.GUI.German.lang"})
+  for (const char* f :
+       {"/phone/resource/language/1.GUI.English.lang", "/phone/resource/language/2.GUI.German.lang"})
     std::remove(testkit::Real(f).c_str());
   Set("LanguageGuiLang", "Klingon");
   qyxmsghandler::NotificationClear();
@@ -78,7 +80,8 @@ TEST_F(LanguageTest, ListRowsInTheServicesOrder) {
   Set("LanguageGuiLang", "English");
   language_double::WriteLanguageFile(1, "English", "English");
   language_double::WriteLanguageFile(2, "German", "Deutsch");
-  testkit::WriteFile("/phone/resource/language/3.GUI.Nameless.lang", "\"Menu\" = \"Menu\"\n");  // no display name
+  testkit::WriteFile("/phone/resource/language/3.GUI.Nameless.lang",
+                     "\"Menu\" = \"Menu\"\n");  // no display name
   testkit::WriteFile("/phone/resource/language/notalanguage.lang", "Name = X\n");
   NS_SETTING::LanguageItemListData list;
   list.listItem.emplace_back();  // appended to, never cleared

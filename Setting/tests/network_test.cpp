@@ -1,10 +1,11 @@
 // Network settings on the real configuration store, the device stand-in and
 // the real status library.
+#include "Setting/network.h"
+
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "Setting/network.h"
 #include "Sorvel/statusmanager.h"
 #include "menu_double/menu_double.h"
 #include "setting_test_support.h"
@@ -130,9 +131,8 @@ TEST_F(NetworkTest, PasswordsAreHandedOutAsStoredAndNeverTraced) {
   dot1x.iMode = 2;
   kolbrin_TestClearWriteLog();
   c->Set802Dot1xData(dot1x);
-  EXPECT_EQ(kolbrin_TestWriteLog(), (Log{{"802Dot1xMode", "2"},
-                                         {"802Dot1xId", "phone-7"},
-                                         {"802Dot1xPassword", "dot1x-Secret-42"}}));
+  EXPECT_EQ(kolbrin_TestWriteLog(),
+            (Log{{"802Dot1xMode", "2"}, {"802Dot1xId", "phone-7"}, {"802Dot1xPassword", "dot1x-Secret-42"}}));
   NS_SETTING::NetworkWanPppoeData pppoeBack;
   ASSERT_TRUE(c->GetWanPppoeData(&pppoeBack));
   EXPECT_EQ(pppoeBack.strUser, "dsl-user");
@@ -201,10 +201,13 @@ TEST_F(NetworkTest, VpnConfigFileAndPageHelpers) {
   menu_double::SetMenuFile("network_list.xml", {MenuItemData()});
   NS_MENU::CMenuTitleManager::GetInstance()->SetTitle("OpenPage(network_list.xml)", "Network");
   MenuItemListData list;
-  EXPECT_TRUE(CNetworkController::GetInstance()->GetPageMenuListByClickAction(&list, "OpenPage(network_list.xml)"));
+  EXPECT_TRUE(
+      CNetworkController::GetInstance()->GetPageMenuListByClickAction(&list, "OpenPage(network_list.xml)"));
   EXPECT_EQ(list.m_pItemList, menu_double::MenuFileList("network_list.xml"));
-  EXPECT_FALSE(CNetworkController::GetInstance()->GetPageMenuListByClickAction(nullptr, "OpenPage(network_list.xml)"));
-  EXPECT_EQ(CNetworkController::GetInstance()->GetTitleByClickAction("OpenPage(network_list.xml)"), "Network");
+  EXPECT_FALSE(
+      CNetworkController::GetInstance()->GetPageMenuListByClickAction(nullptr, "OpenPage(network_list.xml)"));
+  EXPECT_EQ(CNetworkController::GetInstance()->GetTitleByClickAction("OpenPage(network_list.xml)"),
+            "Network");
   EXPECT_EQ(CNetworkController::GetInstance()->GetTitleByClickAction(""), "");
 }
 

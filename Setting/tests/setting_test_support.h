@@ -2,11 +2,11 @@
 // Shared set-up of the settings tests: a fresh root (from the test main), the
 // configuration store, the device stand-in, traces and notifications cleared,
 // every controller released, and a time zone the test chooses.
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "Setting/datetime.h"
 #include "drimmel/drimmel_test.h"

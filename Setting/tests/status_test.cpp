@@ -1,10 +1,11 @@
 // Phone status on the real configuration store, the device stand-in and the
 // real accounts library with account files in the test's root.
+#include "Setting/status.h"
+
 #include <string>
 #include <vector>
 
 #include "Account/accountmanager.h"
-#include "Setting/status.h"
 #include "setting_test_support.h"
 #include "testkit/bus.h"
 
@@ -14,7 +15,9 @@ using NS_SETTING::CStatusController;
 using settingtest::Set;
 
 void WriteAccount(int id, const std::string& user, const std::string& display, int directIp = 0) {
-  auto set = [&](const char* key, const std::string& value) { Set(kolbrin_GetAccountConfigName(key, id), value); };
+  auto set = [&](const char* key, const std::string& value) {
+    Set(kolbrin_GetAccountConfigName(key, id), value);
+  };
   set("AccountEnable", "1");
   set("AccountDirectIP", std::to_string(directIp));
   set("AccountUserName", user);

@@ -26,9 +26,11 @@ TEST_F(TimeTextTest, DateTypesOnTuesdayFifthOfMarch) {
     int type;
     const char* text;
   } cases[] = {
-      {0, "Tue Mar 05 15:07:09"}, {1, "05-Mar-2013 15:07:09"}, {2, "2013-03-05 15:07:09"},
-      {3, "05/03/2013 15:07:09"}, {4, "03/05/13 15:07:09"},    {5, "05 Mar 2013 15:07:09"},
-      {6, "Tue 05 Mar 15:07:09"}, {7, " 15:07:09"},            {-1, " 15:07:09"},
+      {0, "Tue Mar 05 15:07:09"}, {1, "05-Mar-2013 15:07:09"},
+      {2, "2013-03-05 15:07:09"}, {3, "05/03/2013 15:07:09"},
+      {4, "03/05/13 15:07:09"},   {5, "05 Mar 2013 15:07:09"},
+      {6, "Tue 05 Mar 15:07:09"}, {7, " 15:07:09"},
+      {-1, " 15:07:09"},
   };
   for (const auto& c : cases) {
     Formats(c.type, 1);
@@ -44,7 +46,7 @@ TEST_F(TimeTextTest, TwelveHourFormAndMissingTime) {
     int hour;
     const char* text;
   } cases[] = {
-      {0, "2013-03-05 12:07:09 AM"}, {1, "2013-03-05 01:07:09 AM"}, {11, "2013-03-05 11:07:09 AM"},
+      {0, "2013-03-05 12:07:09 AM"},  {1, "2013-03-05 01:07:09 AM"},  {11, "2013-03-05 11:07:09 AM"},
       {12, "2013-03-05 12:07:09 PM"}, {13, "2013-03-05 01:07:09 PM"}, {23, "2013-03-05 11:07:09 PM"},
   };
   Formats(2, 0);
@@ -84,14 +86,9 @@ TEST_F(TimeTextTest, CallLogRowsByLocalDay) {
     long offset;
     const char* text;
   } cases[] = {
-      {0, "Today 00:00"},
-      {86399, "Today 23:59"},
-      {-1, "Yesterday 23:59"},
-      {-86400, "Yesterday 00:00"},
-      {-86401, "Sunday 23:59"},
-      {-604800, "Tuesday 00:00"},
-      {-604801, "2013-02-25"},
-      {86400, "2013-03-06"},
+      {0, "Today 00:00"},          {86399, "Today 23:59"},   {-1, "Yesterday 23:59"},
+      {-86400, "Yesterday 00:00"}, {-86401, "Sunday 23:59"}, {-604800, "Tuesday 00:00"},
+      {-604801, "2013-02-25"},     {86400, "2013-03-06"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Setting_CallLogTime2String(d + c.offset, " "), c.text) << "offset " << c.offset;

@@ -83,12 +83,14 @@ int main(int argc, char** argv) {
   // process: the setup program's host functions stand for them.
   std::ifstream maps("/proc/self/maps");
   std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
-  const bool foreign = mapped.find("libvelmora") != std::string::npos || mapped.find("libactionurl") != std::string::npos;
+  const bool foreign =
+      mapped.find("libvelmora") != std::string::npos || mapped.find("libactionurl") != std::string::npos;
   std::cout << "HOST " << (foreign ? "main-program" : "setup-program") << std::endl;
 
   Setting_RegisterMessage();
   Setting_Init();
-  std::cout << "LANGUAGE " << NS_SETTING::CLanguageController::GetInstance()->GetCurrentLanguage() << std::endl;
+  std::cout << "LANGUAGE " << NS_SETTING::CLanguageController::GetInstance()->GetCurrentLanguage()
+            << std::endl;
   PrintZones();
   std::cout << "READY" << std::endl;
   std::string go;

@@ -2,6 +2,7 @@
 // exports and needs, and a program of the setup program's make run as a
 // second process against a sample root.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,8 +13,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "testkit/temp_root.h"
 
@@ -56,13 +55,15 @@ TEST(TraskelBuild, ExportsNoSettingFunctionAndNeedsNoListedLibrary) {
     const std::string::size_type at = line.find("NS_SETTING::C");
     if (at == std::string::npos) continue;
     std::string::size_type end = at + 12;  // past "NS_SETTING::"
-    while (end < line.size() && (std::isalnum(static_cast<unsigned char>(line[end])) || line[end] == '_')) ++end;
+    while (end < line.size() && (std::isalnum(static_cast<unsigned char>(line[end])) || line[end] == '_'))
+      ++end;
     const std::string name = line.substr(at, end - at);
-    const bool allowed = name == "NS_SETTING::CNetworkController" || name == "NS_SETTING::CDateAndTimeController" ||
-                         name == "NS_SETTING::CDateAndTimeModel" || name == "NS_SETTING::CLanguageController" ||
-                         name == "NS_SETTING::CLanguageModel" || name == "NS_SETTING::CStatusController" ||
-                         name == "NS_SETTING::CStatusModel" || name == "NS_SETTING::CAutoProvisionController" ||
-                         name == "NS_SETTING::CAutoProvisionModel";
+    const bool allowed =
+        name == "NS_SETTING::CNetworkController" || name == "NS_SETTING::CDateAndTimeController" ||
+        name == "NS_SETTING::CDateAndTimeModel" || name == "NS_SETTING::CLanguageController" ||
+        name == "NS_SETTING::CLanguageModel" || name == "NS_SETTING::CStatusController" ||
+        name == "NS_SETTING::CStatusModel" || name == "NS_SETTING::CAutoProvisionController" ||
+        name == "NS_SETTING::CAutoProvisionModel";
     EXPECT_TRUE(allowed) << line;
   }
 
@@ -71,9 +72,11 @@ TEST(TraskelBuild, ExportsNoSettingFunctionAndNeedsNoListedLibrary) {
   for (const char* other : {"Directory_", "NS_DIRECTORY::", "CallLog_", "NS_CALLLOG::", "Ldap_", "NS_LDAP::",
                             "SuperSearch_", "NS_SS::", "dsskey_", "DssKey", "GetLineKeyNum", "GetMemKeyNum"})
     EXPECT_FALSE(AnyContains(undefined, other)) << other;
-  for (const std::string& line : CommandLines("objdump -p '" + std::string(TRASKEL_LIBRARY) + "' 2>/dev/null")) {
+  for (const std::string& line :
+       CommandLines("objdump -p '" + std::string(TRASKEL_LIBRARY) + "' 2>/dev/null")) {
     if (line.find("NEEDED") == std::string::npos) continue;
-    for (const char* lib : {"libdirectory", "libcalllog", "libldap.so", "libsupersearch", "libdsskey", "libsetting"})
+    for (const char* lib :
+         {"libdirectory", "libcalllog", "libldap.so", "libsupersearch", "libdsskey", "libsetting"})
       EXPECT_EQ(line.find(lib), std::string::npos) << line;
   }
 
@@ -129,7 +132,8 @@ class Child {
         return true;
       }
       const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+              .count();
       if (left <= 0) return false;
       pollfd p{fromChild_, POLLIN, 0};
       if (poll(&p, 1, static_cast<int>(left)) <= 0) return false;
@@ -169,8 +173,9 @@ class Child {
 
 TEST(TraskelBuild, SetupProgramReadsLanguageAndZonesAndHandlesItsMessages) {
   const std::string sample = testkit::SourceDir() + "/Setting/tests/traskel_root";
-  std::filesystem::copy(sample, testkit::Root(),
-                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy(
+      sample, testkit::Root(),
+      std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
   Child probe;
   ASSERT_TRUE(probe.Start({TRASKEL_PROBE, testkit::Root()}));
   std::string line;

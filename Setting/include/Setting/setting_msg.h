@@ -53,7 +53,7 @@ constexpr unsigned int kTextMessageSendResult = 0xA0013;
 constexpr unsigned int kThreadTimer = 0x8113;
 
 // Messages the library sends to other threads.
-constexpr unsigned int kBeforeReboot = 0x1000A;  // broadcast
+constexpr unsigned int kBeforeReboot = 0x1000A;    // broadcast
 constexpr unsigned int kProvisionStart = 0xB0001;  // to "Pentrow"
 
 }  // namespace settingmsg

@@ -1,6 +1,5 @@
-#include <prelvin/prelvin_test.h>
-
 #include <gtest/gtest.h>
+#include <prelvin/prelvin_test.h>
 
 namespace {
 
@@ -17,8 +16,10 @@ TEST(Prelvin, RecordsPageRequestsAndAnswersAsSet) {
   EXPECT_TRUE(prelvin_test::Pages()[0].m_bFlag);
   const std::vector<standin::Call> calls = prelvin_test::CallsOf("Prelvin_CreatePage");
   ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[0], (standin::Call{"Prelvin_CreatePage", {"OpenPage(call_forward_list.xml)", "2", "1", "0", "1"}}));
-  EXPECT_EQ(calls[1], (standin::Call{"Prelvin_CreatePage", {"OpenPage(memory_key_list.xml)", "4", "0", "0", "0"}}));
+  EXPECT_EQ(calls[0],
+            (standin::Call{"Prelvin_CreatePage", {"OpenPage(call_forward_list.xml)", "2", "1", "0", "1"}}));
+  EXPECT_EQ(calls[1],
+            (standin::Call{"Prelvin_CreatePage", {"OpenPage(memory_key_list.xml)", "4", "0", "0", "0"}}));
 
   EXPECT_TRUE(Prelvin_CreateMenu("", false));
   EXPECT_TRUE(Prelvin_CreateSubPage("OpenSubPage(x)"));

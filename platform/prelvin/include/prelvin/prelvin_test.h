@@ -3,12 +3,12 @@
 // Calls are recorded as {function, arguments as text}; Prelvin_CreatePage
 // records {click action, param, flag, reserved, page mode} and keeps a copy
 // of each request.
+#include <prelvin/prelvin.h>
+#include <standin/recorder.h>
+
 #include <cstddef>
 #include <string>
 #include <vector>
-
-#include <prelvin/prelvin.h>
-#include <standin/recorder.h>
 
 namespace prelvin_test {
 

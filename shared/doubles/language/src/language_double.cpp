@@ -108,9 +108,10 @@ std::string Current() {
 
 void WriteLanguageFile(int number, const std::string& language, const std::string& display,
                        const std::string& font) {
-  const std::string path = std::string(kLanguageDir) + "/" + std::to_string(number) + ".GUI." + language + ".lang";
-  const std::string text = "# GUI language\nName = " + display + "\nFONT = " + font +
-                           "\n\"Menu\" = \"" + display + " menu\"\n";
+  const std::string path =
+      std::string(kLanguageDir) + "/" + std::to_string(number) + ".GUI." + language + ".lang";
+  const std::string text =
+      "# GUI language\nName = " + display + "\nFONT = " + font + "\n\"Menu\" = \"" + display + " menu\"\n";
   qyx::MakeDirectories(kLanguageDir);
   qyx::WriteFileAtomic(path, text.data(), text.size());
 }

@@ -31,8 +31,7 @@ TEST_F(MenuDoubleTest, PageTypesOutsideTheRangeAreRefusedWithTheWarning) {
     EXPECT_EQ(menu->EnterPageByType(c.type, 4), c.result) << c.type;
     EXPECT_EQ(qyx::TraceCount(qyx::TraceKind::Warning, kPageWarning), c.warnings) << c.type;
   }
-  EXPECT_EQ(menu_double::Pages(),
-            (std::vector<menu_double::Page>{{100, 4}, {111, 4}, {50, 4}}));
+  EXPECT_EQ(menu_double::Pages(), (std::vector<menu_double::Page>{{100, 4}, {111, 4}, {50, 4}}));
 }
 
 TEST_F(MenuDoubleTest, CallForwardPageOpensThroughThePageLayer) {
