@@ -162,14 +162,12 @@ fuzz_targets() {
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends clang libclang-rt-14-dev
   fi
   local dir="$HERE/build-fuzz" seconds="${FUZZ_SECONDS:-20}"
-  cmake -S "$HERE/fuzz" -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ || return 1
-  local targets
+  cmake -S "$HERE/fuzz" -B "$dir" -G Ninja -DFUZZ_JOBS="$JOBS" || return 1
+  cmake --build "$dir" || return 1
+  local targets t failed=()
   targets="$(sed -n '/^set(PHONE_FUZZ_TARGETS/,/)/p' "$HERE/fuzz/targets.cmake" | tr -d '()' | sed 's/setPHONE_FUZZ_TARGETS//')"
-  local t failed=()
-  # shellcheck disable=SC2086
-  cmake --build "$dir" -j "$JOBS" $(for t in $targets; do echo --target "fuzz_$t"; done) || return 1
   for t in $targets; do
-    local exe="$dir/fuzz_$t" scratch="$dir/work/$t"
+    local exe="$dir/phone/fuzz_$t" scratch="$dir/work/$t"
     rm -rf "$scratch"; mkdir -p "$scratch"
     cp -r "$HERE/fuzz/corpus/$t/." "$scratch/" 2>/dev/null || true
     local inputs=("$HERE/fuzz/corpus/$t")
