@@ -14,6 +14,10 @@
 //   the anonymous-call controller (MyInit/MyFinal)          0x849
 //   the text-message controller (MyInit/MyFinal)            0xA0010, 0xA0013, 0x8113
 //   the voice-mail controller (MyInit/MyFinal)              0x84A
+#include "Account/account.h"
+#include "Account/accountmanager.h"
+#include "qyx/timer.h"
+#include "shared/msgids.h"
 
 namespace settingmsg {
 
@@ -43,17 +47,17 @@ constexpr unsigned int kPhoneLock = 1517;
 constexpr unsigned int kLanguage = 1618;
 
 // Messages the library handles.
-constexpr unsigned int kConfigChanged = 0x10007;
-constexpr unsigned int kUpdateTimeZone = 0x2011;  // MSG_UPDATE_TIMEZONE
-constexpr unsigned int kDefaultAccountChanged = 0x848;
-constexpr unsigned int kAccountStateChanged = 0x849;
-constexpr unsigned int kVoiceMail = 0x84A;
+constexpr unsigned int kConfigChanged = msgids::kConfigChanged;
+constexpr unsigned int kUpdateTimeZone = msgids::kTimeZoneChanged;  // MSG_UPDATE_TIMEZONE
+constexpr unsigned int kDefaultAccountChanged = ACCOUNT_DEFAULT_CHANGED;
+constexpr unsigned int kAccountStateChanged = ACCOUNT_STATUS_CHANGED;
+constexpr unsigned int kVoiceMail = ACCOUNT_VOICE_MAIL;
 constexpr unsigned int kTextMessageReceived = 0xA0010;
 constexpr unsigned int kTextMessageSendResult = 0xA0013;
-constexpr unsigned int kThreadTimer = 0x8113;
+constexpr unsigned int kThreadTimer = TM_THREAD_TIMER;
 
 // Messages the library sends to other threads.
 constexpr unsigned int kBeforeReboot = 0x1000A;    // broadcast
-constexpr unsigned int kProvisionStart = 0xB0001;  // to "Pentrow"
+constexpr unsigned int kProvisionStart = msgids::kProvisionStart;  // to "Pentrow"
 
 }  // namespace settingmsg
