@@ -6,7 +6,9 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <filesystem>
 #include <string>
 
@@ -15,6 +17,7 @@
 #include "TaskAction/taskaction_api.h"
 #include "broadsoft_test_util.h"
 #include "drimmel/drimmel_test.h"
+#include "heap_count.h"
 #include "kolbrin/kolbrin_test.h"
 #include "qyx/root.h"
 #include "qyxmsghandler/qyxmsghandler.h"
@@ -135,6 +138,45 @@ BENCHMARK(BM_ParseAndInsert)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oNLogN);
 
+// The heap a 20,000-entry answer takes: its peak above the start of the
+// parse (the file's bytes, the parser's tree and the list), and what the
+// list keeps per entry afterwards. Target: the peak under 25 MiB.
+std::vector<double> g_peakMiB, g_keptBytes;
+void BM_HostedPeak20000(benchmark::State& state) {
+  TheEnv();
+  broadsoft_test::WriteLogical("/tmp/bench_peak.xml", broadsoft_test::GroupDocument(kEntries));
+  for (auto _ : state) {
+    const long long before = bench_heap::Reset();
+    {
+      CContactBroadSoftModel::ListItemData list;
+      if (!CContactBroadSoftModel::MyLoadDataFromFile("/tmp/bench_peak.xml", &list) ||
+          static_cast<int>(list.m_listItem.size()) != kEntries)
+        return state.SkipWithError("parse failed");
+      g_keptBytes.push_back(static_cast<double>(bench_heap::Now() - before) / kEntries);
+      g_peakMiB.push_back(static_cast<double>(bench_heap::Peak() - before) / 1048576.0);
+    }
+  }
+  state.counters["peak_MiB"] = g_peakMiB.empty() ? 0 : g_peakMiB.back();
+}
+BENCHMARK(BM_HostedPeak20000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (!g_peakMiB.empty()) {
+    const double peak = Median(g_peakMiB);
+    std::printf("hosted directory 20000 entries: heap peak +%6.1f MiB, %6.0f bytes kept per entry | target peak < 25.0 MiB"
+                " %s\n", peak, Median(g_keptBytes), peak < 25.0 ? "meets" : "misses");
+  }
+  return 0;
+}

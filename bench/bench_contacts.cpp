@@ -25,52 +25,11 @@
 #include "Directory/contact_general_model.h"
 #include "Directory/directory_services.h"
 #include "contact_data.h"
+#include "heap_count.h"
 #include "qyx/file.h"
 #include "qyx/root.h"
 
 using NS_DIRECTORY::CContactGeneralModel;
-
-// ---- heap accounting: every C++ allocation of the process -------------------
-namespace {
-std::atomic<long long> g_heapNow{0}, g_heapPeak{0};
-constexpr std::size_t kHeader = 16;
-void* Counted(std::size_t n) {
-  void* p = std::malloc(n + kHeader);
-  if (p == nullptr) throw std::bad_alloc();
-  *static_cast<std::size_t*>(p) = n;
-  const long long now = g_heapNow.fetch_add(static_cast<long long>(n)) + static_cast<long long>(n);
-  long long peak = g_heapPeak.load();
-  while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now)) {
-  }
-  return static_cast<char*>(p) + kHeader;
-}
-void Uncounted(void* p) {
-  if (p == nullptr) return;
-  char* block = static_cast<char*>(p) - kHeader;
-  g_heapNow.fetch_sub(static_cast<long long>(*reinterpret_cast<std::size_t*>(block)));
-  std::free(block);
-}
-}  // namespace
-void* operator new(std::size_t n) { return Counted(n); }
-void* operator new[](std::size_t n) { return Counted(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return Counted(n);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return Counted(n);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void operator delete(void* p) noexcept { Uncounted(p); }
-void operator delete[](void* p) noexcept { Uncounted(p); }
-void operator delete(void* p, std::size_t) noexcept { Uncounted(p); }
-void operator delete[](void* p, std::size_t) noexcept { Uncounted(p); }
 
 namespace {
 
@@ -123,12 +82,11 @@ void BM_BookLoad(benchmark::State& state) {
   book->MyClearContactList();
   for (auto _ : state) {
     book->MyClearContactList();
-    const long long before = g_heapNow.load();
-    g_heapPeak.store(before);
+    const long long before = bench_heap::Reset();
     const auto t0 = std::chrono::steady_clock::now();
     book->ReloadContactXml();  // cleared, then loaded into the empty book as at start-up
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    Keep(state, "book_" + std::to_string(n), ms, g_heapPeak.load() - before);
+    Keep(state, "book_" + std::to_string(n), ms, bench_heap::Peak() - before);
     if (static_cast<int>(book->ContactListForRead().size()) != n) state.SkipWithError("not every contact loaded");
   }
   CContactGeneralModel::ReleaseInstance();
@@ -154,8 +112,7 @@ void BM_VectorLoad(benchmark::State& state) {
   Prepare(n);
   const std::string path = qyx::RealPath("/config/data/contact_list.xml");
   for (auto _ : state) {
-    const long long before = g_heapNow.load();
-    g_heapPeak.store(before);
+    const long long before = bench_heap::Reset();
     const auto t0 = std::chrono::steady_clock::now();
     std::vector<Plain> v;
     {
@@ -179,7 +136,7 @@ void BM_VectorLoad(benchmark::State& state) {
     }
     std::sort(v.begin(), v.end(), [](const Plain& a, const Plain& b) { return LessNoCase(a.name, b.name); });
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    Keep(state, "vector_" + std::to_string(n), ms, g_heapPeak.load() - before);
+    Keep(state, "vector_" + std::to_string(n), ms, bench_heap::Peak() - before);
     benchmark::DoNotOptimize(v.data());
   }
 }

@@ -1,13 +1,23 @@
 // Remote phonebook: a full download cycle from a loopback server (5 menus x
 // 10 pages x 20 entries), the parse of a 1,000-entry directory page into
-// the tree next to a bare RapidXml parse of the same bytes, and the
-// caller-name lookup of an incoming number in a 1,000-entry tree.
+// the tree and its release next to a warm bare RapidXml parse of the same
+// bytes (buffer and document reused), and the caller-name lookup of an
+// incoming number in a 1,000-entry tree (the tree holds 1,000 entries at
+// most, so no larger size applies).
+//
+// Line: parse + release | warm bare parse | ratio, target <= 2.00, meets or
+// misses; medians of the repetitions.
 //
 //   ninja -C build bench_remote_phonebook && ./build/Directory/bench/bench_remote_phonebook
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -114,6 +124,54 @@ void BM_BareRapidXmlParse1000(benchmark::State& state) {
 }
 BENCHMARK(BM_BareRapidXmlParse1000)->Unit(benchmark::kMicrosecond);
 
+std::map<std::string, std::vector<double>> g_us;
+
+// The warm bare parse: the bytes copied into a buffer kept from the last
+// round and parsed in place by a document whose memory is kept too.
+void BM_WarmBareParse1000(benchmark::State& state) {
+  const std::string& page = BigPage();
+  std::vector<char> text(page.size() + 1);
+  rapidxml::xml_document<char> doc;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    std::memcpy(text.data(), page.data(), page.size());
+    text[page.size()] = '\0';
+    doc.clear();
+    doc.parse<0>(text.data());
+    benchmark::DoNotOptimize(doc.first_node());
+    g_us["warm"].push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+}
+BENCHMARK(BM_WarmBareParse1000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The page read from its file, parsed, its 1,000 entries filed into the
+// tree (sorted), then the tree released: all of it timed.
+void BM_ParseAndRelease1000(benchmark::State& state) {
+  Env& env = TheEnv();
+  const std::string& page = BigPage();
+  remote_test::WriteSourceList({});
+  CContactRemoteModel* model = CContactRemoteModel::GetInstance();
+  remote_test::WriteLogical("/tmp/bench_page.xml", page);
+  const std::string key = CContactRemoteModel::RootKey();
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    if (!model->MyLoadDataFromFile("/tmp/bench_page.xml", key, "")) state.SkipWithError("parse failed");
+    const auto t1 = std::chrono::steady_clock::now();
+    const int units = model->GetUnitCount();
+    model->ReloadConfigure();
+    const auto t2 = std::chrono::steady_clock::now();
+    if (units != 1000) state.SkipWithError("not all entries filed");
+    g_us["parse"].push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    g_us["release"].push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+    g_us["both"].push_back(std::chrono::duration<double, std::micro>(t2 - t0).count());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+  CContactRemoteModel::ReleaseInstance();
+  (void)env;
+}
+BENCHMARK(BM_ParseAndRelease1000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 // Reading the same bytes from the file, parsing them and filing the 1,000
 // entries into the tree (sorted); the page is released outside the timing.
 void BM_ParseIntoTree1000(benchmark::State& state) {
@@ -165,4 +223,26 @@ BENCHMARK(BM_CallerNameLookupMissing1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  double load[3] = {0, 0, 0};
+  getloadavg(load, 3);
+  std::printf("remote phonebook: load average %.1f\n", load[0]);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (!g_us["both"].empty() && !g_us["warm"].empty()) {
+    const double both = Median(g_us["both"]), warm = Median(g_us["warm"]);
+    const double ratio = warm > 0 ? both / warm : 0;
+    std::printf("remote page 1000 entries: parse+release %8.1f us (parse %8.1f, release %8.1f) | warm bare parse %8.1f us"
+                " | ratio %5.2f target <= 2.00 %s\n",
+                both, Median(g_us["parse"]), Median(g_us["release"]), warm, ratio, ratio <= 2.0 ? "meets" : "misses");
+  }
+  return 0;
+}
