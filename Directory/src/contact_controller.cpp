@@ -8,6 +8,9 @@
 #include "velmora/velmora.h"
 
 // Defined by the host program (the main program, or the setup program's own).
+// The declaration of velmora.h again, only made weak (its name is
+// overloaded, so #pragma weak cannot name it): the compiler checks that the
+// two agree.
 int talkLogic_CallOut(const std::string& number, const std::string& name, int accountId) __attribute__((weak));
 
 using NS_DIRECTORY::CContactGeneralModel;

@@ -3,10 +3,11 @@
 
 #include <atomic>
 
-// The status library's functions. Declared weak so the directory links and
+// The status library's functions, taken weak so the directory links and
 // runs even where the status manager is not part of the process.
-void Sorvel_AddStatus(int id, const std::string& text) __attribute__((weak));
-void Sorvel_RemoveStatus(int id) __attribute__((weak));
+#include "Sorvel/statusmanager.h"
+#pragma weak Sorvel_AddStatus
+#pragma weak Sorvel_RemoveStatus
 
 namespace NS_DIRECTORY {
 
