@@ -19,6 +19,7 @@
 #include "Directory/contact_records.h"
 #include "qyx/singleton.h"
 #include "shared/calllog_records.h"
+#include "shared/msgids.h"
 
 namespace QYX_MsgQueueHelper {
 class msgObject;
@@ -28,8 +29,8 @@ class msgObject;
 constexpr unsigned int CALLLOG_MSG_BSCALLLOG_RELOADED = 0x914;
 // Configuration classes of message 0x10007 the call history acts on.
 enum {
-  CALLLOG_CONFIG_BSCALLLOG = 0x28,  // the hosted call-log sources changed
-  CALLLOG_CONFIG_CLEAR = 0x47,      // clear the local call history
+  CALLLOG_CONFIG_BSCALLLOG = msgids::kConfigClassBSCallLog,  // 0x28: the hosted sources changed
+  CALLLOG_CONFIG_CLEAR = msgids::kConfigClassClearCallLog,   // 0x47: clear the local history
 };
 
 namespace NS_CALLLOG {

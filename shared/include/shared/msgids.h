@@ -39,6 +39,10 @@ constexpr int kConfigClassNetwork = 9;
 constexpr int kConfigClassAutoAnswer = 0xE;
 constexpr int kConfigClassLdap = 0x23;
 constexpr int kConfigClassFeatureSync = 0x25;
+// The hosted call-log sources changed (the call history reloads them).
+constexpr int kConfigClassBSCallLog = 0x28;
+// Clear the local call history.
+constexpr int kConfigClassClearCallLog = 0x47;
 // lParam of kConfigChanged: every item of the class.
 constexpr int kConfigAll = -1;
 
