@@ -122,6 +122,8 @@ QRect NormalOrNull(const QPoint& topLeft, const QPoint& bottomRight) {
 
 }  // namespace
 
+const QColor& LineEditTransparentColor() { return kLineEditBase; }
+
 // ---- fonts -------------------------------------------------------------------
 
 int getFontSize(int pointSize) {

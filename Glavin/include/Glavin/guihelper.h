@@ -14,6 +14,7 @@
 #include "qyx/list.h"
 #include "qyx/refstring.h"
 
+class QColor;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
@@ -77,6 +78,9 @@ void SetCmbGeometry(QComboBox* combo, QRect rect);
 // No frame; the base colour of every group becomes the near-transparent
 // RGBA (1, 2, 3, 4).
 void SetLineEditTransparent(QLineEdit* edit);
+// The near-transparent base colour RGBA (1, 2, 3, 4) of SetLineEditTransparent;
+// the application style leaves a line edit with this base colour unpainted.
+const QColor& LineEditTransparentColor();
 // Grey (128, 128, 128) text when the edit is disabled.
 void SetLineEditStype(QLineEdit* edit);
 // Switches the keypad's input method of the edit by the input kind:

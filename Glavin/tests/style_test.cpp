@@ -1,0 +1,261 @@
+// The application style on real widgets, offscreen.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStyleOption>
+#include <QTabBar>
+
+#include <functional>
+#include <string>
+
+#include "Glavin/guihelper.h"
+#include "Glavin/languagehelper.h"
+#include "Glavin/mystyle.h"
+#include "qyx/file.h"
+#include "qyx/root.h"
+#include "testkit/qt_app.h"
+#include "theme_images.h"
+#include "zintor/zintor.h"
+
+namespace {
+
+const QColor kPanel(183, 205, 230);
+const QColor kBackground(10, 200, 10);
+
+class Style : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_NE(testkit::QtApp(), nullptr);
+    QApplication::setStyle(new qMyStyle);
+  }
+  void SetUp() override {
+    for (auto& path : myPxCache::m_fp) path.Clear();
+    GetLanguageHelper()->UninitializeLangHelper();
+    // The theme manager caches by real path; each test has a fresh root.
+    GetThemeManager()->LoadTheme("/");
+  }
+  void TearDown() override { GetLanguageHelper()->UninitializeLangHelper(); }
+
+  // A widget on a plain green parent, shown and grabbed.
+  static QImage Grab(QWidget* child, QWidget* parent) {
+    parent->setAutoFillBackground(true);
+    QPalette pal = parent->palette();
+    pal.setColor(QPalette::Window, kBackground);
+    parent->setPalette(pal);
+    parent->show();
+    testkit::ProcessPendingEvents();
+    return child->grab().toImage();
+  }
+  static int CountPixels(const QImage& image, const QRect& area, const std::function<bool(QColor)>& match) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x)
+        if (image.rect().contains(x, y) && match(image.pixelColor(x, y))) ++n;
+    return n;
+  }
+  static bool Dark(QColor c) { return c.red() < 90 && c.green() < 90 && c.blue() < 90; }
+};
+
+TEST_F(Style, MetricsAndHintsByName) {
+  qMyStyle style;
+  EXPECT_EQ(style.pixelMetric(QStyle::PM_ScrollBarExtent), 39);
+  EXPECT_EQ(style.pixelMetric(QStyle::PM_TabBarBaseOverlap), 0);
+  EXPECT_EQ(style.pixelMetric(QStyle::PM_IndicatorWidth), 28);
+  EXPECT_EQ(style.pixelMetric(QStyle::PM_IndicatorHeight), 30);
+  EXPECT_EQ(style.pixelMetric(QStyle::PM_ExclusiveIndicatorWidth), 28);
+  EXPECT_EQ(style.pixelMetric(QStyle::PM_ExclusiveIndicatorHeight), 28);
+  EXPECT_EQ(style.pixelMetric(QStyle::PM_TabBarScrollButtonWidth), 1);
+  EXPECT_EQ(style.styleHint(QStyle::SH_TabBar_Alignment), 64);
+  EXPECT_EQ(style.styleHint(QStyle::SH_ComboBox_Popup), 0);
+
+  QStyleOptionTab tab;
+  EXPECT_EQ(style.sizeFromContents(QStyle::CT_TabBarTab, &tab, QSize(500, 80), nullptr), QSize(150, 36));
+
+  QComboBox combo;
+  combo.resize(200, 40);
+  QStyleOptionComboBox option;
+  option.initFrom(&combo);
+  QProxyStyle fusion(QStringLiteral("Fusion"));
+  const QRect baseEdit = fusion.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
+  const QRect edit = style.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
+  EXPECT_EQ(edit.right(), baseEdit.right() - 21);
+  EXPECT_EQ(edit.left(), baseEdit.left());
+  const QRect baseArrow = fusion.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, &combo);
+  EXPECT_EQ(style.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, &combo).left(),
+            baseArrow.left() - 21);
+  const QRect basePopup = fusion.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxListBoxPopup, &combo);
+  const QRect popup = style.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxListBoxPopup, &combo);
+  EXPECT_EQ(popup.left(), basePopup.left() + 1);
+  EXPECT_EQ(popup.right(), basePopup.right() - 1);
+
+  QTabBar bar;
+  bar.addTab("A");
+  QStyleOptionTab tear;
+  tear.initFrom(&bar);
+  tear.rect = QRect(10, 0, 30, 36);
+  const QRect torn = style.subElementRect(QStyle::SE_TabBarTearIndicator, &tear, &bar);
+  EXPECT_EQ(torn.right(), torn.left() - 2);
+  EXPECT_TRUE(torn.isEmpty());
+}
+
+TEST_F(Style, PixmapCacheGivesTheThemeImageOfAKey) {
+  EXPECT_EQ(myPxCache::GetPxCache(static_cast<ePxKey>(0)), nullptr);
+  EXPECT_EQ(myPxCache::GetPxCache(static_cast<ePxKey>(20)), nullptr);
+  EXPECT_EQ(myPxCache::GetPxCache(PX_CHECKBOX_ON), nullptr);  // empty path
+  const std::string path = themeimages::Write("checkbox_on.png", QSize(28, 30), Qt::red);
+  myPxCache::m_fp[PX_CHECKBOX_ON - 1] = path.c_str();
+  QPixmap* pixmap = myPxCache::GetPxCache(PX_CHECKBOX_ON);
+  ASSERT_NE(pixmap, nullptr);
+  EXPECT_EQ(pixmap->size(), QSize(28, 30));
+  myPxCache::m_fp[PX_CHECKBOX_OFF - 1] = "/phone/resource/theme/default/image/missing.png";
+  EXPECT_EQ(myPxCache::GetPxCache(PX_CHECKBOX_OFF), nullptr);
+
+  // GetPxCache(0) and (20) draw nothing: a painter over a blank image stays blank.
+  QImage blank(40, 40, QImage::Format_ARGB32);
+  blank.fill(Qt::transparent);
+  {
+    QPainter p(&blank);
+    for (int key : {0, 20})
+      if (QPixmap* px = myPxCache::GetPxCache(static_cast<ePxKey>(key))) p.drawPixmap(0, 0, *px);
+  }
+  EXPECT_EQ(CountPixels(blank, blank.rect(), [](QColor c) { return c.alpha() != 0; }), 0);
+}
+
+TEST_F(Style, CutOffTextTable) {
+  QFont font("DejaVu Sans");
+  font.setPixelSize(16);
+  const QFontMetrics fm(font);
+  const QString text = QStringLiteral("A rather long menu title that does not fit");
+  const int full = fm.horizontalAdvance(text);
+  const int dots = fm.horizontalAdvance(QStringLiteral("..."));
+
+  EXPECT_EQ(CutOffText(text, fm, dots - 1), text);  // not even "..." fits
+  EXPECT_EQ(CutOffText(text, fm, dots), text);
+  EXPECT_EQ(CutOffText(text, fm, full), text);       // exactly its width
+  EXPECT_EQ(CutOffText(text, fm, full + 10), text);
+  EXPECT_EQ(CutOffText(QString(), fm, 5), QString());
+  for (int width : {dots + 1, dots + 5, 40, 77, 120, full / 2, full - 1}) {
+    const QString cut = CutOffText(text, fm, width);
+    EXPECT_TRUE(cut.endsWith("...")) << width;
+    EXPECT_LE(fm.horizontalAdvance(cut), width) << width;
+    EXPECT_TRUE(text.startsWith(cut.left(cut.size() - 3))) << width;
+  }
+}
+
+TEST_F(Style, LineEditPanelUnlessTransparent) {
+  QWidget parent;
+  parent.resize(300, 100);
+  QLineEdit normal(&parent);
+  normal.setGeometry(10, 10, 120, 40);
+  QLineEdit transparent(&parent);
+  transparent.setGeometry(150, 10, 120, 40);
+  SetLineEditTransparent(&transparent);
+  normal.setFocusPolicy(Qt::NoFocus);
+  transparent.setFocusPolicy(Qt::NoFocus);
+  QLineEdit focused(&parent);
+  focused.setGeometry(10, 55, 120, 40);
+  Grab(&normal, &parent);
+  focused.setFocus();
+  testkit::ProcessPendingEvents();
+  ASSERT_TRUE(focused.hasFocus());
+  EXPECT_EQ(focused.grab().toImage().pixelColor(60, 5), QColor(Qt::white));  // the state colour with focus
+
+  const QImage a = normal.grab().toImage();
+  EXPECT_EQ(a.pixelColor(60, 20), kPanel);
+  EXPECT_EQ(a.pixelColor(0, 20), QColor(Qt::black));
+  EXPECT_EQ(a.pixelColor(60, 0), QColor(Qt::black));
+  EXPECT_EQ(a.pixelColor(119, 20), QColor(Qt::black));
+
+  const QImage b = transparent.grab().toImage();
+  EXPECT_EQ(CountPixels(b, b.rect(), [](QColor c) { return c == kPanel || c == QColor(Qt::black); }), 0);
+}
+
+TEST_F(Style, ComboBoxPanelArrowAndLabel) {
+  themeimages::Write("arrow.png", QSize(12, 12), Qt::red);
+  myPxCache::m_fp[PX_COMBOBOX_ARROW - 1] = themeimages::Path("arrow.png").c_str();
+
+  QWidget parent;
+  parent.resize(400, 100);
+  QComboBox empty(&parent);
+  empty.setGeometry(10, 10, 200, 40);
+  QComboBox filled(&parent);
+  filled.setGeometry(10, 55, 200, 40);
+  filled.addItem("Hello");
+  empty.setFocusPolicy(Qt::NoFocus);
+  filled.setFocusPolicy(Qt::NoFocus);
+  Grab(&empty, &parent);
+
+  const QImage e = empty.grab().toImage();
+  EXPECT_EQ(e.pixelColor(50, 20), kPanel);
+  EXPECT_EQ(e.pixelColor(2, 20), QColor(Qt::black));  // the outline starts at x = 2
+  EXPECT_GT(CountPixels(e, e.rect(), [](QColor c) { return c == QColor(Qt::red); }), 100);  // arrow
+  const QRect label(5, 5, 150, 30);
+  EXPECT_EQ(CountPixels(e, label, Dark), 0) << "an empty text draws no label";
+  const QImage f = filled.grab().toImage();
+  EXPECT_GT(CountPixels(f, label, Dark), 20);
+}
+
+TEST_F(Style, MarkerTextsAreDrawnTranslated) {
+  ASSERT_TRUE(qyx::MakeDirectories("/phone/resource/language"));
+  const std::string file = "Name = Deutsch\n\"OK\" = \"Ja\"\n";
+  ASSERT_TRUE(qyx::WriteFileAtomic("/phone/resource/language/2.GUI.Deutsch.lang", file.data(), file.size()));
+  GetLanguageHelper()->InitializeLangHelper("Deutsch");
+
+  QWidget parent;
+  parent.resize(300, 100);
+  QLabel marker(GetLanguageHelper()->TranslateText("OK"), &parent);
+  marker.setGeometry(0, 0, 100, 40);
+  QLabel plain("Ja", &parent);
+  plain.setGeometry(0, 50, 100, 40);
+  QLabel untranslated("OK", &parent);
+  untranslated.setGeometry(150, 0, 100, 40);
+  Grab(&marker, &parent);
+  EXPECT_EQ(marker.grab().toImage(), plain.grab().toImage());
+  EXPECT_NE(marker.grab().toImage(), untranslated.grab().toImage());
+}
+
+TEST_F(Style, IndicatorsAndTabsFromThemeImages) {
+  myPxCache::m_fp[PX_CHECKBOX_ON - 1] = themeimages::Write("cb_on.png", QSize(28, 30), Qt::red).c_str();
+  myPxCache::m_fp[PX_CHECKBOX_OFF - 1] = themeimages::Write("cb_off.png", QSize(28, 30), Qt::blue).c_str();
+  myPxCache::m_fp[PX_RADIO_ON - 1] = themeimages::Write("rb_on.png", QSize(28, 28), Qt::magenta).c_str();
+  myPxCache::m_fp[PX_TAB_SELECTED - 1] = themeimages::Write("tab_on.png", QSize(10, 10), Qt::yellow).c_str();
+
+  QWidget parent;
+  parent.resize(400, 200);
+  QCheckBox on("On", &parent);
+  on.setGeometry(0, 0, 150, 40);
+  on.setChecked(true);
+  QCheckBox off("Off", &parent);
+  off.setGeometry(0, 50, 150, 40);
+  QRadioButton radio("Radio", &parent);
+  radio.setGeometry(0, 100, 150, 40);
+  radio.setChecked(true);
+  QTabBar tabs(&parent);
+  tabs.addTab("One");
+  tabs.addTab("Two");
+  tabs.setGeometry(160, 0, 300, 36);
+  Grab(&on, &parent);
+
+  auto count = [&](QWidget* w, QColor colour) {
+    const QImage image = w->grab().toImage();
+    return CountPixels(image, image.rect(), [&](QColor c) { return c == colour; });
+  };
+  EXPECT_EQ(count(&on, Qt::red), 28 * 30);
+  EXPECT_EQ(count(&off, Qt::blue), 28 * 30);
+  EXPECT_EQ(count(&radio, Qt::magenta), 28 * 28);
+  EXPECT_EQ(tabs.tabRect(0).size(), QSize(150, 36));
+  // The selected tab's image under its label; the other tab has no image.
+  const int yellow = count(&tabs, Qt::yellow);
+  EXPECT_GT(yellow, 150 * 36 * 8 / 10);
+  EXPECT_LE(yellow, 150 * 36);
+}
+
+}  // namespace
