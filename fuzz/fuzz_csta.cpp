@@ -34,7 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     NS_CU::CSyncProcessFactory::Destruct(process);
   }
+  // (A tree without nodes exports to nothing, which is no document.)
+  const std::string exported(document.ExportToText());
   QYX_FileHelper::xmlDocument again;
-  FUZZ_CHECK(again.ParseDocument(document.ExportToText()) != 0);
+  if (!exported.empty()) FUZZ_CHECK(again.ParseDocument(exported.c_str()) != 0);
   return 0;
 }

@@ -163,11 +163,12 @@ fuzz_targets() {
   fi
   local dir="$HERE/build-fuzz" seconds="${FUZZ_SECONDS:-20}"
   cmake -S "$HERE/fuzz" -B "$dir" -G Ninja -DFUZZ_JOBS="$JOBS" || return 1
-  cmake --build "$dir" || return 1
   local targets t failed=()
+  cmake --build "$dir" || echo "== some fuzz targets did not build (named below)" >&2
   targets="$(sed -n '/^set(PHONE_FUZZ_TARGETS/,/)/p' "$HERE/fuzz/targets.cmake" | tr -d '()' | sed 's/setPHONE_FUZZ_TARGETS//')"
   for t in $targets; do
     local exe="$dir/phone/fuzz_$t" scratch="$dir/work/$t"
+    if [ ! -x "$exe" ]; then echo "== fuzz_$t did not build" >&2; failed+=("$t"); continue; fi
     rm -rf "$scratch"; mkdir -p "$scratch"
     cp -r "$HERE/fuzz/corpus/$t/." "$scratch/" 2>/dev/null || true
     local inputs=("$HERE/fuzz/corpus/$t")
