@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QBrush>
 #include <QColor>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFont>
 #include <QFrame>
@@ -27,6 +28,8 @@
 #include <utility>
 
 #include "Glavin/glavin_test.h"
+#include "Glavin/languagehelper.h"
+#include "Glavin/myscrollbar.h"
 #include "kolbrin/kolbrin.h"
 #include "qyx/trace.h"
 #include "varsel/varsel.h"
@@ -346,4 +349,44 @@ void printTime(const char* format, ...) {
   }
   std::printf("\n");
   std::fflush(stdout);
+}
+
+// ---- combo boxes and tables with the phone's scroll bars -------------------------
+
+CMyComboBoxDelegate::CMyComboBoxDelegate(int rowHeight, QObject* parent)
+    : QItemDelegate(parent), m_iRowHeight(rowHeight) {}
+
+QSize CMyComboBoxDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+  return QSize(1, m_iRowHeight);
+}
+
+void CMyComboBoxDelegate::drawDisplay(QPainter* painter, const QStyleOptionViewItem& option, const QRect& rect,
+                                      const QString& text) const {
+  QItemDelegate::drawDisplay(painter, option, rect, GetLanguageHelper()->ParseLangText(text));
+}
+
+void SetUpComboBox(QComboBox* combo) {
+  if (combo == nullptr) return;
+  SetCmbGeometry(combo, combo->geometry());
+  // The combo box does not take a delegate over: it is its child, so it goes
+  // with the combo box.
+  combo->setItemDelegate(new CMyComboBoxDelegate(35, combo));
+  combo->setMaxVisibleItems(4);
+  auto* bar = new CCmbScrollBar(nullptr);
+  bar->SetBackgroundBrush(QBrush(QColor(255, 255, 255, 255), Qt::SolidPattern));
+  combo->view()->setVerticalScrollBar(bar);
+  auto* filter = new ViewScrollBarFilter(bar, bar);
+  filter->SetSingleStep(4);
+  bar->installEventFilter(filter);
+}
+
+void SetTabWgtScrollBar(QTableWidget* table) {
+  if (table == nullptr) return;
+  auto* bar = new CMyScrollBar(nullptr);
+  table->setVerticalScrollBar(bar);
+  bar->setSingleStep(table->height());
+  auto* filter = new ScrollBarFilter(bar, bar);
+  bar->installEventFilter(filter);
+  table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }

@@ -7,6 +7,7 @@
 //
 // All of them run on the GUI thread. A null widget makes a function do
 // nothing (SetTabWdtTransparent then answers false).
+#include <QItemDelegate>
 #include <QRect>
 #include <QString>
 
@@ -72,6 +73,30 @@ bool SetTabWdtTransparent(QTableWidget* table, bool apply);
 
 // The combo box takes rect widened by 2 pixels on the left and on the right.
 void SetCmbGeometry(QComboBox* combo, QRect rect);
+
+// Rows of a combo box's list: every row rowHeight pixels high, texts with
+// deferred-translation markers resolved through the language service.
+class CMyComboBoxDelegate : public QItemDelegate {
+ public:
+  CMyComboBoxDelegate(int rowHeight, QObject* parent);
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ protected:
+  void drawDisplay(QPainter* painter, const QStyleOptionViewItem& option, const QRect& rect,
+                   const QString& text) const override;
+
+ private:
+  int m_iRowHeight;
+};
+
+// The phone's combo box: SetCmbGeometry on its geometry, translated rows 35
+// pixels high (the delegate belongs to the combo box), at most 4 visible
+// items, and a white CCmbScrollBar on its list moved 4 pixels a press by a
+// ViewScrollBarFilter.
+void SetUpComboBox(QComboBox* combo);
+// A CMyScrollBar as the table's vertical bar (single step: the table's
+// height), pressed through a ScrollBarFilter; horizontal bar off, vertical on.
+void SetTabWgtScrollBar(QTableWidget* table);
 
 // ---- line edits -------------------------------------------------------------
 
