@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QStyleOption>
 #include <QTabBar>
+#include <QTableWidget>
 
 #include <functional>
 #include <string>
@@ -220,6 +221,75 @@ TEST_F(Style, MarkerTextsAreDrawnTranslated) {
   Grab(&marker, &parent);
   EXPECT_EQ(marker.grab().toImage(), plain.grab().toImage());
   EXPECT_NE(marker.grab().toImage(), untranslated.grab().toImage());
+}
+
+TEST_F(Style, LongItemTextsAreElided) {
+  QWidget parent;
+  parent.resize(300, 100);
+  const QString text = QStringLiteral("A very long title that cannot fit into this label");
+  QLabel elided(text, &parent);
+  elided.setGeometry(0, 0, 120, 40);
+  QLabel expected(&parent);
+  expected.setGeometry(0, 50, 120, 40);
+  Grab(&elided, &parent);
+  expected.setText(CutOffText(text, elided.fontMetrics(), elided.contentsRect().width() - 3));
+  EXPECT_TRUE(expected.text().endsWith("..."));
+  EXPECT_EQ(elided.grab().toImage(), expected.grab().toImage());
+  // Word-wrapped texts are not elided.
+  elided.setWordWrap(true);
+  EXPECT_NE(elided.grab().toImage(), expected.grab().toImage());
+}
+
+TEST_F(Style, TableRowsTranslatedAndSelectedRowFilled) {
+  ASSERT_TRUE(qyx::MakeDirectories("/phone/resource/language"));
+  const std::string file = "Name = Deutsch\n\"Cancel\" = \"Abbrechen\"\n";
+  ASSERT_TRUE(qyx::WriteFileAtomic("/phone/resource/language/2.GUI.Deutsch.lang", file.data(), file.size()));
+  GetLanguageHelper()->InitializeLangHelper("Deutsch");
+
+  QWidget parent;
+  parent.resize(500, 200);
+  QTableWidget marked(2, 1, &parent);
+  marked.setGeometry(0, 0, 200, 100);
+  marked.setItem(0, 0, new QTableWidgetItem(GetLanguageHelper()->TranslateText("Cancel")));
+  QTableWidget plain(2, 1, &parent);
+  plain.setGeometry(250, 0, 200, 100);
+  plain.setItem(0, 0, new QTableWidgetItem("Abbrechen"));
+  for (QTableWidget* t : {&marked, &plain}) {
+    t->setFocusPolicy(Qt::NoFocus);
+    QPalette pal = t->palette();
+    pal.setColor(QPalette::Active, QPalette::Highlight, Qt::red);
+    pal.setColor(QPalette::Inactive, QPalette::Highlight, Qt::red);
+    t->setPalette(pal);
+  }
+  Grab(&marked, &parent);
+  EXPECT_EQ(marked.grab().toImage(), plain.grab().toImage());
+
+  marked.setItem(1, 0, new QTableWidgetItem("x"));
+  marked.selectRow(1);
+  testkit::ProcessPendingEvents();
+  const QImage image = marked.viewport()->grab().toImage();
+  const QRect row = marked.visualItemRect(marked.item(1, 0));
+  EXPECT_EQ(image.pixelColor(row.center().x() + 40, row.center().y()), QColor(Qt::red));
+}
+
+TEST_F(Style, ScrollBarPiecesFromThemeImages) {
+  myPxCache::m_fp[PX_SCROLL_GROOVE_V - 1] = themeimages::Write("groove.png", QSize(5, 5), Qt::yellow).c_str();
+  myPxCache::m_fp[PX_ARROW_UP - 1] = themeimages::Write("up.png", QSize(5, 5), Qt::red).c_str();
+  myPxCache::m_fp[PX_ARROW_DOWN - 1] = themeimages::Write("down.png", QSize(5, 5), Qt::blue).c_str();
+  myPxCache::m_fp[PX_SLIDER_V - 1] = themeimages::Write("slider.png", QSize(5, 5), Qt::magenta).c_str();
+  QWidget parent;
+  parent.resize(100, 400);
+  QScrollBar bar(Qt::Vertical, &parent);
+  bar.setGeometry(0, 0, 39, 300);
+  bar.setRange(0, 100);
+  Grab(&bar, &parent);
+  const QImage image = bar.grab().toImage();
+  auto count = [&](QColor colour) { return CountPixels(image, image.rect(), [&](QColor c) { return c == colour; }); };
+  EXPECT_GT(count(Qt::yellow), 0);
+  EXPECT_EQ(count(Qt::red), (39 - 4) * (39 - 2));  // (x + 2, y + 2, E - 4, E - 2)
+  EXPECT_EQ(count(Qt::blue), (39 - 4) * (39 - 2));
+  EXPECT_GT(count(Qt::magenta), 0);
+  EXPECT_EQ(image.pixelColor(2, 2), QColor(Qt::red));
 }
 
 TEST_F(Style, IndicatorsAndTabsFromThemeImages) {
