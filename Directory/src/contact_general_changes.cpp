@@ -62,8 +62,10 @@ bool CContactGeneralModel::MyUpdateAllContactGroupId(int from, int to) {
       if (from == 1) --m_nBlackCount;
       if (to == 1) ++m_nBlackCount;
       c->m_nGroupId = to;
+      m_pKeyIndex->Invalidate();  // it keeps every contact's group
       moved = true;
     }
+    if (!m_pKeyIndex->IsValid()) m_pKeyIndex->Rebuild(m_listContact);
   }
   return moved ? MySetContactDirty(true) : true;
 }
@@ -229,7 +231,7 @@ int CContactGeneralModel::UpdateContactData(const std::string& oldName, const Co
       if (cur.m_strPhoto != data.m_strPhoto) cur.m_strPhoto = data.m_strPhoto, changed = true;
       if (cur.m_nLine != data.m_nLine) cur.m_nLine = data.m_nLine, changed = true;
       if (cur.m_nSelectedPhoto != data.m_nSelectedPhoto) cur.m_nSelectedPhoto = data.m_nSelectedPhoto, changed = true;
-      if (cur.m_nGroupId != target) cur.m_nGroupId = target, changed = true;
+      if (cur.m_nGroupId != target) cur.m_nGroupId = target, changed = true, m_pKeyIndex->Invalidate();
       if (!m_pKeyIndex->IsValid()) m_pKeyIndex->Rebuild(m_listContact);
     }
     FlushCallLog(logs);
@@ -365,8 +367,10 @@ int CContactGeneralModel::MoveListToGroup(const std::list<std::string>& displayN
       if ((*it)->m_nGroupId == 1) --m_nBlackCount;
       if (target == 1) ++m_nBlackCount;
       (*it)->m_nGroupId = target;
+      m_pKeyIndex->Invalidate();  // it keeps every contact's group
       moved = true;
     }
+    if (!m_pKeyIndex->IsValid()) m_pKeyIndex->Rebuild(m_listContact);
   }
   bool saved = true;
   qyxTrace(3, "--Local contact: save XML begin!");
@@ -392,6 +396,8 @@ bool CContactGeneralModel::SetContactGroupId(const std::string& displayName, int
     if ((*it)->m_nGroupId == 1) --m_nBlackCount;
     if (groupId == 1) ++m_nBlackCount;
     (*it)->m_nGroupId = groupId;
+    m_pKeyIndex->Invalidate();  // it keeps every contact's group
+    m_pKeyIndex->Rebuild(m_listContact);
   }
   return MySetContactDirty(true);
 }

@@ -37,10 +37,6 @@ bool HasPrefixFolded(const char* a, size_t al, const std::string& k) {
   return true;
 }
 
-bool PassesGroup(const CContactKeyIndex::Item& c, int group) {
-  return c.m_nGroupId == group || (group == 0 && c.m_nGroupId != 1);
-}
-
 }  // namespace
 
 void CContactKeyIndex::Clear() {
@@ -76,7 +72,7 @@ void CContactKeyIndex::Rebuild(const CContactGeneralModel::ContactList& contacts
   for (auto& e : m_entries) e.reserve(contacts.size());
   for (const auto& c : contacts) {
     MyAdd(c.get(), static_cast<std::uint32_t>(m_order.size()), false);
-    m_order.push_back(c.get());
+    m_order.push_back({c.get(), c->m_nGroupId});
   }
   for (auto& v : m_entries)
     std::sort(v.begin(), v.end(), [](const Entry& x, const Entry& y) {
@@ -95,13 +91,13 @@ void CContactKeyIndex::Insert(size_t pos, const Item* c) {
   for (auto& v : m_entries)
     for (Entry& e : v)
       if (e.pos >= pos) ++e.pos;
-  m_order.insert(m_order.begin() + static_cast<std::ptrdiff_t>(pos), c);
+  m_order.insert(m_order.begin() + static_cast<std::ptrdiff_t>(pos), Slot{c, c->m_nGroupId});
   MyAdd(c, static_cast<std::uint32_t>(pos), true);
 }
 
 void CContactKeyIndex::Erase(const Item* c) {
   if (!m_bValid) return;
-  auto it = std::find(m_order.begin(), m_order.end(), c);
+  auto it = std::find_if(m_order.begin(), m_order.end(), [c](const Slot& s) { return s.c == c; });
   if (it == m_order.end()) {
     m_bValid = false;
     return;
@@ -150,8 +146,9 @@ bool CContactKeyIndex::Find(const std::string& k, bool numberMode, int group, st
       const int bit = __builtin_ctzll(bitsLeft);
       bitsLeft &= bitsLeft - 1;
       const size_t pos = w * 64 + static_cast<size_t>(bit);
-      const Item* c = m_order[pos];
-      if (PassesGroup(*c, group)) out->push_back({c, static_cast<std::uint32_t>(pos), c->m_nGroupId});
+      const Slot& s = m_order[pos];
+      if (s.group == group || (group == 0 && s.group != 1))
+        out->push_back({s.c, static_cast<std::uint32_t>(pos), s.group});
     }
   };
   if (numberMode) {

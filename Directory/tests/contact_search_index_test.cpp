@@ -157,6 +157,17 @@ INSTANTIATE_TEST_SUITE_P(
                        ASSERT_GE(b->UpdateContactData(name, c), 0);
                      }
                    }},
+        ChangeCase{"groupChangedByAnEdit",
+                   [](Model* b) {
+                     const char* groups[] = {"Blacklist", "Company", "Friend"};
+                     for (size_t i : {4u, 11u, 27u}) {
+                       ContactGeneralItemData c;
+                       const std::string name = NameAt(b, i);
+                       ASSERT_TRUE(b->GetContactData(&c, name));
+                       c.m_strGroupName = groups[i % 3];
+                       ASSERT_GE(b->UpdateContactData(name, c), 0);
+                     }
+                   }},
         ChangeCase{"movedGroups",
                    [](Model* b) {
                      ASSERT_EQ(b->MoveListToGroup({NameAt(b, 1), NameAt(b, 2)}, "Blacklist"), 0);

@@ -8,9 +8,9 @@
 // position in the book. The book changes the index only while it holds its
 // guard exclusively; searches read it under the shared guard. A change the
 // index does not follow one by one (several contacts removed, numbers
-// changed in place) marks it out of date; the book builds it again before it
-// releases the change, and a search that finds it out of date walks the
-// book instead, with the same result.
+// changed in place, a contact moved to another group) marks it out of date;
+// the book builds it again before it releases the change, and a search that
+// finds it out of date walks the book instead, with the same result.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -74,7 +74,14 @@ class CContactKeyIndex {
   void MyMark(int kind, const std::string& k, std::uint64_t* words) const;
 
   bool m_bValid = true;
-  std::vector<const Item*> m_order;  // the book's contacts, in book order
+  // The book's contacts in book order, each with its group (read here so
+  // that a search never has to touch the records of the contacts it skips;
+  // the book rebuilds the index when it moves a contact to another group).
+  struct Slot {
+    const Item* c;
+    int group;
+  };
+  std::vector<Slot> m_order;
   std::vector<Entry> m_entries[KINDS];
 };
 
