@@ -2,7 +2,10 @@
 
 #include <map>
 
+#include "Account/account.h"
 #include "Directory/directory_api.h"
+#include "DssKey/dsskey_line_keys.h"
+#include "velmora/talklogic.h"
 #include "qyx/trace.h"
 
 namespace {
@@ -135,4 +138,15 @@ void CBaseModule::DsskeyInstead(int position) {
   delete old;
   SetDSSKey(position, key);
   ShowKey(key);
+}
+
+CDssKey* CBaseModule::GetUnboundLineDsskey(CAccount* account) const {
+  if (account == nullptr) return nullptr;
+  CDsskeyBindManager* binds = GetBindManagerInstance();
+  for (CDssKey* key : m_keys) {
+    auto* line = dynamic_cast<CDssKeyLine*>(key);
+    if (line == nullptr || line->GetRealBindAccount() != account->GetAccountId()) continue;
+    if (binds == nullptr || binds->GetSessionByDsskey(line) == nullptr) return line;
+  }
+  return nullptr;
 }

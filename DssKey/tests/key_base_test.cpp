@@ -79,9 +79,9 @@ CDssKey* MakeDouble() {
   return new DoubleKey(Code);
 }
 
-// The doubles stand for N/A, conference, LDAP and the two group keys.
-const bool kRegistered = DssKey_RegisterCreator(DT_NA, &MakeDouble<DT_NA>) &&
-                         DssKey_RegisterCreator(DT_CONF, &MakeDouble<DT_CONF>) &&
+// The doubles stand for conference, LDAP and the two group keys (N/A is the
+// library's own).
+const bool kRegistered = DssKey_RegisterCreator(DT_CONF, &MakeDouble<DT_CONF>) &&
                          DssKey_RegisterCreator(DT_LDAP, &MakeDouble<DT_LDAP>) &&
                          DssKey_RegisterCreator(DT_LOCALGROUP, &MakeDouble<DT_LOCALGROUP>) &&
                          DssKey_RegisterCreator(DT_BSGROUP, &MakeDouble<DT_BSGROUP>);
@@ -96,6 +96,7 @@ class TestModule : public CBaseModule {
     if (record) shown.push_back(*record);
   }
   int GetOffsetKeyIndex(int index) const override { return index; }
+  bool OnLineStateChange(QYX_MsgQueueHelper::msgObject&) override { return true; }
   DoubleKey* Key(int i) const { return dynamic_cast<DoubleKey*>(GetDSSKey(i)); }
   std::vector<DssKeyLogicData> shown;
 };
@@ -228,6 +229,7 @@ TEST_F(KeyBaseTest, FactoryMakesRegisteredCodesAndWarnsForOthers) {
                                       std::to_string(code) + "]"));
   }
   EXPECT_FALSE(DssKey_RegisterCreator(DT_CONF, &MakeDouble<DT_CONF>));  // one creator a code
+  EXPECT_TRUE(DssKey_HasCreator(DT_NA) && DssKey_HasCreator(DT_LINE) && DssKey_HasCreator(DT_SPEEDDIAL));
   EXPECT_FALSE(DssKey_RegisterCreator(26, &MakeDouble<26>));
   EXPECT_FALSE(DssKey_RegisterCreator(DT_HOLD, nullptr));
 }
@@ -256,7 +258,7 @@ TEST_F(KeyBaseTest, LoadShowsEveryKeyAndAPartialReloadWithAnInvalidCodeLeavesThe
     EXPECT_EQ(2, module.GetDSSKey(2)->GetDsskeyIndex());
     EXPECT_EQ(&module, module.GetDSSKey(2)->GetModule());
     ASSERT_EQ(1u, module.shown.size());
-    EXPECT_EQ(3, g_alive);  // the old key went
+    EXPECT_EQ(1, g_alive);  // the old key went; the conference double is left
 
     // A valid code without itemdata: a new key that read nothing.
     testkit::WriteFile(kDssKeyMemKeyFile, KeyFile("<item type=\"38\"/>"));

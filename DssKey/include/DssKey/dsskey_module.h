@@ -17,6 +17,9 @@
 
 #include "DssKey/dsskey_file.h"
 #include "DssKey/dsskey_key.h"
+#include "qyx/msgqueue.h"
+
+class CAccount;
 
 // Makes a new key object of one type code (the module initialises it).
 typedef CDssKey* (*DssKeyCreator)();
@@ -41,6 +44,9 @@ class CBaseModule : public IDssKeyBank {
   virtual bool OnTimer(unsigned timerId);
   // The array index of a key index of this bank.
   virtual int GetOffsetKeyIndex(int index) const = 0;
+  // An account changed its state (0x849: wParam the account id, lParam the
+  // old state): the bank's line keys follow it. True.
+  virtual bool OnLineStateChange(QYX_MsgQueueHelper::msgObject& msg) = 0;
   // The bank's default key for an index, initialised with it and this
   // module: an N/A key (null when no creator is registered for it).
   virtual CDssKey* CreateDefaultDsskey(int index);
@@ -74,6 +80,9 @@ class CBaseModule : public IDssKeyBank {
   void HideDsskey(DssKey_Type code);
   // Replaces the key at a position by the bank's default key and shows it.
   void DsskeyInstead(int position);
+  // The first line key that really uses the account and that no call
+  // session is bound to; null for a null account or when there is none.
+  CDssKey* GetUnboundLineDsskey(CAccount* account) const;
 
   // The display switches, as the key manager last read them (from the
   // configuration until it sets them).
