@@ -5,6 +5,7 @@
 #include "Directory/contact_general_model.h"
 #include "Directory/contact_import.h"
 #include "Sorvel/mediafile.h"
+#include "ldap/ldap_api.h"
 #include "qyx/file.h"
 #include "qyx/trace.h"
 #include "qyxmsghandler/qyxmsghandler.h"
@@ -154,9 +155,13 @@ int Directory_IsBroadSoftContactConfigured() {
   return bs && bs->IsBroadSoftPhoneBookConfigured() ? 1 : 0;
 }
 
+// Without an installed switch the process's LDAP library answers (resolved
+// in the host; a process without it leaves the weak name null: LDAP is off).
+#pragma weak Ldap_IsOn
 int Directory_IsLdapContactConfigured() {
   NS_DIRECTORY::IDirectoryLdap* ldap = NS_DIRECTORY::GetLdapService();
-  return ldap && ldap->IsOn() ? 1 : 0;
+  if (ldap != nullptr) return ldap->IsOn() ? 1 : 0;
+  return &Ldap_IsOn != nullptr && Ldap_IsOn() ? 1 : 0;
 }
 
 int Directory_IsOtherLocalContactConfigured() {

@@ -40,7 +40,8 @@ class IDirectoryLdap {
 };
 
 // Installing a service (null: none). Without a menu service titles are only
-// traced; without an LDAP service LDAP counts as off.
+// traced; without an LDAP service the process's LDAP library answers
+// (Ldap_IsOn), and LDAP counts as off in a process without it.
 void SetMenuTitleService(IDirectoryMenuTitles* service);
 IDirectoryMenuTitles* GetMenuTitleService();
 void SetLdapService(IDirectoryLdap* service);
