@@ -152,6 +152,12 @@ int BlackFor(int n) { return n == 1000 ? 30 : n / 100; }
 
 std::map<std::string, std::vector<double>> g_us;  // per keystroke, microseconds
 long g_mismatches = 0;
+struct Stroke {
+  double us;
+  std::string key;
+  int total;
+};
+std::map<int, std::vector<Stroke>> g_slowest;  // every timed keystroke of the typing runs
 
 double Time(const std::function<void()>& fn) {
   const auto t0 = std::chrono::steady_clock::now();
@@ -243,6 +249,7 @@ void BM_Typing(benchmark::State& state) {
           if (VectorScan(g_loaded.vec, key, &rows) != r.m_nTotalCount) ++g_mismatches;
         });
         g_us["type_search_" + std::to_string(n)].push_back(us);
+        g_slowest[n].push_back({us, key, r.m_nTotalCount});
         g_us["type_scan_" + std::to_string(n)].push_back(scan);
         total += us;
       }
@@ -305,6 +312,13 @@ int main(int argc, char** argv) {
     else
       std::printf("search typing %6d (%zu keys): search median %8.2f us p99 %8.2f us | vector scan median %8.2f us p99"
                   " %8.2f us | (no target at this size)\n", n, a.size(), p50, p99, s50, s99);
+  }
+  for (auto& kv : g_slowest) {
+    std::vector<Stroke>& v = kv.second;
+    std::sort(v.begin(), v.end(), [](const Stroke& a, const Stroke& b) { return a.us > b.us; });
+    std::printf("search typing %6d: slowest keystrokes", kv.first);
+    for (size_t i = 0; i < v.size() && i < 5; ++i) std::printf(" \"%s\" %.0f us (%d matches);", v[i].key.c_str(), v[i].us, v[i].total);
+    std::printf("\n");
   }
   if (g_mismatches) std::printf("search: %ld keystrokes where the search and the scan found different totals\n", g_mismatches);
   CContactGeneralModel::ReleaseInstance();

@@ -118,7 +118,16 @@ void CContactKeyIndex::MyMark(int kind, const std::string& k, std::uint64_t* wor
     if (e.head != head) return e.head < head;
     return CompareFolded(e.key, e.len, key.data(), key.size()) < 0;
   });
-  for (; it != v.end() && HasPrefixFolded(it->key, it->len, k); ++it)
+  // Keys up to eight bytes are tested on the entries' own folded heads,
+  // without reading the strings they point to.
+  const size_t klen = k.size();
+  const int shift = klen >= 8 ? 0 : static_cast<int>(8 * (8 - klen));
+  const std::uint64_t want = head >> shift;
+  auto begins = [&](const Entry& e) {
+    if (e.len < klen || (e.head >> shift) != want) return false;
+    return klen <= 8 || HasPrefixFolded(e.key, e.len, k);
+  };
+  for (; it != v.end() && begins(*it); ++it)
     words[it->pos >> 6] |= std::uint64_t(1) << (it->pos & 63);
 }
 
