@@ -307,7 +307,9 @@ TEST_F(BSCallLogServerTest, SecondRequestWhileDownloadingAndARefreshMidDownload)
   EXPECT_EQ(1, Model()->GetPendingCount());
   EXPECT_EQ(1, Request(kAction1, true));  // refresh: a second download
   EXPECT_EQ(2, Model()->GetPendingCount());
-  ASSERT_TRUE(server_.WaitUntil([&] { return server_.Count("REQ /hold/log.xml") == 2; }));
+  // Each download asks once without and once with the login: count the
+  // logged-in requests, one per download.
+  ASSERT_TRUE(server_.WaitUntil([&] { return server_.Count("REQ /hold/log.xml AUTH alice") == 2; }));
   ASSERT_TRUE(server_.Release("log.xml"));
   ASSERT_TRUE(WaitIdle());
   // The first result filled the new entry; the second found it loaded.
