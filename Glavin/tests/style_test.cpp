@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -25,6 +26,27 @@
 #include "testkit/qt_app.h"
 #include "theme_images.h"
 #include "zintor/zintor.h"
+
+// Stand-ins of the later item views, as far as the style tells them apart:
+// by class name.
+class CSwitchPageList : public QListWidget {
+  Q_OBJECT
+
+ public:
+  using QListWidget::QListWidget;
+};
+class CIconView : public QListWidget {
+  Q_OBJECT
+
+ public:
+  using QListWidget::QListWidget;
+};
+class CShortcutIconView : public CIconView {
+  Q_OBJECT
+
+ public:
+  using CIconView::CIconView;
+};
 
 namespace {
 
@@ -272,6 +294,54 @@ TEST_F(Style, TableRowsTranslatedAndSelectedRowFilled) {
   EXPECT_EQ(image.pixelColor(row.center().x() + 40, row.center().y()), QColor(Qt::red));
 }
 
+TEST_F(Style, PagedListRowsTranslatedAndElidedToTheListWidth) {
+  ASSERT_TRUE(qyx::MakeDirectories("/phone/resource/language"));
+  const std::string file =
+      "Name = Deutsch\n\"Long\" = \"Eine sehr lange Zeile, die nicht in die Liste passt\"\n";
+  ASSERT_TRUE(qyx::WriteFileAtomic("/phone/resource/language/2.GUI.Deutsch.lang", file.data(), file.size()));
+  GetLanguageHelper()->InitializeLangHelper("Deutsch");
+  QWidget parent;
+  parent.resize(600, 200);
+  CSwitchPageList marked(&parent);
+  marked.setGeometry(0, 0, 250, 80);
+  marked.addItem(GetLanguageHelper()->TranslateText("Long"));
+  CSwitchPageList plain(&parent);
+  plain.setGeometry(300, 0, 250, 80);
+  plain.addItem("");
+  for (CSwitchPageList* list : {&marked, &plain}) list->setFocusPolicy(Qt::NoFocus);
+  Grab(&marked, &parent);
+  const QString shown = CutOffText(QString::fromUtf8("Eine sehr lange Zeile, die nicht in die Liste passt"),
+                                   marked.fontMetrics(), marked.width() - 20);
+  ASSERT_TRUE(shown.endsWith("..."));
+  plain.item(0)->setText(shown);
+  EXPECT_EQ(marked.viewport()->grab().toImage(), plain.viewport()->grab().toImage());
+}
+
+TEST_F(Style, IconViewsCoverTheSelectedIcon) {
+  themeimages::WriteAt("/phone/resource/theme/default/image/menu/menu_cover.png", QSize(8, 8), Qt::magenta);
+  const std::string icon = themeimages::Write("icon.png", QSize(32, 32), Qt::blue);
+  QWidget parent;
+  parent.resize(600, 200);
+  CIconView view(&parent);
+  CShortcutIconView shortcuts(&parent);
+  view.setGeometry(0, 0, 200, 120);
+  shortcuts.setGeometry(300, 0, 200, 120);
+  for (CIconView* v : {static_cast<CIconView*>(&view), static_cast<CIconView*>(&shortcuts)}) {
+    v->setViewMode(QListView::IconMode);
+    v->setIconSize(QSize(32, 32));
+    v->setFocusPolicy(Qt::NoFocus);
+    v->addItem(new QListWidgetItem(QIcon(QString::fromStdString(qyx::RealPath(icon))), "Menu"));
+    v->setCurrentRow(0);
+  }
+  Grab(&view, &parent);
+  auto magenta = [](QWidget* w) {
+    const QImage image = w->grab().toImage();
+    return CountPixels(image, image.rect(), [](QColor c) { return c == QColor(Qt::magenta); });
+  };
+  EXPECT_GE(magenta(view.viewport()), 32 * 32);
+  EXPECT_EQ(magenta(shortcuts.viewport()), 0);
+}
+
 TEST_F(Style, ScrollBarPiecesFromThemeImages) {
   myPxCache::m_fp[PX_SCROLL_GROOVE_V - 1] = themeimages::Write("groove.png", QSize(5, 5), Qt::yellow).c_str();
   myPxCache::m_fp[PX_ARROW_UP - 1] = themeimages::Write("up.png", QSize(5, 5), Qt::red).c_str();
@@ -329,3 +399,5 @@ TEST_F(Style, IndicatorsAndTabsFromThemeImages) {
 }
 
 }  // namespace
+
+#include "style_test.moc"
