@@ -9,12 +9,13 @@
 set(PHONE_FUZZ_TARGETS
   xml_file xml_markup ini autop_code contact_files contact_import
   remote_page hosted_page csta remote_control http_answer zone_file
-  dsskey_keyfile dsskey_keylist regex calllog_documents)
+  dsskey_keyfile dsskey_keylist regex calllog_documents language_file)
 
 set(FUZZ_xml_file_LIBS qyx)
 set(FUZZ_xml_markup_LIBS qyx)
 set(FUZZ_ini_LIBS qyx)
 set(FUZZ_regex_LIBS qyx)
+set(FUZZ_language_file_LIBS Glavin qyx)
 set(FUZZ_autop_code_LIBS Sorvel qyx)
 set(FUZZ_contact_files_LIBS directory qyx)
 set(FUZZ_contact_files_SOURCES Directory/tests/service_double.cpp)

@@ -309,3 +309,22 @@ TEST(RegularExpress, EndPointerBoundsTheText) {
   ASSERT_NE(end, nullptr);
   EXPECT_EQ(end - text.data(), 2);
 }
+
+namespace {
+long long g_fakeMicroseconds = 0;
+// Every reading is 60 ms after the previous one: each attempt looks slow.
+long long SlowClock() { return g_fakeMicroseconds += 60000; }
+}  // namespace
+
+TEST(RegularExpress, ASlowAttemptIsReportedAndTheSearchGoesOn) {
+  reRegularExpress<wchar> re;
+  ASSERT_EQ(re.BuildRegularExpress("c", 0), nullptr);
+  std::vector<wchar> text = W("abc");
+  QYX_RegularExpressHelper::reSetTickSourceForTest(&SlowClock);
+  qyx::TraceClear();
+  const wchar* end = re.FindREInText(text.data());
+  QYX_RegularExpressHelper::reSetTickSourceForTest(nullptr);
+  ASSERT_NE(end, nullptr);
+  EXPECT_EQ(end - text.data(), 3);
+  EXPECT_EQ(qyx::TraceCount(qyx::TraceKind::Warning, "ApplyREOnText used 60 ms"), 3u);
+}

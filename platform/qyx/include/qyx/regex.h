@@ -79,6 +79,24 @@ struct reGetAlias {
   static const char szAliasDollar[];
 };
 
+// The microsecond clock that times each attempt (a test may replace it to
+// make an attempt look slow); null restores the steady clock.
+typedef long long (*reTickSource)();
+inline long long reSteadyMicroseconds() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+inline reTickSource& reTickSourceSlot() {
+  static reTickSource source = nullptr;
+  return source;
+}
+inline void reSetTickSourceForTest(reTickSource source) { reTickSourceSlot() = source; }
+inline long long chTickTimer() {
+  reTickSource source = reTickSourceSlot();
+  return source != nullptr ? source() : reSteadyMicroseconds();
+}
+
 // Bounds of one expression object.
 struct reLimits {
   long long nMaxSteps = 20000000;  // node applications per search
@@ -506,11 +524,9 @@ template <class T> class reRegularExpress : public re_RelationAnd<re_Group<T>, T
     m_run.Reset();
     if (!m_bBuilt) return nullptr;
     for (const T* s = lpszSrcText; *s != 0; ++s) {
-      const auto started = std::chrono::steady_clock::now();
+      const long long started = chTickTimer();
       const T* end = Attempt(s);
-      const long long us = std::chrono::duration_cast<std::chrono::microseconds>(
-                               std::chrono::steady_clock::now() - started)
-                               .count();
+      const long long us = chTickTimer() - started;
       if (us >= 50000) {
         char text[64];
         std::snprintf(text, sizeof text, "ApplyREOnText used %d ms", static_cast<int>(us / 1000));
