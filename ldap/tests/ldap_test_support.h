@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <functional>
 #include <list>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -103,6 +104,9 @@ struct Script {
   int code = 0;
   std::list<NS_TA::LDAPITEMINFO> rows;
   std::vector<std::string> keys;  // searched, in order
+  std::map<std::string, std::list<NS_TA::LDAPITEMINFO>> byKey;  // rows of one key (else rows)
+  bool blockCreate = false;  // the factory waits (on the requester's thread) until released
+  bool createBlocked = false;
   std::atomic<int> running{0};
   std::atomic<int> finished{0};
 
@@ -114,6 +118,7 @@ struct Script {
     {
       std::lock_guard<std::mutex> g(m);
       hold = false;
+      blockCreate = false;
     }
     cv.notify_all();
   }
@@ -137,7 +142,8 @@ class ScriptedAction : public NS_TA::CLdapAction {
     ++s_->running;
     s_->cv.wait(g, [&] { return !s_->hold; });
     if (s_->code == 0) {
-      GetDataList() = s_->rows;
+      auto it = s_->byKey.find(GetNumber());
+      GetDataList() = it != s_->byKey.end() ? it->second : s_->rows;
       SetTaskActionErrorType(0);
     } else {
       GetDataList().clear();
@@ -154,7 +160,14 @@ class ScriptedAction : public NS_TA::CLdapAction {
 class ScriptedFactory : public NS_LDAP::ILdapActionFactory {
  public:
   explicit ScriptedFactory(Script* s) : s_(s) {}
-  NS_TA::CLdapAction* CreateLdapAction() override { return NS_TA::CreateObject<ScriptedAction>(s_); }
+  NS_TA::CLdapAction* CreateLdapAction() override {
+    std::unique_lock<std::mutex> g(s_->m);
+    if (s_->blockCreate) {
+      s_->createBlocked = true;
+      s_->cv.wait(g, [&] { return !s_->blockCreate; });
+    }
+    return NS_TA::CreateObject<ScriptedAction>(s_);
+  }
 
  private:
   Script* s_;

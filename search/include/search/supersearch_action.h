@@ -1,0 +1,226 @@
+#pragma once
+// The unified search engine: one task action (request type 6, run on the
+// worker "ThreadLocalContactSearch") that searches the enabled sources in
+// their configured order, keeps each source's rows for the last key so that
+// a longer key only narrows them, drops rows whose (name, number) pair
+// already appeared, and hands result pages to the requester's receiver as
+// carriers (CSuperSearchCBData, request type 7) on the receiver's thread.
+// LDAP answers late: the rows found so far go out 100 ms after the check
+// that met LDAP still searching (an object timer of the worker), and again
+// with LDAP's rows when it answers. An empty key gives the most called
+// outgoing numbers instead.
+//
+// Threads: the GUI thread hands the request (key, window, receiver) over in
+// a locked slot that each step of the worker reads afresh; a step started
+// for an older key stops without delivering. The remote rows (rebuilt on
+// the GUI thread when the directory's downloads finish) and the source list
+// are built apart and swapped in under the same lock. Everything else
+// belongs to the worker.
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "TaskAction/ldap_action.h"
+#include "TaskAction/taskaction.h"
+#include "TaskAction/taskaction_callback.h"
+#include "qyx/msgqueue.h"
+#include "qyx/timer.h"
+#include "search/supersearch_model.h"
+#include "shared/calllog_records.h"
+
+namespace NS_SS {
+
+// One delivered page.
+class CSuperSearchCBData : public NS_TA::CTaskAction {
+ public:
+  CSuperSearchCBData();
+  ~CSuperSearchCBData() override;
+  bool Exec() override { return true; }
+
+  SuperSearchListData GetResultList() const;
+  SuperSearchListData* GetResultListPtr() { return m_pList; }
+  std::string GetKey() const;
+  void SetKey(const std::string& key);
+  int GetFromIndex() const;
+  void SetFromIndex(int index);
+  int GetSearchCount() const;
+  void SetSearchCount(int count);
+  int GetTotalCount() const;
+  void SetTotalCount(int count);
+  void AppendResult(const SuperSearchItemData& row);
+  void ResetResultList();
+
+ private:
+  SuperSearchListData* m_pList;
+};
+
+class CSuperSearchAction : public NS_TA::CTaskActionCallbackBase, public NS_TA::CTaskAction {
+ public:
+  struct ItemData {
+    std::string m_strName;
+    std::string m_strNumber;
+    std::string m_strNumber2;
+    std::string m_strNumber3;
+    std::string m_strKeyString;
+    void Reset() { *this = ItemData(); }
+    bool IsValid() const { return !m_strName.empty() || !m_strNumber.empty(); }
+    bool operator<(const ItemData& o) const {
+      return m_strName != o.m_strName ? m_strName < o.m_strName : m_strNumber < o.m_strNumber;
+    }
+  };
+
+  // Slot states.
+  enum { STATE_NONE = -1, STATE_DONE = 0, STATE_WAITING = 2, STATE_SEARCHING = 3, STATE_FAILED = 4 };
+
+  struct ResultData {
+    std::list<ItemData> m_listItem;
+    std::string m_strId;
+    int m_nState = STATE_NONE;
+    void Reset() {
+      m_listItem.clear();
+      m_strId.clear();
+      m_nState = STATE_NONE;
+    }
+  };
+
+  // The remote rows as rebuilt from every downloaded remote entry.
+  struct RemoteCache {
+    std::vector<ItemData> rows;
+    int state = STATE_NONE;
+  };
+
+  // Search modes.
+  enum { MODE_NUMBER = 1, MODE_NAME = 2 };
+
+  // On the GUI thread: the worker exists once this returns.
+  CSuperSearchAction();
+  ~CSuperSearchAction() override;
+
+  // ---- the request (GUI thread) ----
+  // Stores the key as given and its search form (ASCII lower case).
+  void SetKey(const std::string& key);
+  void SetFromIndex(int index);
+  int GetFromIndex() const;
+  void SetSearchCount(int count);
+  int GetSearchCount() const;
+  // The requester's receiver (null: none).
+  void SetReceiver(NS_TA::CTaskActionCallbackBase* receiver);
+  NS_TA::CTaskActionCallbackBase* GetReceiver() const;
+  std::string GetRequestedKey() const;
+  std::string GetSearchKey() const;
+  // The enabled sources a full search walks (a copy is kept).
+  void SetSourceList(const SuperSearchCfgListData& list);
+  // Stops delivering for good: later passes and answers reach no receiver
+  // (the controller's release).
+  void Stop();
+
+  // The page as the last execution left it.
+  SuperSearchListData GetResultData() const;
+
+  // ---- task action (worker) ----
+  bool Exec() override;
+  bool Read();
+  bool Write() { return true; }
+
+  // LDAP answers (on the worker).
+  void OnTaskActionCallback(NS_TA::CTaskAction* action) override;
+
+  // 0x71E on the GUI thread: the remote rows are rebuilt; true.
+  bool OnMessage(QYX_MsgQueueHelper::msgObject& msg);
+  bool MyDealRemoteMessage();
+  // Inserts a row into the remote rows in name-then-number order; -1 (and
+  // nothing inserted) for a pair already there, else its position.
+  int MyInsertRemoteResult(const ItemData& row);
+
+  // ---- for tests and traces (worker state read after the worker is idle) ----
+  int GetSearchMode() const { return m_nSearchMode; }
+  std::string GetLastKey() const { return m_strLastKey; }
+  int GetFullSearchCount() const { return m_nFullSearches; }
+  int GetNarrowCount() const { return m_nNarrows; }
+  int GetCopyCount() const { return m_nCopies; }
+  int GetLdapRequestCount() const { return m_nLdapRequests; }
+  std::vector<std::pair<std::string, int>> GetSlotStates() const;
+
+ private:
+  struct Request {
+    std::string requestedKey;
+    std::string searchKey;
+    int fromIndex = 0;
+    int searchCount = 0;
+    NS_TA::CTaskActionCallbackBase* receiver = nullptr;
+    std::uint64_t serial = 0;
+    std::uint64_t generation = 0;
+    bool stopped = false;
+  };
+  struct LdapAnswer {
+    bool present = false;
+    bool success = false;
+    std::string key;
+    std::list<NS_TA::LDAPITEMINFO> rows;
+  };
+
+  Request MyRequest() const;
+  bool MyKeyChanged(const std::string& key) const;
+
+  bool ReadEmptyByKey();
+  bool MySearchRecent();
+  bool MyReSearch(const std::string& key, const std::string& requestedKey);
+  void MyRefreshResult(const SuperSearchCfgListData& sources);
+  bool MyReSearchLocal(const std::string& key);
+  bool MyReSearchRemote(const std::string& key);
+  bool MyReSearchLdap(const std::string& key);
+  bool MyReSearchCalllog(const std::string& key);
+  void MyTakeLdapAnswer();
+  void OnTaskActionCallbackLdap(const LdapAnswer& answer);
+
+  bool MyCheckResult(const std::string& key, const std::string& requestedKey);
+  bool MyCopyResult(const std::string& key, const std::string& requestedKey);
+  bool MySearchFromResult(const std::string& key, const std::string& requestedKey);
+  bool MyCallback(const std::string& key, const std::string& requestedKey);
+  void MyArmTimer();
+  bool MyDealTimeoutMessage();
+
+  ResultData* MyFindSlot(const char* id);
+  bool MyMatches(const ItemData& row, const std::string& key) const;
+  void MyAppendCandidate(ResultData* slot, const ItemData& row);
+  bool MyAddFilter(const ItemData& row);
+  bool MyRemoveFilter(const ItemData& row);
+  bool MyIsFilterExist(const ItemData& row) const;
+  void MyClearSlots();
+
+  // ---- shared, under m_lock ----
+  mutable std::mutex m_lock;
+  Request m_request;
+  std::shared_ptr<const RemoteCache> m_pRemote;
+  SuperSearchCfgListData m_sources;
+  SuperSearchListData m_pageSnapshot;
+
+  // ---- worker only ----
+  std::list<ResultData*> m_listResult;
+  std::map<ItemData, int> m_mapFilter;
+  std::string m_strLastKey;
+  SuperSearchListData* m_pResultData;
+  int m_nSearchMode = MODE_NUMBER;
+  bool m_bTimerArmed = false;
+  std::unique_ptr<QYX_MsgQueueHelper::chThreadTimer> m_pTimer;
+  struct TimerGuard {
+    std::mutex m;
+    bool alive = true;
+  };
+  std::shared_ptr<TimerGuard> m_pTimerGuard;
+  NS_TA::CTaskActionCallbackBase* m_pSavedReceiver = nullptr;
+  std::uint64_t m_nSavedSerial = 0;
+  bool m_bDelivered = false;
+  bool m_bInLdapRequest = false;
+  LdapAnswer m_deferredLdap;
+  int m_nFullSearches = 0;
+  int m_nNarrows = 0;
+  int m_nCopies = 0;
+  int m_nLdapRequests = 0;
+};
+
+}  // namespace NS_SS

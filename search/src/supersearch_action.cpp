@@ -1,0 +1,731 @@
+#include "search/supersearch_action.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "CallLog/calllog_api.h"
+#include "Directory/contact_controller.h"
+#include "Directory/directory_api.h"
+#include "Directory/remote_search.h"
+#include "Sorvel/charmap.h"
+#include "TaskAction/taskaction_api.h"
+#include "ldap/ldap_api.h"
+#include "qyx/trace.h"
+#include "ressic/ressic.h"
+#include "search/supersearch_api.h"
+#include "shared/msgids.h"
+
+namespace NS_SS {
+
+namespace {
+
+const char* const kWorkerName = "ThreadLocalContactSearch";
+const char* const kLocalGroup = "OpenSubPage(local_contact_1)";
+constexpr int kEverything = 0xFFFFFF;
+constexpr int kTimerMs = 100;
+constexpr int kLdapRows = 1000;
+constexpr unsigned int kRemoteDownloaded = 0x71E;
+
+bool IsKnownSource(const std::string& id) {
+  return id == kLocalSourceId || id == kRemoteSourceId || id == kLdapSourceId || id == kCallLogSourceId;
+}
+
+bool Begins(const std::string& field, const std::string& key) {
+  return Ressic_StringCompare(field, key, 0, static_cast<int>(key.size()), false) == 0;
+}
+
+bool ReceiverAlive(NS_TA::CTaskActionCallbackBase* receiver, std::uint64_t serial) {
+  return receiver != nullptr && serial != 0 && NS_TA::TaskActionCallbackSerial(receiver) == serial;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- carrier
+
+CSuperSearchCBData::CSuperSearchCBData() : m_pList(new SuperSearchListData) {
+  SetRequestType(NS_TA::TA_REQUEST_SUPER_SEARCH_CB_DATA);
+}
+CSuperSearchCBData::~CSuperSearchCBData() { delete m_pList; }
+
+SuperSearchListData CSuperSearchCBData::GetResultList() const {
+  return m_pList != nullptr ? *m_pList : SuperSearchListData();
+}
+std::string CSuperSearchCBData::GetKey() const { return m_pList != nullptr ? m_pList->m_strKey : std::string(); }
+void CSuperSearchCBData::SetKey(const std::string& key) {
+  if (m_pList != nullptr) m_pList->m_strKey = key;
+}
+int CSuperSearchCBData::GetFromIndex() const { return m_pList != nullptr ? m_pList->m_nIndexFrom : -1; }
+void CSuperSearchCBData::SetFromIndex(int index) {
+  if (m_pList != nullptr) m_pList->m_nIndexFrom = index;
+}
+int CSuperSearchCBData::GetSearchCount() const { return m_pList != nullptr ? m_pList->m_nSearchCount : -1; }
+void CSuperSearchCBData::SetSearchCount(int count) {
+  if (m_pList != nullptr) m_pList->m_nSearchCount = count;
+}
+int CSuperSearchCBData::GetTotalCount() const { return m_pList != nullptr ? m_pList->m_nTotalCount : -1; }
+void CSuperSearchCBData::SetTotalCount(int count) {
+  if (m_pList != nullptr) m_pList->m_nTotalCount = count;
+}
+void CSuperSearchCBData::AppendResult(const SuperSearchItemData& row) {
+  if (m_pList != nullptr) m_pList->m_listData.push_back(row);
+}
+void CSuperSearchCBData::ResetResultList() {
+  if (m_pList != nullptr) m_pList->m_listData.clear();
+}
+
+// ------------------------------------------------------------------ engine
+
+CSuperSearchAction::CSuperSearchAction()
+    : m_pRemote(std::make_shared<RemoteCache>()),
+      m_pResultData(new SuperSearchListData),
+      m_pTimerGuard(std::make_shared<TimerGuard>()) {
+  SetRequestType(NS_TA::TA_REQUEST_SUPER_SEARCH);
+  // The receiver base made the workers; LDAP answers come back on ours.
+  if (QYX_MsgQueueHelper::chThreadLocal* worker =
+          uCSystemShareHelpergetGlobalObject()->GetLocalThreadByName(kWorkerName)) {
+    SetCallBackThread(worker);
+  } else {
+    qyxTrace(1, "--Super search: no worker [%s]", kWorkerName);
+  }
+}
+
+CSuperSearchAction::~CSuperSearchAction() {
+  {
+    // A timer expiry running now finishes first; later ones do nothing.
+    std::lock_guard<std::mutex> g(m_pTimerGuard->m);
+    m_pTimerGuard->alive = false;
+  }
+  m_pTimer.reset();
+  MyClearSlots();
+  delete m_pResultData;
+  m_pResultData = nullptr;
+}
+
+void CSuperSearchAction::SetKey(const std::string& key) {
+  std::lock_guard<std::mutex> g(m_lock);
+  if (m_request.requestedKey != key) m_request.requestedKey = key;
+  const std::string search = Ressic_StringConvert(key, RESSIC_CONVERT_LOWER);
+  if (m_request.searchKey != search) m_request.searchKey = search;
+  ++m_request.generation;
+}
+void CSuperSearchAction::SetFromIndex(int index) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_request.fromIndex = index;
+}
+int CSuperSearchAction::GetFromIndex() const {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_request.fromIndex;
+}
+void CSuperSearchAction::SetSearchCount(int count) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_request.searchCount = count;
+}
+int CSuperSearchAction::GetSearchCount() const {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_request.searchCount;
+}
+void CSuperSearchAction::SetReceiver(NS_TA::CTaskActionCallbackBase* receiver) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_request.receiver = receiver;
+  m_request.serial = NS_TA::TaskActionCallbackSerial(receiver);
+  ++m_request.generation;
+}
+NS_TA::CTaskActionCallbackBase* CSuperSearchAction::GetReceiver() const {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_request.receiver;
+}
+std::string CSuperSearchAction::GetRequestedKey() const {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_request.requestedKey;
+}
+std::string CSuperSearchAction::GetSearchKey() const {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_request.searchKey;
+}
+void CSuperSearchAction::SetSourceList(const SuperSearchCfgListData& list) {
+  SuperSearchCfgListData copy = list;
+  std::lock_guard<std::mutex> g(m_lock);
+  m_sources.m_listCfg.swap(copy.m_listCfg);
+}
+void CSuperSearchAction::Stop() {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_request.stopped = true;
+  m_request.receiver = nullptr;
+  m_request.serial = 0;
+  ++m_request.generation;
+}
+SuperSearchListData CSuperSearchAction::GetResultData() const {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_pageSnapshot;
+}
+
+CSuperSearchAction::Request CSuperSearchAction::MyRequest() const {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_request;
+}
+
+bool CSuperSearchAction::MyKeyChanged(const std::string& key) const {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_request.stopped || m_request.searchKey != key;
+}
+
+std::vector<std::pair<std::string, int>> CSuperSearchAction::GetSlotStates() const {
+  std::vector<std::pair<std::string, int>> out;
+  for (const ResultData* slot : m_listResult) out.emplace_back(slot->m_strId, slot->m_nState);
+  return out;
+}
+
+// ------------------------------------------------------------------ a pass
+
+bool CSuperSearchAction::Exec() { return IsRead() ? Read() : Write(); }
+
+bool CSuperSearchAction::Read() {
+  if (m_pResultData == nullptr) {
+    SetTaskActionErrorType(40);
+    return false;
+  }
+  const Request req = MyRequest();
+  if (req.stopped) return false;
+  m_bDelivered = false;
+  m_pResultData->m_listData.clear();
+  m_pResultData->m_nIndexFrom = req.fromIndex;
+  m_pResultData->m_nSearchCount = req.searchCount;
+  bool result = false;
+  if (req.searchKey.empty()) {
+    result = ReadEmptyByKey();
+  } else {
+    if (req.receiver != nullptr) {
+      m_pSavedReceiver = req.receiver;
+      m_nSavedSerial = req.serial;
+    } else {
+      qyxWarningMessage(0, __FILE__, __LINE__, "--Super Search: call back pointer is NULL");
+    }
+    const std::string& key = req.searchKey;
+    if (key == m_strLastKey) {
+      ++m_nCopies;
+      result = MyCopyResult(key, req.requestedKey);
+    } else if (!m_strLastKey.empty() && key.size() > m_strLastKey.size() &&
+               key.compare(0, m_strLastKey.size(), m_strLastKey) == 0) {
+      ++m_nNarrows;
+      MyReSearchLdap(key);
+      result = MySearchFromResult(key, req.requestedKey);
+      MyTakeLdapAnswer();
+    } else {
+      ++m_nFullSearches;
+      m_strLastKey = key;
+      result = MyReSearch(key, req.requestedKey);
+    }
+  }
+  {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_pageSnapshot = *m_pResultData;
+  }
+  // Nothing delivered in this execution: the receiver still set gets the
+  // engine itself.
+  if (!m_bDelivered) {
+    const Request now = MyRequest();
+    if (!now.stopped && ReceiverAlive(now.receiver, now.serial))
+      now.receiver->SendMessageToCallingThread(static_cast<NS_TA::CTaskAction*>(this));
+  }
+  return result;
+}
+
+bool CSuperSearchAction::ReadEmptyByKey() {
+  // An empty key resets the sources' own incremental searches.
+  if (CContactGeneralController* contacts = CContactGeneralController::GetInstance()) {
+    ContactGeneralSearchItemListData dropped;
+    contacts->SearchWithMutlNumber(&dropped, kLocalGroup, std::string());
+  }
+  CallLogSearchListData droppedLog;
+  CallLog_Search(&droppedLog, std::string());
+  MyClearSlots();
+  MySearchRecent();
+  return MyCallback(std::string(), std::string());
+}
+
+bool CSuperSearchAction::MySearchRecent() {
+  if (m_pResultData == nullptr) {
+    SetTaskActionErrorType(40);
+    return false;
+  }
+  if (SuperSearch_IsRecentSearchOpen()) {
+    m_pResultData->m_nSearchCount = 10;
+    CallLog_SuperSearchRecentOutCall(m_pResultData);
+  } else {
+    m_pResultData->m_nTotalCount = 0;
+  }
+  m_strLastKey.clear();
+  SetTaskActionErrorType(0);
+  return true;
+}
+
+bool CSuperSearchAction::MyReSearch(const std::string& key, const std::string& requestedKey) {
+  const char c = key[0];
+  m_nSearchMode = (std::isdigit(static_cast<unsigned char>(c)) || c == '*' || c == '#') ? MODE_NUMBER : MODE_NAME;
+  SuperSearchCfgListData sources;
+  {
+    std::lock_guard<std::mutex> g(m_lock);
+    sources = m_sources;
+  }
+  MyRefreshResult(sources);
+  m_bTimerArmed = false;
+  if (m_pTimer) m_pTimer->KillTimer();
+  if (MyKeyChanged(key)) return false;
+  if (m_listResult.empty()) {
+    MyCheckResult(key, requestedKey);
+    return true;
+  }
+  for (const SuperSearchCfgItemData& source : sources.m_listCfg) {
+    if (MyKeyChanged(key)) return false;
+    const std::string& id = source.m_strIdName;
+    if (id == kLocalSourceId) {
+      MyReSearchLocal(key);
+    } else if (id == kRemoteSourceId) {
+      MyReSearchRemote(key);
+    } else if (id == kLdapSourceId) {
+      MyReSearchLdap(key);
+      MyTakeLdapAnswer();
+    } else if (id == kCallLogSourceId) {
+      MyReSearchCalllog(key);
+    }
+    MyCheckResult(key, requestedKey);
+  }
+  return true;
+}
+
+void CSuperSearchAction::MyRefreshResult(const SuperSearchCfgListData& sources) {
+  MyClearSlots();
+  for (const SuperSearchCfgItemData& source : sources.m_listCfg) {
+    if (source.m_strIdName.empty()) continue;
+    if (!IsKnownSource(source.m_strIdName)) {
+      const std::string text = "--Super search: unknown source [" + source.m_strIdName + "] left out";
+      qyxWarningMessage(0, __FILE__, __LINE__, text.c_str());
+      continue;
+    }
+    auto* slot = new ResultData;
+    slot->m_strId = source.m_strIdName;
+    slot->m_nState = STATE_WAITING;
+    m_listResult.push_back(slot);
+  }
+}
+
+void CSuperSearchAction::MyClearSlots() {
+  for (ResultData* slot : m_listResult) delete slot;
+  m_listResult.clear();
+  m_mapFilter.clear();
+}
+
+CSuperSearchAction::ResultData* CSuperSearchAction::MyFindSlot(const char* id) {
+  for (ResultData* slot : m_listResult)
+    if (slot->m_strId == id) return slot;
+  return nullptr;
+}
+
+bool CSuperSearchAction::MyAddFilter(const ItemData& row) {
+  return m_mapFilter.emplace(row, 1).second;
+}
+bool CSuperSearchAction::MyRemoveFilter(const ItemData& row) { return m_mapFilter.erase(row) > 0; }
+bool CSuperSearchAction::MyIsFilterExist(const ItemData& row) const { return m_mapFilter.count(row) > 0; }
+
+void CSuperSearchAction::MyAppendCandidate(ResultData* slot, const ItemData& row) {
+  if (!row.IsValid() || MyIsFilterExist(row)) return;
+  MyAddFilter(row);
+  slot->m_listItem.push_back(row);
+}
+
+// ---------------------------------------------------------------- sources
+
+bool CSuperSearchAction::MyReSearchLocal(const std::string& key) {
+  ResultData* slot = MyFindSlot(kLocalSourceId);
+  if (slot == nullptr) {
+    SetTaskActionErrorType(40);
+    return false;
+  }
+  slot->m_nState = STATE_SEARCHING;
+  ContactGeneralSearchItemListData list;
+  CContactGeneralController* contacts = CContactGeneralController::GetInstance();
+  const bool ok = contacts != nullptr && contacts->SearchWithMutlNumber(&list, kLocalGroup, key);
+  if (ok) {
+    for (const ContactGeneralItemData& c : list.m_listData) {
+      if (c.m_strDisplayName.empty()) continue;
+      ItemData base;
+      base.m_strName = c.m_strDisplayName;
+      base.m_strKeyString = Sorvel_ToKeyString(c.m_strDisplayName);
+      const std::string* numbers[3][3] = {
+          {&c.m_strOfficeNumber, &c.m_strMobileNumber, &c.m_strOtherNumber},
+          {&c.m_strMobileNumber, &c.m_strOfficeNumber, &c.m_strOtherNumber},
+          {&c.m_strOtherNumber, &c.m_strMobileNumber, &c.m_strOfficeNumber},
+      };
+      for (const auto& n : numbers) {
+        if (n[0]->empty()) continue;
+        ItemData row = base;
+        row.m_strNumber = *n[0];
+        row.m_strNumber2 = *n[1];
+        row.m_strNumber3 = *n[2];
+        MyAppendCandidate(slot, row);
+      }
+    }
+  }
+  slot->m_nState = ok ? STATE_DONE : STATE_FAILED;
+  return ok;
+}
+
+bool CSuperSearchAction::MyReSearchRemote(const std::string& key) {
+  ResultData* slot = MyFindSlot(kRemoteSourceId);
+  if (slot == nullptr) {
+    SetTaskActionErrorType(40);
+    return false;
+  }
+  std::shared_ptr<const RemoteCache> cache;
+  {
+    std::lock_guard<std::mutex> g(m_lock);
+    cache = m_pRemote;
+  }
+  slot->m_nState = cache->state;
+  if (cache->state != STATE_DONE) return false;
+  for (const ItemData& row : cache->rows) {
+    if (!row.IsValid()) continue;
+    const bool match = m_nSearchMode == MODE_NUMBER ? Begins(row.m_strKeyString, key) || Begins(row.m_strNumber, key)
+                                                    : Begins(row.m_strName, key);
+    if (!match) continue;
+    const std::string* numbers[3][3] = {
+        {&row.m_strNumber, &row.m_strNumber2, &row.m_strNumber3},
+        {&row.m_strNumber2, &row.m_strNumber, &row.m_strNumber3},
+        {&row.m_strNumber3, &row.m_strNumber, &row.m_strNumber2},
+    };
+    for (const auto& n : numbers) {
+      if (n[0]->empty()) continue;
+      ItemData c;
+      c.m_strName = row.m_strName;
+      c.m_strKeyString = row.m_strKeyString;
+      c.m_strNumber = *n[0];
+      c.m_strNumber2 = *n[1];
+      c.m_strNumber3 = *n[2];
+      MyAppendCandidate(slot, c);
+    }
+  }
+  return true;
+}
+
+bool CSuperSearchAction::MyReSearchLdap(const std::string& key) {
+  ResultData* slot = MyFindSlot(kLdapSourceId);
+  if (slot == nullptr) return false;  // LDAP is not among the sources
+  for (const ItemData& row : slot->m_listItem) MyRemoveFilter(row);
+  slot->m_listItem.clear();
+  slot->m_nState = STATE_SEARCHING;
+  ++m_nLdapRequests;
+  // From row 0: the page window is applied once, to the merged rows. An
+  // answer from the LDAP model's cache arrives inside the call; it is taken
+  // once the caller's step is done (MyTakeLdapAnswer).
+  m_bInLdapRequest = true;
+  const bool ok = Ldap_SearchAsync(key, 0, kLdapRows, this, GetCallingThread());
+  m_bInLdapRequest = false;
+  if (!ok && !m_deferredLdap.present) slot->m_nState = STATE_FAILED;
+  return ok;
+}
+
+void CSuperSearchAction::MyTakeLdapAnswer() {
+  if (!m_deferredLdap.present) return;
+  LdapAnswer answer = std::move(m_deferredLdap);
+  m_deferredLdap = LdapAnswer();
+  OnTaskActionCallbackLdap(answer);
+}
+
+bool CSuperSearchAction::MyReSearchCalllog(const std::string& key) {
+  ResultData* slot = MyFindSlot(kCallLogSourceId);
+  if (slot == nullptr) {
+    SetTaskActionErrorType(40);
+    return false;
+  }
+  slot->m_nState = STATE_SEARCHING;
+  CallLogSearchListData list;
+  const bool ok = CallLog_Search(&list, key) != 0;
+  if (ok) {
+    for (const CallLogSearchData& d : list.m_listData) {
+      if (d.m_strName.empty()) continue;
+      ItemData row;
+      row.m_strName = d.m_strName;
+      row.m_strNumber = d.m_strNumber;
+      row.m_strKeyString = Sorvel_ToKeyString(d.m_strName);
+      MyAppendCandidate(slot, row);
+    }
+  }
+  slot->m_nState = ok ? STATE_DONE : STATE_FAILED;
+  return ok;
+}
+
+// ------------------------------------------------------------ LDAP answers
+
+void CSuperSearchAction::OnTaskActionCallback(NS_TA::CTaskAction* action) {
+  if (action == nullptr || action->GetRequestType() != NS_TA::TA_REQUEST_LDAP) return;
+  auto* ldap = static_cast<NS_TA::CLdapAction*>(action);
+  LdapAnswer answer;
+  answer.present = true;
+  answer.success = ldap->IsOperationSucceed();
+  answer.key = ldap->GetNumber();
+  if (answer.success) answer.rows = ldap->GetDataList();
+  if (m_bInLdapRequest) {
+    m_deferredLdap = std::move(answer);
+    return;
+  }
+  OnTaskActionCallbackLdap(answer);
+}
+
+void CSuperSearchAction::OnTaskActionCallbackLdap(const LdapAnswer& answer) {
+  ResultData* slot = MyFindSlot(kLdapSourceId);
+  if (slot == nullptr) {
+    SetTaskActionErrorType(40);
+    return;
+  }
+  const std::string converted = Ressic_StringConvert(answer.key, RESSIC_CONVERT_LOWER);
+  const bool accepted = answer.success && !MyKeyChanged(converted);
+  if (accepted) {
+    for (const NS_TA::LDAPITEMINFO& r : answer.rows) {
+      if (r.number.empty()) continue;
+      ItemData row;
+      row.m_strName = r.name;
+      row.m_strNumber = r.number;
+      MyAppendCandidate(slot, row);
+    }
+  } else {
+    qyxTrace(3, "--Super search: LDAP answer for [%s] refused", answer.key.c_str());
+  }
+  slot->m_nState = accepted ? STATE_DONE : STATE_FAILED;
+  if (!accepted) return;
+  {
+    std::lock_guard<std::mutex> g(m_lock);
+    if (m_request.receiver == nullptr && !m_request.stopped && m_request.searchKey == converted) {
+      m_request.receiver = m_pSavedReceiver;
+      m_request.serial = m_nSavedSerial;
+    }
+  }
+  MyCheckResult(answer.key, converted);
+}
+
+// --------------------------------------------------- checks and deliveries
+
+bool CSuperSearchAction::MyCheckResult(const std::string& key, const std::string& requestedKey) {
+  if (MyRequest().receiver == nullptr) return false;
+  bool searching = false;
+  bool unfinished = false;
+  int found = 0;
+  for (const ResultData* slot : m_listResult) {
+    if (slot->m_nState == STATE_SEARCHING) {
+      searching = true;
+      break;
+    }
+    if (slot->m_nState == STATE_WAITING) unfinished = true;
+    if (slot->m_nState == STATE_DONE) found += static_cast<int>(slot->m_listItem.size());
+  }
+  if (!searching && !unfinished) return MyCopyResult(key, requestedKey);
+  int needed = m_pResultData->m_nIndexFrom + m_pResultData->m_nSearchCount;
+  if (needed == 0) needed = kEverything;
+  if (found >= needed) return MyCopyResult(key, requestedKey);
+  if (searching && !m_bTimerArmed) MyArmTimer();
+  return true;
+}
+
+void CSuperSearchAction::MyArmTimer() {
+  if (!m_pTimer) m_pTimer.reset(new QYX_MsgQueueHelper::chThreadTimer());  // on the worker: its timer
+  m_pTimer->KillTimer();
+  std::weak_ptr<TimerGuard> weak = m_pTimerGuard;
+  m_pTimer->SetTimer(kTimerMs, [this, weak](QYX_MsgQueueHelper::msgObject&) {
+    std::shared_ptr<TimerGuard> guard = weak.lock();
+    if (!guard) return;
+    std::lock_guard<std::mutex> g(guard->m);
+    if (guard->alive) MyDealTimeoutMessage();
+  });
+  m_bTimerArmed = true;
+}
+
+bool CSuperSearchAction::MyDealTimeoutMessage() {
+  if (m_pTimer) m_pTimer->KillTimer();
+  // Late sources go last, so the rows delivered now keep their places.
+  std::list<ResultData*> late;
+  for (auto it = m_listResult.begin(); it != m_listResult.end();) {
+    if ((*it)->m_nState == STATE_SEARCHING) {
+      late.push_back(*it);
+      it = m_listResult.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  m_listResult.splice(m_listResult.end(), late);
+  const Request req = MyRequest();
+  return MyCopyResult(req.searchKey, req.requestedKey);
+}
+
+bool CSuperSearchAction::MyCopyResult(const std::string& key, const std::string& requestedKey) {
+  m_pResultData->m_listData.clear();
+  int from = 0;
+  int to = 0;
+  if (!Ressic_GetFromAndToIndex(&from, &to, m_pResultData->m_nIndexFrom, m_pResultData->m_nSearchCount,
+                                kEverything)) {
+    SetTaskActionErrorType(72);
+    return false;
+  }
+  if (MyKeyChanged(key)) return false;
+  int counter = -1;
+  for (const ResultData* slot : m_listResult) {
+    if (slot->m_nState != STATE_DONE) continue;
+    for (const ItemData& row : slot->m_listItem) {
+      if (!row.IsValid()) continue;
+      ++counter;
+      if (counter >= from && counter < to) {
+        SuperSearchItemData item;
+        item.m_strDisplayName = row.m_strName;
+        item.m_strNumber = row.m_strNumber;
+        m_pResultData->m_listData.push_back(item);
+      }
+    }
+  }
+  m_pResultData->m_nTotalCount = counter + 1;
+  m_pResultData->m_strKey = requestedKey;
+  m_strLastKey = key;
+  return MyCallback(key, requestedKey);
+}
+
+bool CSuperSearchAction::MyMatches(const ItemData& row, const std::string& key) const {
+  if (m_nSearchMode == MODE_NUMBER)
+    return Begins(row.m_strNumber, key) || Begins(row.m_strNumber2, key) || Begins(row.m_strNumber3, key) ||
+           Begins(row.m_strKeyString, key);
+  return Begins(row.m_strName, key);
+}
+
+bool CSuperSearchAction::MySearchFromResult(const std::string& key, const std::string& requestedKey) {
+  m_pResultData->m_listData.clear();
+  int from = 0;
+  int to = 0;
+  if (!Ressic_GetFromAndToIndex(&from, &to, m_pResultData->m_nIndexFrom, m_pResultData->m_nSearchCount,
+                                kEverything)) {
+    SetTaskActionErrorType(72);
+    return false;
+  }
+  if (MyKeyChanged(key)) return false;
+  int counter = -1;
+  for (ResultData* slot : m_listResult) {
+    if (slot->m_nState != STATE_DONE) continue;
+    for (auto it = slot->m_listItem.begin(); it != slot->m_listItem.end();) {
+      if (!MyMatches(*it, key)) {
+        MyRemoveFilter(*it);
+        it = slot->m_listItem.erase(it);
+        continue;
+      }
+      ++counter;
+      if (counter >= from && counter < to) {
+        SuperSearchItemData item;
+        item.m_strDisplayName = it->m_strName;
+        item.m_strNumber = it->m_strNumber;
+        m_pResultData->m_listData.push_back(item);
+      }
+      ++it;
+    }
+  }
+  m_pResultData->m_nTotalCount = counter + 1;
+  m_pResultData->m_strKey = requestedKey;
+  m_strLastKey = key;
+  return MyCallback(key, requestedKey);
+}
+
+bool CSuperSearchAction::MyCallback(const std::string& key, const std::string& requestedKey) {
+  int from = 0;
+  int to = 0;
+  if (!Ressic_GetFromAndToIndex(&from, &to, m_pResultData->m_nIndexFrom, m_pResultData->m_nSearchCount,
+                                kEverything)) {
+    SetTaskActionErrorType(72);
+    return false;
+  }
+  const Request req = MyRequest();
+  if (req.stopped || req.searchKey != key) return false;
+  if (!ReceiverAlive(req.receiver, req.serial)) return false;
+  CSuperSearchCBData* carrier = SuperSearch_CreateSearchCBAction();
+  if (carrier == nullptr || carrier->GetResultListPtr() == nullptr) {
+    SuperSearch_DestroySearchCBAction(carrier);
+    SetTaskActionErrorType(40);
+    return false;
+  }
+  SuperSearchListData* page = carrier->GetResultListPtr();
+  page->m_listData = m_pResultData->m_listData;
+  page->m_strKey = requestedKey;
+  page->m_nIndexFrom = m_pResultData->m_nIndexFrom;
+  page->m_nSearchCount = m_pResultData->m_nSearchCount;
+  page->m_nTotalCount = m_pResultData->m_nTotalCount;
+  carrier->SetTaskActionErrorType(0);
+  carrier->SetCallback(req.receiver);
+  req.receiver->SendMessageToCallingThread(carrier);
+  SuperSearch_DestroySearchCBAction(carrier);
+  m_bDelivered = true;
+  {
+    // Later checks of this pass deliver nothing, unless a new request (or an
+    // accepted LDAP answer) sets a receiver again.
+    std::lock_guard<std::mutex> g(m_lock);
+    if (m_request.generation == req.generation && m_request.searchKey == key) {
+      m_request.receiver = nullptr;
+      m_request.serial = 0;
+    }
+  }
+  return true;
+}
+
+// ------------------------------------------------------ remote rows (GUI)
+
+bool CSuperSearchAction::OnMessage(QYX_MsgQueueHelper::msgObject& msg) {
+  if (msg.message == kRemoteDownloaded) return MyDealRemoteMessage();
+  return false;
+}
+
+bool CSuperSearchAction::MyDealRemoteMessage() {
+  auto cache = std::make_shared<RemoteCache>();
+  RemoteSearchListData list;
+  if (!Directory_SearchRemoteWithMultNumber(&list)) {
+    cache->state = STATE_FAILED;
+    std::lock_guard<std::mutex> g(m_lock);
+    m_pRemote = cache;
+    return false;
+  }
+  for (const RemoteSearchItemData& entry : list.m_listData) {
+    const std::vector<std::string>& n = entry.m_vNumber;
+    if (n.empty()) continue;
+    ItemData base;
+    base.m_strName = entry.m_strName;
+    base.m_strKeyString = Sorvel_ToKeyString(entry.m_strName);
+    auto add = [&](const std::string& a, const std::string& b, const std::string& c) {
+      ItemData row = base;
+      row.m_strNumber = a;
+      row.m_strNumber2 = b;
+      row.m_strNumber3 = c;
+      cache->rows.push_back(row);
+    };
+    if (n.size() == 1) {
+      add(n[0], "", "");
+    } else if (n.size() == 2) {
+      add(n[0], n[1], "");
+      add(n[1], n[0], "");
+    } else {
+      add(n[0], n[1], n[2]);
+      add(n[1], n[0], n[2]);
+      add(n[2], n[0], n[1]);
+    }
+  }
+  cache->state = STATE_DONE;
+  qyxTrace(3, "--Super search: %zu remote rows", cache->rows.size());
+  std::lock_guard<std::mutex> g(m_lock);
+  m_pRemote = cache;
+  return true;
+}
+
+int CSuperSearchAction::MyInsertRemoteResult(const ItemData& row) {
+  std::lock_guard<std::mutex> g(m_lock);
+  auto cache = std::make_shared<RemoteCache>(*m_pRemote);
+  auto it = cache->rows.begin();
+  for (; it != cache->rows.end(); ++it) {
+    if (!(*it < row) && !(row < *it)) return -1;
+    if (row < *it) break;
+  }
+  const int position = static_cast<int>(it - cache->rows.begin());
+  cache->rows.insert(it, row);
+  m_pRemote = cache;
+  return position;
+}
+
+}  // namespace NS_SS
