@@ -220,6 +220,8 @@ bool CSuperSearchAction::Read() {
     std::lock_guard<std::mutex> g(m_lock);
     m_pageSnapshot = *m_pResultData;
   }
+  qyxTrace(3, "--Super search: pass for [%s] done, %s", req.searchKey.c_str(),
+           m_bDelivered ? "page delivered" : "no page");
   // Nothing delivered in this execution: the receiver still set gets the
   // engine itself.
   if (!m_bDelivered) {
@@ -270,13 +272,21 @@ bool CSuperSearchAction::MyReSearch(const std::string& key, const std::string& r
   MyRefreshResult(sources);
   m_bTimerArmed = false;
   if (m_pTimer) m_pTimer->KillTimer();
-  if (MyKeyChanged(key)) return false;
+  // A superseded full search leaves its slots unfinished: the next key must
+  // search in full rather than narrow them.
+  if (MyKeyChanged(key)) {
+    m_strLastKey.clear();
+    return false;
+  }
   if (m_listResult.empty()) {
     MyCheckResult(key, requestedKey);
     return true;
   }
   for (const SuperSearchCfgItemData& source : sources.m_listCfg) {
-    if (MyKeyChanged(key)) return false;
+    if (MyKeyChanged(key)) {
+      m_strLastKey.clear();
+      return false;
+    }
     const std::string& id = source.m_strIdName;
     if (id == kLocalSourceId) {
       MyReSearchLocal(key);
@@ -478,7 +488,8 @@ void CSuperSearchAction::OnTaskActionCallbackLdap(const LdapAnswer& answer) {
     return;
   }
   const std::string converted = Ressic_StringConvert(answer.key, RESSIC_CONVERT_LOWER);
-  const bool accepted = answer.success && !MyKeyChanged(converted);
+  // Accepted only for the current key, which the slots also hold.
+  const bool accepted = answer.success && converted == m_strLastKey && !MyKeyChanged(converted);
   if (accepted) {
     for (const NS_TA::LDAPITEMINFO& r : answer.rows) {
       if (r.number.empty()) continue;
@@ -551,8 +562,10 @@ bool CSuperSearchAction::MyDealTimeoutMessage() {
     }
   }
   m_listResult.splice(m_listResult.end(), late);
+  // Only for the key the slots hold.
   const Request req = MyRequest();
-  return MyCopyResult(req.searchKey, req.requestedKey);
+  if (req.stopped || req.searchKey != m_strLastKey) return false;
+  return MyCopyResult(m_strLastKey, req.requestedKey);
 }
 
 bool CSuperSearchAction::MyCopyResult(const std::string& key, const std::string& requestedKey) {

@@ -116,6 +116,8 @@ class SearchTest : public calllog_test::CallLogTest {
  protected:
   void SetUp() override {
     calllog_test::CallLogTest::SetUp();
+    // Made with the fixture, maybe before the application thread existed.
+    receiver_.SetCallBackThread(msgGetCurrentThreadObject());
     kolbrin_TestSetValue("LdapSwitch", "1");
     NS_LDAP::SetLdapActionFactory(&factory_);
     CallLog_RegisterMessage();
