@@ -235,6 +235,7 @@ bool CLdapModel::SearchAsync(const std::string& key, int fromIndex, int count,
 
 bool CLdapModel::MyReSearchLocked(const std::string& key, const Request& request) {
   m_listCache.clear();
+  m_nDeliverable = 0;
   m_lastSearch.Reset();
   m_lastSearch.m_strKey = key;
   m_pRunning = nullptr;
@@ -275,9 +276,7 @@ bool CLdapModel::MyReSearchLocked(const std::string& key, const Request& request
 
 NS_TA::CLdapAction* CLdapModel::MyMakeCarrierLocked(const std::string& key, int fromIndex, int count) const {
   if (key.empty()) return nullptr;
-  int deliverable = 0;
-  for (const NS_TA::LDAPITEMINFO& row : m_listCache)
-    if (!row.name.empty() || !row.number.empty()) ++deliverable;
+  const int deliverable = m_nDeliverable;
   int from = 0;
   int to = 0;
   // No hits is a successful, empty answer; a window past the end of
@@ -299,13 +298,15 @@ NS_TA::CLdapAction* CLdapModel::MyMakeCarrierLocked(const std::string& key, int 
   for (const NS_TA::LDAPITEMINFO& row : m_listCache) {
     if (row.name.empty() && row.number.empty()) continue;
     ++counter;
-    if (counter >= from && counter < to) {
+    if (counter >= to) break;  // the total is known already
+    if (counter >= from) {
       NS_TA::LDAPITEMINFO copy = row;
       if (copy.name.empty()) copy.name = "Name Unknown";
       carrier->GetDataList().push_back(std::move(copy));
     }
   }
-  carrier->SetTotalCount(counter + 1);
+  // Every row with a name or a number.
+  carrier->SetTotalCount(deliverable);
   return carrier;
 }
 
@@ -325,6 +326,9 @@ std::vector<CLdapModel::Delivery> CLdapModel::MyCollectAnswer(NS_TA::CLdapAction
     if (action->IsOperationSucceed()) {
       if (last) m_lastSearch.m_nState = STATE_DONE;
       m_listCache = action->GetDataList();
+      m_nDeliverable = 0;
+      for (const NS_TA::LDAPITEMINFO& row : m_listCache)
+        if (!row.name.empty() || !row.number.empty()) ++m_nDeliverable;
       qyxTrace(3, "--Ldap model: [%s] answered with %zu rows", action->GetNumber().c_str(), m_listCache.size());
       for (const Request& r : requests) {
         NS_TA::CLdapAction* carrier = MyMakeCarrierLocked(action->GetNumber(), r.fromIndex, r.count);

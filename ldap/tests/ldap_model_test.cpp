@@ -123,7 +123,8 @@ TEST_F(LdapModel, RequestersOfOneRunningSearchAreAnsweredEachOnItsOwnThread) {
   bool asked = false;
   worker.Run([&] { asked = Ldap_SearchAsync("Na", 5, 5, onWorker, msgGetCurrentThreadObject()); });
   EXPECT_TRUE(asked);
-  EXPECT_EQ(1, script_.Searches());
+  ASSERT_TRUE(testkit::WaitUntil([&] { return script_.running.load() == 1; }));
+  EXPECT_EQ(1, Model()->GetPendingCount());  // one search, two requesters
   script_.ReleaseHold();
 
   ASSERT_TRUE(testkit::PumpUntil([&] { return gui.Count() == 1 && onWorker->Count() == 1; }));

@@ -123,6 +123,7 @@ class CLdapModel {
 
   mutable std::mutex m_lock;
   std::list<NS_TA::LDAPITEMINFO> m_listCache;
+  int m_nDeliverable = 0;  // cached rows with a name or a number
   std::map<NS_TA::CLdapAction*, std::vector<Request>> m_mapCallBack;
   NS_TA::CLdapAction* m_pRunning = nullptr;  // the action for the last key while searching
   LastSearchData m_lastSearch;
