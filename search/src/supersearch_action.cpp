@@ -322,7 +322,7 @@ void CSuperSearchAction::MyRefreshResult(const SuperSearchCfgListData& sources) 
 void CSuperSearchAction::MyClearSlots() {
   for (ResultData* slot : m_listResult) delete slot;
   m_listResult.clear();
-  m_mapFilter.clear();
+  m_setFilter.clear();
 }
 
 CSuperSearchAction::ResultData* CSuperSearchAction::MyFindSlot(const char* id) {
@@ -331,15 +331,24 @@ CSuperSearchAction::ResultData* CSuperSearchAction::MyFindSlot(const char* id) {
   return nullptr;
 }
 
-bool CSuperSearchAction::MyAddFilter(const ItemData& row) {
-  return m_mapFilter.emplace(row, 1).second;
+namespace {
+// The (name, number) pair as one text; a NUL keeps the two apart.
+std::string PairKey(const CSuperSearchAction::ItemData& row) {
+  std::string key;
+  key.reserve(row.m_strName.size() + row.m_strNumber.size() + 1);
+  key += row.m_strName;
+  key += '\0';
+  key += row.m_strNumber;
+  return key;
 }
-bool CSuperSearchAction::MyRemoveFilter(const ItemData& row) { return m_mapFilter.erase(row) > 0; }
-bool CSuperSearchAction::MyIsFilterExist(const ItemData& row) const { return m_mapFilter.count(row) > 0; }
+}  // namespace
+
+bool CSuperSearchAction::MyAddFilter(const ItemData& row) { return m_setFilter.insert(PairKey(row)).second; }
+bool CSuperSearchAction::MyRemoveFilter(const ItemData& row) { return m_setFilter.erase(PairKey(row)) > 0; }
+bool CSuperSearchAction::MyIsFilterExist(const ItemData& row) const { return m_setFilter.count(PairKey(row)) > 0; }
 
 void CSuperSearchAction::MyAppendCandidate(ResultData* slot, const ItemData& row) {
-  if (!row.IsValid() || MyIsFilterExist(row)) return;
-  MyAddFilter(row);
+  if (!row.IsValid() || !MyAddFilter(row)) return;  // one lookup: inserted unless present
   slot->m_listItem.push_back(row);
 }
 

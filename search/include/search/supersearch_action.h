@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <unordered_set>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -201,7 +202,8 @@ class CSuperSearchAction : public NS_TA::CTaskActionCallbackBase, public NS_TA::
 
   // ---- worker only ----
   std::list<ResultData*> m_listResult;
-  std::map<ItemData, int> m_mapFilter;
+  // The (name, number) pairs held in the slots (hashed: one lookup each).
+  std::unordered_set<std::string> m_setFilter;
   std::string m_strLastKey;
   SuperSearchListData* m_pResultData;
   int m_nSearchMode = MODE_NUMBER;
