@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "Sorvel/statusmanager.h"
-#include "shared/host/ui_manager.h"
+#include "ondrel/ondrel.h"
 
 // UI manager: in the host process when it has one (weak references, null
 // otherwise).

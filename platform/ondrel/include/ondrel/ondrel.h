@@ -10,3 +10,9 @@ extern "C" {
 void Ondrel_ReturnToIdle();
 
 }  // extern "C"
+
+// Whether the talk screen (the idle screen) is the top window. A process
+// without a UI manager (tests, tools) lacks them: callers take weak
+// references (#pragma weak) and treat a missing one as false.
+bool IsTopWndTalk();
+bool IsTopWndIdle();
