@@ -207,8 +207,11 @@ bool CSuperSearchAction::Read() {
     } else if (!m_strLastKey.empty() && key.size() > m_strLastKey.size() &&
                key.compare(0, m_strLastKey.size(), m_strLastKey) == 0) {
       ++m_nNarrows;
-      MyReSearchLdap(key);
+      // LDAP's held rows leave the page now (its slot is searching); the
+      // narrowed page goes out first, then LDAP is asked for the new key.
+      if (ResultData* ldap = MyFindSlot(kLdapSourceId)) ldap->m_nState = STATE_SEARCHING;
       result = MySearchFromResult(key, req.requestedKey);
+      if (!MyKeyChanged(key)) MyReSearchLdap(key);
       MyTakeLdapAnswer();
     } else {
       ++m_nFullSearches;
@@ -331,25 +334,30 @@ CSuperSearchAction::ResultData* CSuperSearchAction::MyFindSlot(const char* id) {
   return nullptr;
 }
 
-namespace {
-// The (name, number) pair as one text; a NUL keeps the two apart.
-std::string PairKey(const CSuperSearchAction::ItemData& row) {
-  std::string key;
-  key.reserve(row.m_strName.size() + row.m_strNumber.size() + 1);
-  key += row.m_strName;
-  key += '\0';
-  key += row.m_strNumber;
-  return key;
+std::size_t CSuperSearchAction::PairHash::operator()(const PairRef& p) const {
+  const std::size_t a = std::hash<std::string>()(*p.name);
+  const std::size_t b = std::hash<std::string>()(*p.number);
+  return a ^ (b + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
 }
-}  // namespace
+bool CSuperSearchAction::PairEq::operator()(const PairRef& x, const PairRef& y) const {
+  return *x.name == *y.name && *x.number == *y.number;
+}
 
-bool CSuperSearchAction::MyAddFilter(const ItemData& row) { return m_setFilter.insert(PairKey(row)).second; }
-bool CSuperSearchAction::MyRemoveFilter(const ItemData& row) { return m_setFilter.erase(PairKey(row)) > 0; }
-bool CSuperSearchAction::MyIsFilterExist(const ItemData& row) const { return m_setFilter.count(PairKey(row)) > 0; }
+bool CSuperSearchAction::MyAddFilter(const ItemData& row) {
+  return m_setFilter.insert(PairRef{&row.m_strName, &row.m_strNumber}).second;
+}
+bool CSuperSearchAction::MyRemoveFilter(const ItemData& row) {
+  return m_setFilter.erase(PairRef{&row.m_strName, &row.m_strNumber}) > 0;
+}
+bool CSuperSearchAction::MyIsFilterExist(const ItemData& row) const {
+  return m_setFilter.count(PairRef{&row.m_strName, &row.m_strNumber}) > 0;
+}
 
 void CSuperSearchAction::MyAppendCandidate(ResultData* slot, const ItemData& row) {
-  if (!row.IsValid() || !MyAddFilter(row)) return;  // one lookup: inserted unless present
+  if (!row.IsValid() || MyIsFilterExist(row)) return;
+  // The filter refers to the held row's own texts (list nodes do not move).
   slot->m_listItem.push_back(row);
+  MyAddFilter(slot->m_listItem.back());
 }
 
 // ---------------------------------------------------------------- sources

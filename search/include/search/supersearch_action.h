@@ -202,8 +202,19 @@ class CSuperSearchAction : public NS_TA::CTaskActionCallbackBase, public NS_TA::
 
   // ---- worker only ----
   std::list<ResultData*> m_listResult;
-  // The (name, number) pairs held in the slots (hashed: one lookup each).
-  std::unordered_set<std::string> m_setFilter;
+  // The (name, number) pairs held in the slots, referring to the held rows'
+  // own texts (hashed: one lookup per candidate, no copy).
+  struct PairRef {
+    const std::string* name;
+    const std::string* number;
+  };
+  struct PairHash {
+    std::size_t operator()(const PairRef& p) const;
+  };
+  struct PairEq {
+    bool operator()(const PairRef& a, const PairRef& b) const;
+  };
+  std::unordered_set<PairRef, PairHash, PairEq> m_setFilter;
   std::string m_strLastKey;
   SuperSearchListData* m_pResultData;
   int m_nSearchMode = MODE_NUMBER;
