@@ -23,7 +23,8 @@ function(phone_library name)
   add_library(${name} SHARED ${PL_SOURCES})
   target_compile_options(${name} PRIVATE ${PHONE_WARNINGS})
   # Programs that link a library without the host's own functions it calls
-  # (tests, benchmarks) leave those names to the process as well.
+  # (tests, benchmarks) leave those names to the process as well; the load
+  # check (shared/loadcheck) proves that every such name is resolved.
   target_link_options(${name} INTERFACE "LINKER:--allow-shlib-undefined")
   # <name>_api: the library's public headers alone, for libraries that call
   # it without linking it (the host process resolves the names).
