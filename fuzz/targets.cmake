@@ -9,7 +9,7 @@
 set(PHONE_FUZZ_TARGETS
   xml_file xml_markup ini autop_code contact_files contact_import
   remote_page hosted_page csta remote_control http_answer zone_file
-  dsskey_keyfile dsskey_keylist regex calllog_documents language_file)
+  dsskey_keyfile dsskey_keylist regex calllog_documents language_file super_search_sources)
 
 set(FUZZ_xml_file_LIBS qyx)
 set(FUZZ_xml_markup_LIBS qyx)
@@ -33,3 +33,4 @@ set(FUZZ_dsskey_keyfile_LIBS dsskey qyx)
 set(FUZZ_dsskey_keylist_LIBS dsskey qyx)
 set(FUZZ_calllog_documents_LIBS calllog qyx)
 set(FUZZ_calllog_documents_INCLUDES CallLog/src)
+set(FUZZ_super_search_sources_LIBS supersearch qyx)
