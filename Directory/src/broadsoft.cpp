@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <cstdio>
 #include <utility>
@@ -76,97 +77,165 @@ bool WriteSourceList(const std::string& path, const std::string& displayName,
 
 typedef rapidxml::xml_node<char> XNode;
 
-// The text of an element whose only child is one text (or CDATA) node; "" otherwise.
-std::string ContentText(const XNode* node) {
-  const XNode* child = node->first_node();
-  if (child == nullptr || child->next_sibling() != nullptr) return "";
-  if (child->type() != rapidxml::node_data && child->type() != rapidxml::node_cdata) return "";
-  return std::string(child->value(), child->value_size());
-}
+// One text read from an answer, still in the file's buffer: a field of the
+// current entry, or (text null) the start of a new entry.
+struct FieldText {
+  const char* text;
+  std::uint32_t size;
+  int field;  // a kGroupFields index, kPersonalName/Number, or kStartGroup/kStartPersonal
+};
+
+enum { kStartGroup = -1, kStartPersonal = -2, kPersonalName = 0, kPersonalNumber = 1 };
+
+const std::pair<const char*, std::string ContactBroadSoftGroup::*> kGroupFields[] = {
+    {"lastName", &ContactBroadSoftGroup::m_strLastName},
+    {"firstName", &ContactBroadSoftGroup::m_strFirstName},
+    {"userId", &ContactBroadSoftGroup::m_strUserId},
+    {"groupId", &ContactBroadSoftGroup::m_strGroupId},
+    {"number", &ContactBroadSoftGroup::m_strNumber},
+    {"extension", &ContactBroadSoftGroup::m_strExtension},
+    {"mobile", &ContactBroadSoftGroup::m_strMobile},
+    {"yahooId", &ContactBroadSoftGroup::m_strYahooId},
+    {"paper", &ContactBroadSoftGroup::m_strPaper},
+    {"emailAddress", &ContactBroadSoftGroup::m_strEmailAddress},
+    {"title", &ContactBroadSoftGroup::m_strTitle},
+    {"location", &ContactBroadSoftGroup::m_strLocation},
+    {"addressLine1", &ContactBroadSoftGroup::m_strAddressLine1},
+    {"addressLine2", &ContactBroadSoftGroup::m_strAddressLine2},
+    {"city", &ContactBroadSoftGroup::m_strCity},
+    {"state", &ContactBroadSoftGroup::m_strState},
+    {"zip", &ContactBroadSoftGroup::m_strZip},
+    {"country", &ContactBroadSoftGroup::m_strCountry},
+    {"department", &ContactBroadSoftGroup::m_strDepartment},
+};
 
 bool NameIs(const XNode* node, const char* name) {
   const std::size_t n = std::strlen(name);
   return node->name_size() == n && std::memcmp(node->name(), name, n) == 0;
 }
 
-void FillGroupField(ContactBroadSoftGroup* g, const std::string& name, const std::string& text) {
-  static const std::pair<const char*, std::string ContactBroadSoftGroup::*> kFields[] = {
-      {"lastName", &ContactBroadSoftGroup::m_strLastName},
-      {"firstName", &ContactBroadSoftGroup::m_strFirstName},
-      {"userId", &ContactBroadSoftGroup::m_strUserId},
-      {"groupId", &ContactBroadSoftGroup::m_strGroupId},
-      {"number", &ContactBroadSoftGroup::m_strNumber},
-      {"extension", &ContactBroadSoftGroup::m_strExtension},
-      {"mobile", &ContactBroadSoftGroup::m_strMobile},
-      {"yahooId", &ContactBroadSoftGroup::m_strYahooId},
-      {"paper", &ContactBroadSoftGroup::m_strPaper},
-      {"emailAddress", &ContactBroadSoftGroup::m_strEmailAddress},
-      {"title", &ContactBroadSoftGroup::m_strTitle},
-      {"location", &ContactBroadSoftGroup::m_strLocation},
-      {"addressLine1", &ContactBroadSoftGroup::m_strAddressLine1},
-      {"addressLine2", &ContactBroadSoftGroup::m_strAddressLine2},
-      {"city", &ContactBroadSoftGroup::m_strCity},
-      {"state", &ContactBroadSoftGroup::m_strState},
-      {"zip", &ContactBroadSoftGroup::m_strZip},
-      {"country", &ContactBroadSoftGroup::m_strCountry},
-      {"department", &ContactBroadSoftGroup::m_strDepartment},
-  };
-  for (const auto& f : kFields)
-    if (name == f.first) {
-      g->*(f.second) = text;
-      return;
+// True when the answer holds no comment, CDATA section, DOCTYPE or
+// processing instruction after its first element: then an element's text
+// is never split into parts, and the parse can do without the separate
+// text nodes (the element's value is its one text). Otherwise the text
+// nodes are kept, so an element whose text is split reads as before.
+bool TextNeverSplit(const std::vector<char>& text) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  bool inElements = false;
+  while ((p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)))) != nullptr) {
+    if (++p >= end) break;
+    if (*p == '!') return false;
+    if (*p == '?') {
+      if (inElements) return false;
+    } else {
+      inElements = true;
     }
+  }
+  return true;
+}
+
+// The text of an element whose only child is one text (or CDATA) node;
+// empty otherwise. Without text nodes: its value when it has no child.
+bool ContentText(const XNode* node, bool textNodes, const char** text, std::size_t* size) {
+  const XNode* child = node->first_node();
+  if (!textNodes) {
+    if (child != nullptr) return false;
+    *text = node->value();
+    *size = node->value_size();
+    return *size != 0;
+  }
+  if (child == nullptr || child->next_sibling() != nullptr) return false;
+  if (child->type() != rapidxml::node_data && child->type() != rapidxml::node_cdata) return false;
+  *text = child->value();
+  *size = child->value_size();
+  return *size != 0;
+}
+
+int GroupFieldIndex(const XNode* field) {
+  for (std::size_t i = 0; i < sizeof kGroupFields / sizeof kGroupFields[0]; ++i)
+    if (NameIs(field, kGroupFields[i].first)) return static_cast<int>(i);
+  return -1;
+}
+
+void AddField(std::vector<FieldText>* out, const char* text, std::size_t size, int field) {
+  out->push_back(FieldText{text, static_cast<std::uint32_t>(size), field});
 }
 
 // The fields of one group entry: its text children, and unless nested those
 // of an "additionalDetails" child (where servers put mobile, e-mail and the
 // like).
-void ReadGroupFields(const XNode* entry, ContactBroadSoftGroup* g, bool nested) {
+void ReadGroupFields(const XNode* entry, bool nested, bool textNodes, std::vector<FieldText>* out) {
   for (const XNode* field = entry->first_node(); field; field = field->next_sibling()) {
     if (field->type() != rapidxml::node_element) continue;
     if (!nested && NameIs(field, "additionalDetails")) {
-      ReadGroupFields(field, g, true);
+      ReadGroupFields(field, true, textNodes, out);
       continue;
     }
-    const std::string text = ContentText(field);
-    if (!text.empty()) FillGroupField(g, std::string(field->name(), field->name_size()), text);
+    const char* text = nullptr;
+    std::size_t size = 0;
+    if (!ContentText(field, textNodes, &text, &size)) continue;
+    const int index = GroupFieldIndex(field);
+    if (index >= 0) AddField(out, text, size, index);
   }
 }
 
 // Entries of one directory node in document order. A group directory's
 // entries are its "entry" children and, as real servers answer, the
 // "directoryDetails" children of its "groupDirectory" children.
-void ReadEntries(const XNode* dir, bool group, std::vector<ContactBroadSoftItemBase*>* out) {
+void ReadEntries(const XNode* dir, bool group, bool textNodes, std::vector<FieldText>* out) {
   for (const XNode* entry = dir->first_node(); entry; entry = entry->next_sibling()) {
     if (entry->type() != rapidxml::node_element) continue;
     if (group && NameIs(entry, "groupDirectory")) {
       for (const XNode* d = entry->first_node("directoryDetails"); d; d = d->next_sibling("directoryDetails")) {
         if (d->type() != rapidxml::node_element) continue;
-        ContactBroadSoftGroup* g = new ContactBroadSoftGroup;
-        ReadGroupFields(d, g, false);
-        out->push_back(g);
+        AddField(out, nullptr, 0, kStartGroup);
+        ReadGroupFields(d, false, textNodes, out);
       }
       continue;
     }
     if (!NameIs(entry, "entry")) continue;
     if (group) {
-      ContactBroadSoftGroup* g = new ContactBroadSoftGroup;
-      ReadGroupFields(entry, g, true);  // only its own text children
-      out->push_back(g);
+      AddField(out, nullptr, 0, kStartGroup);
+      ReadGroupFields(entry, true, textNodes, out);  // only its own text children
       continue;
     }
-    ContactBroadSoftPersonal* p = new ContactBroadSoftPersonal;
+    AddField(out, nullptr, 0, kStartPersonal);
     for (const XNode* field = entry->first_node(); field; field = field->next_sibling()) {
       if (field->type() != rapidxml::node_element) continue;
-      std::string text = ContentText(field);
-      if (text.empty()) continue;
+      const char* text = nullptr;
+      std::size_t size = 0;
+      if (!ContentText(field, textNodes, &text, &size)) continue;
       if (NameIs(field, "name")) {
-        p->m_strName = std::move(text);
+        AddField(out, text, size, kPersonalName);
       } else if (NameIs(field, "number")) {
-        p->m_strNumber = std::move(text);
+        AddField(out, text, size, kPersonalNumber);
       }
     }
-    out->push_back(p);
+  }
+}
+
+// The entries the texts describe, in document order; a field read twice
+// keeps its later text.
+void MakeEntries(const std::vector<FieldText>& fields, std::vector<ContactBroadSoftItemBase*>* out) {
+  ContactBroadSoftGroup* group = nullptr;
+  ContactBroadSoftPersonal* personal = nullptr;
+  for (const FieldText& f : fields) {
+    if (f.text == nullptr) {
+      group = nullptr;
+      personal = nullptr;
+      if (f.field == kStartGroup) {
+        group = new ContactBroadSoftGroup;
+        out->push_back(group);
+      } else {
+        personal = new ContactBroadSoftPersonal;
+        out->push_back(personal);
+      }
+    } else if (group != nullptr) {
+      (group->*(kGroupFields[f.field].second)).assign(f.text, f.size);
+    } else if (personal != nullptr) {
+      (f.field == kPersonalName ? personal->m_strName : personal->m_strNumber).assign(f.text, f.size);
+    }
   }
 }
 
@@ -545,24 +614,37 @@ bool CContactBroadSoftModel::MyLoadDataFromFile(const std::string& localPath, Li
     qyxTrace(1, "CContactBroadSoftModel::MyLoadDataFromFile [%s] refused: nesting or markup", localPath.c_str());
     return false;
   }
-  rapidxml::xml_document<char> doc;
-  try {
-    doc.parse<0>(text.data());
-  } catch (const rapidxml::parse_error&) {
-    qyxTrace(2, "CContactBroadSoftModel::MyLoadDataFromFile %s is not well-formed", localPath.c_str());
-    return false;
+  // The parser's nodes are dropped as soon as the texts are picked out, and
+  // the file's bytes once the entries are made: the answer, the parser's
+  // nodes and the entries are never all held at once.
+  std::vector<FieldText> fields;
+  {
+    const bool textNodes = !TextNeverSplit(text);
+    rapidxml::xml_document<char> doc;
+    try {
+      if (textNodes)
+        doc.parse<0>(text.data());
+      else
+        doc.parse<rapidxml::parse_no_data_nodes>(text.data());
+    } catch (const rapidxml::parse_error&) {
+      qyxTrace(2, "CContactBroadSoftModel::MyLoadDataFromFile %s is not well-formed", localPath.c_str());
+      return false;
+    }
+    const XNode* group = nullptr;
+    const XNode* personal = nullptr;
+    for (const XNode* node = doc.first_node(); node; node = node->next_sibling()) {
+      if (node->type() != rapidxml::node_element) continue;
+      if (group == nullptr && NameIs(node, "Group")) group = node;
+      if (personal == nullptr && NameIs(node, "Personal")) personal = node;
+    }
+    if (group == nullptr && personal == nullptr) return false;
+    if (group) ReadEntries(group, true, textNodes, &fields);
+    if (personal) ReadEntries(personal, false, textNodes, &fields);
   }
-  const XNode* group = nullptr;
-  const XNode* personal = nullptr;
-  for (const XNode* node = doc.first_node(); node; node = node->next_sibling()) {
-    if (node->type() != rapidxml::node_element) continue;
-    if (group == nullptr && NameIs(node, "Group")) group = node;
-    if (personal == nullptr && NameIs(node, "Personal")) personal = node;
-  }
-  if (group == nullptr && personal == nullptr) return false;
   std::vector<ContactBroadSoftItemBase*> read;
-  if (group) ReadEntries(group, true, &read);
-  if (personal) ReadEntries(personal, false, &read);
+  MakeEntries(fields, &read);
+  std::vector<FieldText>().swap(fields);
+  std::vector<char>().swap(text);
   // Ascending byte-wise key; an entry read later goes before the ones with
   // the same key read earlier. One sort instead of one search per entry.
   std::vector<std::pair<std::string, std::size_t>> keys;

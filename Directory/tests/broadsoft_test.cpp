@@ -364,6 +364,19 @@ TEST_F(BroadSoftTest, ParseOrderFieldsAndDocumentKinds) {
       {"<Personal><groupDirectory><directoryDetails><name>G</name></directoryDetails></groupDirectory></Personal>",
        true, {}},
       {"<Group><entry>", false, {}},
+      // An element's text is its one text child: text beside an element, or
+      // split by a comment or a processing instruction, is no text, nor are
+      // spaces alone; a field read twice keeps the later text; references
+      // are expanded.
+      {"<?xml version=\"1.0\"?>\n<Personal><entry><name>A&amp;B</name><name>C</name></entry>"
+       "<entry><name>t<i/></name></entry><entry><name>  </name><number>5</number></entry>"
+       "<entry><name>u<i/>v</name></entry><entry><name>D&amp;E</name></entry></Personal>",
+       true, {"", "", "", "C", "D&E"}},
+      {"<Personal><entry><name>a<!--c-->b</name></entry><entry><name>Z</name></entry></Personal>", true,
+       {"", "Z"}},
+      {"<?xml version=\"1.0\"?><Group><entry><lastName>x<?pi?>y</lastName><firstName>F</firstName></entry>"
+       "<entry><lastName>K</lastName></entry></Group>",
+       true, {",F", "K,"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.doc);
