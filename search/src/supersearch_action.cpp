@@ -326,6 +326,7 @@ void CSuperSearchAction::MyClearSlots() {
   for (ResultData* slot : m_listResult) delete slot;
   m_listResult.clear();
   m_setFilter.clear();
+  m_bFilterStale = false;
 }
 
 CSuperSearchAction::ResultData* CSuperSearchAction::MyFindSlot(const char* id) {
@@ -343,13 +344,24 @@ bool CSuperSearchAction::PairEq::operator()(const PairRef& x, const PairRef& y) 
   return *x.name == *y.name && *x.number == *y.number;
 }
 
+void CSuperSearchAction::MyFreshFilter() {
+  if (!m_bFilterStale) return;
+  // Rebuilt from the rows held (the stale entries are never looked at).
+  m_setFilter.clear();
+  for (const ResultData* slot : m_listResult)
+    for (const ItemData& row : slot->m_listItem) m_setFilter.insert(PairRef{&row.m_strName, &row.m_strNumber});
+  m_bFilterStale = false;
+}
+
 bool CSuperSearchAction::MyAddFilter(const ItemData& row) {
   return m_setFilter.insert(PairRef{&row.m_strName, &row.m_strNumber}).second;
 }
 bool CSuperSearchAction::MyRemoveFilter(const ItemData& row) {
+  MyFreshFilter();
   return m_setFilter.erase(PairRef{&row.m_strName, &row.m_strNumber}) > 0;
 }
-bool CSuperSearchAction::MyIsFilterExist(const ItemData& row) const {
+bool CSuperSearchAction::MyIsFilterExist(const ItemData& row) {
+  MyFreshFilter();
   return m_setFilter.count(PairRef{&row.m_strName, &row.m_strNumber}) > 0;
 }
 
@@ -637,7 +649,9 @@ bool CSuperSearchAction::MySearchFromResult(const std::string& key, const std::s
     if (slot->m_nState != STATE_DONE) continue;
     for (auto it = slot->m_listItem.begin(); it != slot->m_listItem.end();) {
       if (!MyMatches(*it, key)) {
-        MyRemoveFilter(*it);
+        // The filter is brought up to date when it is next used, after
+        // this page has gone out.
+        m_bFilterStale = true;
         it = slot->m_listItem.erase(it);
         continue;
       }

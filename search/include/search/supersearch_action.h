@@ -190,7 +190,8 @@ class CSuperSearchAction : public NS_TA::CTaskActionCallbackBase, public NS_TA::
   void MyAppendCandidate(ResultData* slot, const ItemData& row);
   bool MyAddFilter(const ItemData& row);
   bool MyRemoveFilter(const ItemData& row);
-  bool MyIsFilterExist(const ItemData& row) const;
+  bool MyIsFilterExist(const ItemData& row);
+  void MyFreshFilter();
   void MyClearSlots();
 
   // ---- shared, under m_lock ----
@@ -215,6 +216,7 @@ class CSuperSearchAction : public NS_TA::CTaskActionCallbackBase, public NS_TA::
     bool operator()(const PairRef& a, const PairRef& b) const;
   };
   std::unordered_set<PairRef, PairHash, PairEq> m_setFilter;
+  bool m_bFilterStale = false;  // rows were dropped since it was last brought up to date
   std::string m_strLastKey;
   SuperSearchListData* m_pResultData;
   int m_nSearchMode = MODE_NUMBER;
