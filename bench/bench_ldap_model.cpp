@@ -101,10 +101,10 @@ int main() {
   }
   const Stats m = Summary(model);
   const Stats p = Summary(plain);
-  std::printf("cached pages: %zu calls, %zu rows (plain copy %zu rows), LDAP searches: %d\n", counter.calls - 1,
-              counter.rows - 10, plainRows, script.Searches());
-  std::printf("cached page through Ldap_SearchAsync: median %.2f us, p99 %.2f us (target < 100 us)\n", m.median,
-              m.p99);
+  std::printf("cached pages: %zu calls, %zu rows (plain copy %zu rows), LDAP searches: %d\n",
+              counter.calls - 1, counter.rows - 10, plainRows, script.Searches());
+  std::printf("cached page through Ldap_SearchAsync: median %.2f us, p99 %.2f us (target < 100 us)\n",
+              m.median, m.p99);
   std::printf("plain copy of the same rows:          median %.2f us, p99 %.2f us\n", p.median, p.p99);
   std::printf("ratio (median): %.1fx\n", p.median > 0 ? m.median / p.median : 0.0);
   Ldap_Final();

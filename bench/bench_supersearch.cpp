@@ -42,7 +42,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Micros(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::micro>(b - a).count(); }
+double Micros(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double, std::micro>(b - a).count();
+}
 
 struct Stats {
   double median, p99;
@@ -112,7 +114,8 @@ int main() {
   std::string book = "<root_contact>";
   for (int i = 0; i < 1000; ++i) {
     const std::string name = "Local " + std::to_string(i);
-    Row r{name, Digits(rng, i % 2 ? "55" : "4", 7), Digits(rng, "5", 7), Digits(rng, "6", 7), Sorvel_ToKeyString(name)};
+    Row r{name, Digits(rng, i % 2 ? "55" : "4", 7), Digits(rng, "5", 7), Digits(rng, "6", 7),
+          Sorvel_ToKeyString(name)};
     book += "<contact display_name=\"" + name + "\" office_number=\"" + r.n1 + "\" mobile_number=\"" + r.n2 +
             "\" other_number=\"" + r.n3 + "\" group_id_name=\"2\"/>";
     merged.push_back(r);
@@ -140,7 +143,8 @@ int main() {
     for (int k = 0; k <= i % 3; ++k) n.push_back(Digits(rng, k == 0 ? "55" : "7", 7));
     for (const std::string& x : n) page += "<Telephone>" + x + "</Telephone>";
     page += "</DirectoryEntry>";
-    merged.push_back({name, n[0], n.size() > 1 ? n[1] : "", n.size() > 2 ? n[2] : "", Sorvel_ToKeyString(name)});
+    merged.push_back(
+        {name, n[0], n.size() > 1 ? n[1] : "", n.size() > 2 ? n[2] : "", Sorvel_ToKeyString(name)});
   }
   page += "</IPPhoneDirectory>";
   server.WritePage("big.xml", page);
@@ -159,7 +163,8 @@ int main() {
     d.m_strRemoteSipServer = "far";
     d.m_strRemoteDisplayName = "Caller " + std::to_string(i);
     CallLog_AddLog(&d);
-    merged.push_back({d.m_strRemoteDisplayName, d.m_strRemoteSipName, "", "", Sorvel_ToKeyString(d.m_strRemoteDisplayName)});
+    merged.push_back({d.m_strRemoteDisplayName, d.m_strRemoteSipName, "", "",
+                      Sorvel_ToKeyString(d.m_strRemoteDisplayName)});
   }
 
   // LDAP answers at once with 1,000 rows.
@@ -172,15 +177,16 @@ int main() {
   NS_LDAP::SetLdapActionFactory(&factory);
 
   remote_test::WriteLogical("/config/data/super_search.xml",
-                     "<root_super_search>"
-                     "<item id_name=\"local_directory_search\" enable=\"1\" priority=\"1\"/>"
-                     "<item id_name=\"remote_directory_search\" enable=\"1\" priority=\"2\"/>"
-                     "<item id_name=\"calllog_search\" enable=\"1\" priority=\"3\"/>"
-                     "<item id_name=\"ldap_search\" enable=\"1\" priority=\"4\"/>"
-                     "</root_super_search>");
+                            "<root_super_search>"
+                            "<item id_name=\"local_directory_search\" enable=\"1\" priority=\"1\"/>"
+                            "<item id_name=\"remote_directory_search\" enable=\"1\" priority=\"2\"/>"
+                            "<item id_name=\"calllog_search\" enable=\"1\" priority=\"3\"/>"
+                            "<item id_name=\"ldap_search\" enable=\"1\" priority=\"4\"/>"
+                            "</root_super_search>");
   SuperSearch_PreInit();
   auto* remote = NS_DIRECTORY::CContactRemoteModel::GetInstance();
-  if (!testkit::PumpUntil([&] { return remote->GetCycleState() == 1 && remote->GetPendingCount() == 0; }, 20000)) {
+  if (!testkit::PumpUntil([&] { return remote->GetCycleState() == 1 && remote->GetPendingCount() == 0; },
+                          20000)) {
     std::printf("the remote phonebook did not download\n");
     return 1;
   }
@@ -218,12 +224,13 @@ int main() {
   const Stats f = Summary(full), n = Summary(narrow), pf = Summary(plainFull), pn = Summary(plainNarrow);
   std::printf("merged rows: %zu; plain-scan totals per key: %d %d %d %d %d\n", merged.size(), lastTotals[0],
               lastTotals[1], lastTotals[2], lastTotals[3], lastTotals[4]);
-  std::printf("full search (\"5\", \"555\" after \"5551\"): median %.1f us, p99 %.1f us (target < 16000 us)\n",
-              f.median, f.p99);
-  std::printf("   plain scan of the merged rows:    median %.1f us, p99 %.1f us, ratio %.2fx\n", pf.median, pf.p99,
-              pf.median > 0 ? f.median / pf.median : 0.0);
-  std::printf("narrowing key (\"55\", \"555\", \"5551\"): median %.1f us, p99 %.1f us (target < 1000 us)\n", n.median,
-              n.p99);
+  std::printf(
+      "full search (\"5\", \"555\" after \"5551\"): median %.1f us, p99 %.1f us (target < 16000 us)\n",
+      f.median, f.p99);
+  std::printf("   plain scan of the merged rows:    median %.1f us, p99 %.1f us, ratio %.2fx\n", pf.median,
+              pf.p99, pf.median > 0 ? f.median / pf.median : 0.0);
+  std::printf("narrowing key (\"55\", \"555\", \"5551\"): median %.1f us, p99 %.1f us (target < 1000 us)\n",
+              n.median, n.p99);
   std::printf("   plain scan of the merged rows:    median %.1f us, p99 %.1f us, ratio %.2fx (target < 1x)\n",
               pn.median, pn.p99, pn.median > 0 ? n.median / pn.median : 0.0);
   NS_SS::CSuperSearchController::ReleaseInstance();

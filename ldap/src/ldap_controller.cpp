@@ -24,7 +24,9 @@ bool CLdapController::SearchAsync(const std::string& key, int fromIndex, int cou
   return model != nullptr && model->SearchAsync(key, fromIndex, count, receiver, thread);
 }
 
-bool CLdapController::IsOn() const { return m_pModel.load() != nullptr && kolbrin_GetConfigInt("LdapSwitch") == 1; }
+bool CLdapController::IsOn() const {
+  return m_pModel.load() != nullptr && kolbrin_GetConfigInt("LdapSwitch") == 1;
+}
 void CLdapController::SetStatus(bool on) {
   if (m_pModel.load() != nullptr) kolbrin_SetConfigInt("LdapSwitch", on ? 1 : 0);
 }
@@ -65,8 +67,8 @@ using NS_LDAP::CLdapController;
 
 bool Ldap_Init() { return CLdapController::GetInstance() != nullptr; }
 void Ldap_Final() { CLdapController::ReleaseInstance(); }
-bool Ldap_SearchAsync(const std::string& key, int fromIndex, int count, NS_TA::CTaskActionCallbackBase* receiver,
-                      void* thread) {
+bool Ldap_SearchAsync(const std::string& key, int fromIndex, int count,
+                      NS_TA::CTaskActionCallbackBase* receiver, void* thread) {
   return CLdapController::GetInstance()->SearchAsync(key, fromIndex, count, receiver, thread);
 }
 bool Ldap_IsOn() { return CLdapController::GetInstance()->IsOn(); }

@@ -37,7 +37,8 @@ void TraceConfig(const char* what, const CLdapModel::ConfigCache& c) {
            "name attr[%s] number attr[%s] display[%s] port[%d] version[%d] max hits[%d] sorted[%d]",
            what, c.m_strNameFilter.c_str(), c.m_strNumberFilter.c_str(), c.m_strServer.c_str(),
            c.m_strBase.c_str(), c.m_strUserName.c_str(), c.m_strNameAttr.c_str(), c.m_strNumberAttr.c_str(),
-           c.m_strResultDisplayName.c_str(), c.m_nPort, c.m_nProtocolVersion, c.m_nMaxHits, c.m_bSorted ? 1 : 0);
+           c.m_strResultDisplayName.c_str(), c.m_nPort, c.m_nProtocolVersion, c.m_nMaxHits,
+           c.m_bSorted ? 1 : 0);
 }
 
 }  // namespace
@@ -102,11 +103,12 @@ class CLdapAnswerSink : public NS_TA::CTaskActionCallbackBase {
   // Queues the relay on thread; false (relay freed) when it cannot go.
   static bool Post(chThreadLocal* thread, Relay* relay) {
     relay->sink->AddRef();
-    const int queued = thread->SendProxyMessage(kRelayAnswer, 0, reinterpret_cast<QYX_MsgQueueHelper::msgLParam>(relay),
-                                                relay->sink, nullptr, [](msgObject& m) {
-                                                  qyxTrace(2, "--Ldap model: answer not delivered, released");
-                                                  FreeRelay(reinterpret_cast<Relay*>(m.lParam));
-                                                });
+    const int queued =
+        thread->SendProxyMessage(kRelayAnswer, 0, reinterpret_cast<QYX_MsgQueueHelper::msgLParam>(relay),
+                                 relay->sink, nullptr, [](msgObject& m) {
+                                   qyxTrace(2, "--Ldap model: answer not delivered, released");
+                                   FreeRelay(reinterpret_cast<Relay*>(m.lParam));
+                                 });
     return queued == 1;
   }
 
@@ -193,7 +195,8 @@ bool CLdapModel::SearchAsync(const std::string& key, int fromIndex, int count,
     qyxTrace(2, "--Ldap model: LDAP is off");
     return false;
   }
-  if (thread == nullptr) thread = uCSystemShareHelpergetGlobalObject()->GetLocalThreadByName(qyxmsghandler::kAppThreadName);
+  if (thread == nullptr)
+    thread = uCSystemShareHelpergetGlobalObject()->GetLocalThreadByName(qyxmsghandler::kAppThreadName);
   if (thread == nullptr) {
     qyxTrace(1, "--Ldap model: no thread [%s] to answer on", qyxmsghandler::kAppThreadName);
     return false;
@@ -329,7 +332,8 @@ std::vector<CLdapModel::Delivery> CLdapModel::MyCollectAnswer(NS_TA::CLdapAction
       m_nDeliverable = 0;
       for (const NS_TA::LDAPITEMINFO& row : m_listCache)
         if (!row.name.empty() || !row.number.empty()) ++m_nDeliverable;
-      qyxTrace(3, "--Ldap model: [%s] answered with %zu rows", action->GetNumber().c_str(), m_listCache.size());
+      qyxTrace(3, "--Ldap model: [%s] answered with %zu rows", action->GetNumber().c_str(),
+               m_listCache.size());
       for (const Request& r : requests) {
         NS_TA::CLdapAction* carrier = MyMakeCarrierLocked(action->GetNumber(), r.fromIndex, r.count);
         if (carrier != nullptr) deliveries.push_back({r, carrier});

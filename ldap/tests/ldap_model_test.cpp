@@ -93,10 +93,12 @@ TEST_F(LdapModel, ChangingAnyOneSnapshotKeyStartsANewSearch) {
     const char* key;
     const char* value;
   } changes[] = {
-      {"LdapNameFilter", "(cn=%*)"}, {"LdapNumberFilter", "(mobile=%*)"}, {"LdapServer", "10.0.0.9"},
-      {"LdapBase", "o=x"},           {"LdapUserName", "cn=u"},             {"LdapUserPassword", "pw-1"},
-      {"LdapNameAttr", "sn"},        {"LdapNumberAttr", "mobile"},         {"LdapResultDisplayName", "%cn"},
-      {"LdapPort", "1389"},          {"LdapProtocolVersion", "2"},         {"LdapMaxHits", "7"},
+      {"LdapNameFilter", "(cn=%*)"},    {"LdapNumberFilter", "(mobile=%*)"},
+      {"LdapServer", "10.0.0.9"},       {"LdapBase", "o=x"},
+      {"LdapUserName", "cn=u"},         {"LdapUserPassword", "pw-1"},
+      {"LdapNameAttr", "sn"},           {"LdapNumberAttr", "mobile"},
+      {"LdapResultDisplayName", "%cn"}, {"LdapPort", "1389"},
+      {"LdapProtocolVersion", "2"},     {"LdapMaxHits", "7"},
       {"LdapSortSwitch", "1"},
   };
   int searches = 1;

@@ -61,8 +61,9 @@ std::string PeopleLdif() {
     if (!skipping) block += line + "\n";
   }
   flush();
-  out += std::string("dn: cn=Phone Reader,ou=people,dc=example,dc=com\nobjectClass: inetOrgPerson\n"
-                     "cn: Phone Reader\nsn: Reader\nuserPassword: ") +
+  out += std::string(
+             "dn: cn=Phone Reader,ou=people,dc=example,dc=com\nobjectClass: inetOrgPerson\n"
+             "cn: Phone Reader\nsn: Reader\nuserPassword: ") +
          kReaderPassword + "\n";
   return out;
 }
@@ -156,8 +157,10 @@ TEST_F(LdapModelServer, GuiThreadAndWorkerAskingAtOnce) {
   // The last key searched is answered to whoever asked for it last, on
   // their own threads; earlier answers reach the requesters that waited.
   ASSERT_TRUE(testkit::PumpUntil(
-      [&] { return CLdapController::GetInstance()->GetModel()->GetPendingCount() == 0 && gui.Count() > 0 &&
-                   onWorker->Count() > 0; },
+      [&] {
+        return CLdapController::GetInstance()->GetModel()->GetPendingCount() == 0 && gui.Count() > 0 &&
+               onWorker->Count() > 0;
+      },
       30000));
   testkit::PumpUntil([] { return false; }, 100);
   EXPECT_EQ(std::this_thread::get_id(), gui.Last().thread);

@@ -69,7 +69,9 @@ class Receiver : public NS_TA::CTaskActionCallbackBase {
 class RequesterThread : public QYX_MsgQueueHelper::chThreadLocal {
  public:
   static constexpr unsigned int kJob = 0x9301;
-  RequesterThread() : chThreadLocal("LdapTestRequester") { uCSystemShareHelpergetGlobalObject()->LaunchLocalThread(this); }
+  RequesterThread() : chThreadLocal("LdapTestRequester") {
+    uCSystemShareHelpergetGlobalObject()->LaunchLocalThread(this);
+  }
   ~RequesterThread() override { uCSystemShareHelpergetGlobalObject()->ShutdownLocalThread(this); }
   int TryThreadMessage(QYX_MsgQueueHelper::msgObject& msg) override {
     if (msg.message != kJob) return 0;
@@ -103,7 +105,7 @@ struct Script {
   bool hold = false;
   int code = 0;
   std::list<NS_TA::LDAPITEMINFO> rows;
-  std::vector<std::string> keys;  // searched, in order
+  std::vector<std::string> keys;                                // searched, in order
   std::map<std::string, std::list<NS_TA::LDAPITEMINFO>> byKey;  // rows of one key (else rows)
   bool blockCreate = false;  // the factory waits (on the requester's thread) until released
   bool createBlocked = false;

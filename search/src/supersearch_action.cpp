@@ -50,7 +50,9 @@ CSuperSearchCBData::~CSuperSearchCBData() { delete m_pList; }
 SuperSearchListData CSuperSearchCBData::GetResultList() const {
   return m_pList != nullptr ? *m_pList : SuperSearchListData();
 }
-std::string CSuperSearchCBData::GetKey() const { return m_pList != nullptr ? m_pList->m_strKey : std::string(); }
+std::string CSuperSearchCBData::GetKey() const {
+  return m_pList != nullptr ? m_pList->m_strKey : std::string();
+}
 void CSuperSearchCBData::SetKey(const std::string& key) {
   if (m_pList != nullptr) m_pList->m_strKey = key;
 }
@@ -266,7 +268,8 @@ bool CSuperSearchAction::MySearchRecent() {
 
 bool CSuperSearchAction::MyReSearch(const std::string& key, const std::string& requestedKey) {
   const char c = key[0];
-  m_nSearchMode = (std::isdigit(static_cast<unsigned char>(c)) || c == '*' || c == '#') ? MODE_NUMBER : MODE_NAME;
+  m_nSearchMode =
+      (std::isdigit(static_cast<unsigned char>(c)) || c == '*' || c == '#') ? MODE_NUMBER : MODE_NAME;
   SuperSearchCfgListData sources;
   {
     std::lock_guard<std::mutex> g(m_lock);
@@ -349,7 +352,8 @@ void CSuperSearchAction::MyFreshFilter() {
   // Rebuilt from the rows held (the stale entries are never looked at).
   m_setFilter.clear();
   for (const ResultData* slot : m_listResult)
-    for (const ItemData& row : slot->m_listItem) m_setFilter.insert(PairRef{&row.m_strName, &row.m_strNumber});
+    for (const ItemData& row : slot->m_listItem)
+      m_setFilter.insert(PairRef{&row.m_strName, &row.m_strNumber});
   m_bFilterStale = false;
 }
 
@@ -424,8 +428,9 @@ bool CSuperSearchAction::MyReSearchRemote(const std::string& key) {
   if (cache->state != STATE_DONE) return false;
   for (const ItemData& row : cache->rows) {
     if (!row.IsValid()) continue;
-    const bool match = m_nSearchMode == MODE_NUMBER ? Begins(row.m_strKeyString, key) || Begins(row.m_strNumber, key)
-                                                    : Begins(row.m_strName, key);
+    const bool match = m_nSearchMode == MODE_NUMBER
+                           ? Begins(row.m_strKeyString, key) || Begins(row.m_strNumber, key)
+                           : Begins(row.m_strName, key);
     if (!match) continue;
     const std::string* numbers[3][3] = {
         {&row.m_strNumber, &row.m_strNumber2, &row.m_strNumber3},

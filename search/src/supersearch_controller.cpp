@@ -40,7 +40,8 @@ bool CSuperSearchController::MyInit() {
   if (m_pSearchAction == nullptr) m_pSearchAction = SuperSearch_CreateSearchAction();
   MyHandSources();
   QyxMsgHandler_RegisterMsgHandle(kRemoteDownloaded, kRemoteDownloaded, &CSuperSearchController::OnMessage);
-  QyxMsgHandler_RegisterMsgHandle(msgids::kConfigChanged, msgids::kConfigChanged, &CSuperSearchController::OnMessage);
+  QyxMsgHandler_RegisterMsgHandle(msgids::kConfigChanged, msgids::kConfigChanged,
+                                  &CSuperSearchController::OnMessage);
   return true;
 }
 
@@ -89,7 +90,8 @@ bool CSuperSearchController::GetEnableCfgList(SuperSearchCfgListData* out) const
 }
 
 bool CSuperSearchController::PreInit() {
-  if (NS_DIRECTORY::CContactRemoteController* remote = NS_DIRECTORY::CContactRemoteController::GetInstance()) {
+  if (NS_DIRECTORY::CContactRemoteController* remote =
+          NS_DIRECTORY::CContactRemoteController::GetInstance()) {
     ContactRemoteListData list;
     remote->GetContactListByClickAction(&list, "OpenSubPage(remote_phonebook_1)", std::string(), true);
   }

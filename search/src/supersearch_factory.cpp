@@ -16,12 +16,16 @@ void SuperSearch_DestroySearchAction(NS_SS::CSuperSearchAction* action) {
   if (action != nullptr) static_cast<NS_TA::CTaskAction*>(action)->Release();
 }
 
-NS_SS::CSuperSearchCBData* SuperSearch_CreateSearchCBAction() { return NS_TA::CreateObject<NS_SS::CSuperSearchCBData>(); }
+NS_SS::CSuperSearchCBData* SuperSearch_CreateSearchCBAction() {
+  return NS_TA::CreateObject<NS_SS::CSuperSearchCBData>();
+}
 
 void SuperSearch_DestroySearchCBAction(NS_SS::CSuperSearchCBData* data) {
   if (data != nullptr) data->Release();
 }
 
-bool SuperSearch_SearchRecentOutCall(CallLogSearchListData* list) { return CallLog_SearchRecentOutCall(list) != 0; }
+bool SuperSearch_SearchRecentOutCall(CallLogSearchListData* list) {
+  return CallLog_SearchRecentOutCall(list) != 0;
+}
 
 bool SuperSearch_IsRecentSearchOpen() { return kolbrin_GetConfigInt("SuperSearchRecentSwitch") == 1; }

@@ -38,7 +38,8 @@ bool CSuperSearchModel::MyLoadConfigure() {
     qyxTrace(2, "--Super search: [%s] has no root_super_search", path.c_str());
     return false;
   }
-  for (const TiXmlElement* e = root->FirstChildElement("item"); e != nullptr; e = e->NextSiblingElement("item")) {
+  for (const TiXmlElement* e = root->FirstChildElement("item"); e != nullptr;
+       e = e->NextSiblingElement("item")) {
     ConfigureItem item;
     item.Reset();
     if (const char* v = e->Attribute("id_name")) item.m_strIdName = v;

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "CallLog/calllog_api.h"
+#include "TaskAction/taskaction_api.h"
 #include "calllog_test_support.h"
 #include "kolbrin/kolbrin_test.h"
 #include "ldap/ldap_api.h"
 #include "ldap/ldap_model.h"
 #include "ldap_test_support.h"
-#include "TaskAction/taskaction_api.h"
 #include "search/supersearch_action.h"
 #include "search/supersearch_api.h"
 #include "search/supersearch_model.h"
@@ -78,7 +78,8 @@ class PageReceiver : public NS_TA::CTaskActionCallbackBase {
     p.from = list.m_nIndexFrom;
     p.count = list.m_nSearchCount;
     p.total = list.m_nTotalCount;
-    for (const SuperSearchItemData& r : list.m_listData) p.rows.emplace_back(r.m_strDisplayName, r.m_strNumber);
+    for (const SuperSearchItemData& r : list.m_listData)
+      p.rows.emplace_back(r.m_strDisplayName, r.m_strNumber);
     p.thread = std::this_thread::get_id();
     std::lock_guard<std::mutex> g(m_);
     pages_.push_back(p);
@@ -152,7 +153,8 @@ class SearchTest : public calllog_test::CallLogTest {
     Engine()->SetSourceList(list);
   }
   // Queues one pass the way the controller does.
-  bool Queue(const std::string& key, int from = 0, int count = 0, NS_TA::CTaskActionCallbackBase* r = nullptr) {
+  bool Queue(const std::string& key, int from = 0, int count = 0,
+             NS_TA::CTaskActionCallbackBase* r = nullptr) {
     NS_SS::CSuperSearchAction* e = Engine();
     NS_TA::CTaskAction* task = e;
     task->SetSync(false);

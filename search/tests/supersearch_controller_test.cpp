@@ -2,6 +2,8 @@
 // sources: the book, remote phonebooks from the directory's loopback server,
 // the call history and the LDAP model (scripted LDAP actions), with the
 // messages the controller handles sent on the GUI thread.
+#include "search/supersearch_controller.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,7 +15,6 @@
 #include "Directory/remote_model.h"
 #include "Directory/remote_status.h"
 #include "remote_test_util.h"
-#include "search/supersearch_controller.h"
 #include "search_test_support.h"
 #include "shared/msgids.h"
 #include "testkit/bus.h"
@@ -57,7 +58,8 @@ class Controller : public SearchTest {
     ASSERT_TRUE(server_.Start());
     server_.WritePage("book.xml",
                       "<IPPhoneDirectory>"
-                      "<DirectoryEntry><Name>Lena</Name><Telephone>7000</Telephone><Telephone>5559</Telephone></DirectoryEntry>"
+                      "<DirectoryEntry><Name>Lena</Name><Telephone>7000</Telephone><Telephone>5559</"
+                      "Telephone></DirectoryEntry>"
                       "<DirectoryEntry><Name>Kate</Name><Telephone>2345</Telephone></DirectoryEntry>"
                       "</IPPhoneDirectory>");
     remote_test::WriteSourceList({{"Company", server_.Url("book.xml")}});
@@ -113,7 +115,8 @@ TEST_F(Controller, ANullReceiverQueuesNothing) {
   SuperSearch_DestroySearchCBAction(nullptr);
   ASSERT_TRUE(SuperSearch_PreInit());
   EXPECT_FALSE(CSuperSearchController::GetInstance()->SearchUnion("5", 0, 0, nullptr));
-  EXPECT_EQ(1, static_cast<NS_TA::CTaskAction*>(CSuperSearchController::GetInstance()->GetSearchAction())->GetReferCount());
+  EXPECT_EQ(1, static_cast<NS_TA::CTaskAction*>(CSuperSearchController::GetInstance()->GetSearchAction())
+                   ->GetReferCount());
 }
 
 TEST_F(Controller, PreInitDownloadsAndARemoteNoticeBeforeAnySearchFeedsTheNextOne) {
@@ -182,7 +185,8 @@ TEST_F(Controller, ReleaseWhileASearchIsQueuedOnABusyWorker) {
 
 TEST_F(Controller, ManyKeysWithRebuildsAndReloadsEndWithThePageOfTheLastKey) {
   WriteOrder({NS_SS::kLocalSourceId, NS_SS::kRemoteSourceId, NS_SS::kLdapSourceId, NS_SS::kCallLogSourceId});
-  for (int i = 0; i < 10; ++i) script_.byKey["5" + std::to_string(i)] = {{"Dir" + std::to_string(i), "59" + std::to_string(i)}};
+  for (int i = 0; i < 10; ++i)
+    script_.byKey["5" + std::to_string(i)] = {{"Dir" + std::to_string(i), "59" + std::to_string(i)}};
   ASSERT_TRUE(SuperSearch_PreInit());
   ASSERT_TRUE(WaitForRemoteCycle());
   std::string last;
@@ -193,10 +197,13 @@ TEST_F(Controller, ManyKeysWithRebuildsAndReloadsEndWithThePageOfTheLastKey) {
     if (i % 70 == 0) Send(msgids::kConfigChanged, 0x43);
     if (i % 5 == 0) testkit::Pump();
   }
-  ASSERT_TRUE(testkit::PumpUntil([&] {
-    const Page p = receiver_.LastCarrier();
-    return p.key == last && !p.rows.empty() && p.rows.back().first == "Dir" + last.substr(1);
-  }, 10000)) << last;
+  ASSERT_TRUE(testkit::PumpUntil(
+      [&] {
+        const Page p = receiver_.LastCarrier();
+        return p.key == last && !p.rows.empty() && p.rows.back().first == "Dir" + last.substr(1);
+      },
+      10000))
+      << last;
   NS_TA::CTaskAction* task = CSuperSearchController::GetInstance()->GetSearchAction();
   ASSERT_TRUE(testkit::PumpUntil([&] { return task->GetReferCount() == 1; }));
   testkit::PumpUntil([] { return false; }, 150);

@@ -38,7 +38,9 @@ TEST_F(SourcesFile, OrderAndCutOff) {
     std::vector<std::string> enabled;
   } cases[] = {
       {"priorities 3 1 2", {{"c", "1", "3"}, {"a", "1", "1"}, {"b", "1", "2"}}, {"a", "b", "c"}},
-      {"equal priorities keep document order", {{"x", "1", "2"}, {"y", "1", "2"}, {"w", "1", "1"}}, {"w", "x", "y"}},
+      {"equal priorities keep document order",
+       {{"x", "1", "2"}, {"y", "1", "2"}, {"w", "1", "1"}},
+       {"w", "x", "y"}},
       {"nothing after a disabled item", {{"a", "1", "1"}, {"off", "0", "2"}, {"late", "1", "255"}}, {"a"}},
       {"255 before every disabled item", {{"late", "1", "255"}, {"a", "1", "1"}}, {"a", "late"}},
       {"enable 2 is disabled", {{"two", "2", "1"}, {"a", "1", "3"}}, {"a"}},
@@ -74,8 +76,10 @@ TEST_F(EngineTest, KeysPickNumberOrNameMode) {
   const struct {
     const char* key;
     int mode;
-  } cases[] = {{"5", CSuperSearchAction::MODE_NUMBER}, {"*1", CSuperSearchAction::MODE_NUMBER},
-               {"#", CSuperSearchAction::MODE_NUMBER}, {"a", CSuperSearchAction::MODE_NAME},
+  } cases[] = {{"5", CSuperSearchAction::MODE_NUMBER},
+               {"*1", CSuperSearchAction::MODE_NUMBER},
+               {"#", CSuperSearchAction::MODE_NUMBER},
+               {"a", CSuperSearchAction::MODE_NAME},
                {"+1", CSuperSearchAction::MODE_NAME}};
   for (const auto& c : cases) {
     Search("");  // every case starts a full search
@@ -157,7 +161,8 @@ TEST_F(EngineTest, UnknownSourceGetsNoSlotAndThePageStillArrives) {
   WriteOrder({NS_SS::kLocalSourceId, "local_directory_serch"});
   const Page p = Search("5");
   EXPECT_EQ((Pairs{{"Ann", "5100"}}), p.rows);
-  EXPECT_EQ((std::vector<std::pair<std::string, int>>{{NS_SS::kLocalSourceId, 0}}), Engine()->GetSlotStates());
+  EXPECT_EQ((std::vector<std::pair<std::string, int>>{{NS_SS::kLocalSourceId, 0}}),
+            Engine()->GetSlotStates());
   EXPECT_TRUE(qyx::TraceContains("local_directory_serch"));
 }
 
@@ -182,7 +187,8 @@ TEST_F(EngineTest, SlowLdapGivesAPartialPageAfter100MsThenTheCompletePage) {
   script_.ReleaseHold();
   ASSERT_TRUE(testkit::PumpUntil([&] { return receiver_.CarrierCount() == 2; }));
   // LDAP moved last; its row without a number is left out.
-  EXPECT_EQ((Pairs{{"Abe", "100"}, {"Amy", "200"}, {"Ava", "300"}, {"Alf", "900"}}), receiver_.LastCarrier().rows);
+  EXPECT_EQ((Pairs{{"Abe", "100"}, {"Amy", "200"}, {"Ava", "300"}, {"Alf", "900"}}),
+            receiver_.LastCarrier().rows);
   EXPECT_EQ(4, receiver_.LastCarrier().total);
 }
 
@@ -212,7 +218,8 @@ TEST_F(EngineTest, WindowAppliesOnceToTheMergedRowsLdapIncluded) {
   for (int i = 0; i < 8; ++i) contacts.push_back({"Local" + std::to_string(i), std::to_string(700 + i), ""});
   calllog_test::WriteContacts(contacts);
   WriteOrder({NS_SS::kLocalSourceId, NS_SS::kLdapSourceId});
-  for (int i = 0; i < 20; ++i) script_.byKey["7"].push_back({"Remote" + std::to_string(10 + i), std::to_string(7100 + i)});
+  for (int i = 0; i < 20; ++i)
+    script_.byKey["7"].push_back({"Remote" + std::to_string(10 + i), std::to_string(7100 + i)});
   Queue("7", 10, 10);
   ASSERT_TRUE(testkit::PumpUntil([&] { return receiver_.LastCarrier().total == 28; }));
   const Page p = receiver_.LastCarrier();
@@ -263,7 +270,8 @@ class EngineRemote : public SearchTest {
     ASSERT_TRUE(server_.Start());
     server_.WritePage("book.xml",
                       "<IPPhoneDirectory>"
-                      "<DirectoryEntry><Name>Lena</Name><Telephone>7000</Telephone><Telephone>5559</Telephone></DirectoryEntry>"
+                      "<DirectoryEntry><Name>Lena</Name><Telephone>7000</Telephone><Telephone>5559</"
+                      "Telephone></DirectoryEntry>"
                       "<DirectoryEntry><Name>Kate</Name><Telephone>2345</Telephone></DirectoryEntry>"
                       "</IPPhoneDirectory>");
     remote_test::WriteSourceList({{"Company", server_.Url("book.xml")}});
@@ -278,8 +286,8 @@ class EngineRemote : public SearchTest {
   void Download() {
     NS_DIRECTORY::CContactRemoteController::GetInstance();
     auto* model = NS_DIRECTORY::CContactRemoteModel::GetInstance();
-    ASSERT_TRUE(testkit::PumpUntil([&] { return model->GetCycleState() == 1 && model->GetPendingCount() == 0; },
-                                   10000));
+    ASSERT_TRUE(testkit::PumpUntil(
+        [&] { return model->GetCycleState() == 1 && model->GetPendingCount() == 0; }, 10000));
   }
   remote_test::PageServer server_;
 };

@@ -14,8 +14,8 @@ bool Ldap_Init();
 void Ldap_Final();
 // See NS_LDAP::CLdapModel::SearchAsync; thread is the requester's message
 // thread (null: the GUI thread "app_Velmora").
-bool Ldap_SearchAsync(const std::string& key, int fromIndex, int count, NS_TA::CTaskActionCallbackBase* receiver,
-                      void* thread);
+bool Ldap_SearchAsync(const std::string& key, int fromIndex, int count,
+                      NS_TA::CTaskActionCallbackBase* receiver, void* thread);
 // "LdapSwitch" is 1.
 bool Ldap_IsOn();
 void Ldap_SetStatus(bool on);

@@ -93,7 +93,6 @@ class CLdapModel {
   std::size_t GetCacheSize() const;
   std::size_t GetPendingCount() const;
 
-
  private:
   friend class CLdapAnswerSink;
   struct Request {

@@ -19,10 +19,10 @@
 #include <cstdint>
 #include <list>
 #include <map>
-#include <unordered_set>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "TaskAction/ldap_action.h"

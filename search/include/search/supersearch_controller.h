@@ -26,7 +26,8 @@ class CSuperSearchController : public QYX_MsgQueueHelper::chMsgProcesser {
   // the controller's reference on it, deletes the model and unregisters.
   static void ReleaseInstance();
 
-  bool SearchUnion(const std::string& key, int fromIndex, int count, NS_TA::CTaskActionCallbackBase* receiver);
+  bool SearchUnion(const std::string& key, int fromIndex, int count,
+                   NS_TA::CTaskActionCallbackBase* receiver);
   bool GetEnableCfgList(SuperSearchCfgListData* out) const;
   bool PreInit();
 

@@ -42,7 +42,9 @@ class CSuperSearchModel {
       m_nPriority = 255;
       m_bEnable = false;
     }
-    static bool Compare(const ConfigureItem& a, const ConfigureItem& b) { return a.m_nPriority < b.m_nPriority; }
+    static bool Compare(const ConfigureItem& a, const ConfigureItem& b) {
+      return a.m_nPriority < b.m_nPriority;
+    }
   };
 
   // Loads the file.
