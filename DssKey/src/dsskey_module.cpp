@@ -1,5 +1,7 @@
 #include "DssKey/dsskey_module.h"
 
+#include "DssKey/dsskey_remote_keys.h"
+
 #include <map>
 
 #include "Account/account.h"
@@ -149,4 +151,13 @@ CDssKey* CBaseModule::GetUnboundLineDsskey(CAccount* account) const {
     if (binds == nullptr || binds->GetSessionByDsskey(line) == nullptr) return line;
   }
   return nullptr;
+}
+
+void CBaseModule::ResetBLFListDsskeyByLineId(int accountId) {
+  for (CDssKey* key : m_keys) {
+    if (key == nullptr) break;
+    if (key->GetDsskeyType() != DT_BLFLIST) continue;
+    auto* list = dynamic_cast<CDssKeyBLFList*>(key);
+    if (list != nullptr && list->GetLineID() == accountId) list->ResetDsskeyInfo();
+  }
 }

@@ -80,6 +80,9 @@ class CBaseModule : public IDssKeyBank {
   void HideDsskey(DssKey_Type code);
   // Replaces the key at a position by the bank's default key and shows it.
   void DsskeyInstead(int position);
+  // Resets the BLF-list keys of the account, in key order up to the first
+  // empty position.
+  void ResetBLFListDsskeyByLineId(int accountId);
   // The first line key that really uses the account and that no call
   // session is bound to; null for a null account or when there is none.
   CDssKey* GetUnboundLineDsskey(CAccount* account) const;
