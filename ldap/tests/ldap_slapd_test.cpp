@@ -33,6 +33,7 @@ const char* kReaderPassword = "Rd-4471-pass";
 // and a reader to bind as.
 std::string PeopleLdif() {
   std::ifstream in(LDAP_EXAMPLE_LDIF);
+  if (!in) ADD_FAILURE() << "the example data " << LDAP_EXAMPLE_LDIF << " cannot be read";
   std::stringstream all;
   all << in.rdbuf();
   std::string out;
