@@ -134,6 +134,7 @@ const Item kWidgetImages[] = {
     {"button/btn_softkey.png", QSize(190, 50), Shape::Button},
     {"button/btn_softkey_press.png", QSize(190, 50), Shape::ButtonOn},
     {"menu/menu_cover.png", QSize(64, 64), Shape::Handle},
+    {"icon/icon_menu.png", QSize(40, 40), Shape::Handle},
 };
 
 bool Save(const QString& root, const Item& item) {
