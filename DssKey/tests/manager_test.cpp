@@ -1,8 +1,8 @@
 // The key manager and the key interface on the real message bus: the SIP
 // stack is a peer thread "app_Korvast", key files, INI mirror, accounts and
 // configuration are real files in the test's root, timers run on the manual
-// clock. The remote-state keys (BLF, BLF list, shared line) and the group
-// keys are doubles over their real base classes.
+// clock. The remote-state keys are the real BLF, BLF-list and shared-line
+// keys; the group keys are doubles.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +13,7 @@
 #include "DssKey/dsskey_api.h"
 #include "DssKey/dsskey_line_keys.h"
 #include "DssKey/dsskey_manager.h"
+#include "DssKey/dsskey_remote_keys.h"
 #include "kolbrin/kolbrin.h"
 #include "kolbrin/kolbrin_test.h"
 #include "ondrel/ondrel_test.h"
@@ -25,65 +26,6 @@
 #include "velmora/velmora_test.h"
 
 namespace {
-
-int g_blfListResets = 0;
-
-// A BLF-family key over the real base: records the bytes it is given.
-template <int Code>
-class BlfDouble : public CDssKeyBLFBase {
- public:
-  BlfDouble() : CDssKeyBLFBase(Code) {}
-  void LoadFromFile(QYX_FileHelper::xmlElement* itemdata) override {
-    const DssKeyItemData d = DssKey_ReadItemData(Code, itemdata);
-    m_iAccount = d.account;
-    m_strValue = d.value;
-  }
-  bool OnKeyPress() override { return true; }
-  void SetDataForUI(DssKeyLogicData* record, bool) override {
-    if (record == nullptr) return;
-    record->m_iType = m_iType;
-    record->m_iIndex = m_iIndex;
-    record->m_iStatus = MapStatusToUI(GetRemoteStatusNoMode());
-  }
-  std::string GetCallOutNumber() override { return m_strValue; }
-  void UpdateRemoteStatus(char status) override {
-    bytes.push_back(static_cast<unsigned char>(status));
-    CDssKeyBLFBase::UpdateRemoteStatus(status);
-  }
-  std::vector<int> bytes;
-};
-
-class BlfListDouble : public CDssKeyBLFList {
- public:
-  void LoadFromFile(QYX_FileHelper::xmlElement* itemdata) override {
-    m_iAccount = DssKey_ReadItemData(DT_BLFLIST, itemdata).account;
-    m_strValue = "2001";
-  }
-  bool OnKeyPress() override { return true; }
-  void SetDataForUI(DssKeyLogicData* record, bool) override {
-    if (record) record->m_iType = m_iType;
-  }
-  std::string GetCallOutNumber() override { return m_strValue; }
-  void ResetDsskeyInfo() override {
-    ++g_blfListResets;
-    CDssKeyBLFList::ResetDsskeyInfo();
-  }
-};
-
-class BlaDouble : public CDssKeyBLA {
- public:
-  void LoadFromFile(QYX_FileHelper::xmlElement* itemdata) override {
-    m_iAccount = DssKey_ReadItemData(DT_BLA, itemdata).account;
-  }
-  bool OnKeyPress() override { return true; }
-  void SetDataForUI(DssKeyLogicData* record, bool) override {
-    if (record == nullptr) return;
-    record->m_iType = m_iType;
-    record->m_iIndex = m_iIndex;
-    record->m_iStatus = MapStatusToUI(GetRemoteStatus());
-  }
-  std::string GetCallOutNumber() override { return ""; }
-};
 
 // Group keys: the display record carries the group position.
 template <int Code>
@@ -104,11 +46,7 @@ CDssKey* Make() {
   return new T;
 }
 
-const bool kRegistered = DssKey_RegisterCreator(DT_BLF, &Make<BlfDouble<DT_BLF>>) &&
-                         DssKey_RegisterCreator(DT_INTERCOM, &Make<BlfDouble<DT_INTERCOM>>) &&
-                         DssKey_RegisterCreator(DT_BLFLIST, &Make<BlfListDouble>) &&
-                         DssKey_RegisterCreator(DT_BLA, &Make<BlaDouble>) &&
-                         DssKey_RegisterCreator(DT_LOCALGROUP, &Make<GroupDouble<DT_LOCALGROUP>>) &&
+const bool kRegistered = DssKey_RegisterCreator(DT_LOCALGROUP, &Make<GroupDouble<DT_LOCALGROUP>>) &&
                          DssKey_RegisterCreator(DT_BSGROUP, &Make<GroupDouble<DT_BSGROUP>>);
 
 std::string Item(int type, const std::string& attrs = "") {
@@ -139,7 +77,6 @@ class ManagerTest : public testkit::BusTest {
     velmora_test::Reset();
     ondrel_test::Reset();
     prelvin_test::Reset();
-    g_blfListResets = 0;
     CAccountManager::GetInstance().LoadAllLineAccount();
     testkit::WriteFile(kDssKeyLineKeyFile, Items(NaItems(4)));
     testkit::WriteFile(kDssKeyMemKeyFile, Items(NaItems(18)));
@@ -224,9 +161,10 @@ TEST_F(ManagerTest, RemoteStatesSettleAfterABurstAndAtTheLatestAfterTheCap) {
   testkit::WriteFile(kDssKeyMemKeyFile, Items(mem));
   testkit::ManualClock clock;
   Start();
-  auto* blf = dynamic_cast<BlfDouble<DT_BLF>*>(Manager().GetDsskeyByArrayIndex(0));
+  auto* blf = dynamic_cast<CDssKeyBLF*>(Manager().GetDsskeyByArrayIndex(0));
   ASSERT_NE(nullptr, blf);
   const int applied = Manager().ApplyCount();
+  velmora_test::ClearCalls();
 
   // Three reports 100 ms apart: applied once, 300 ms after the third.
   for (int i = 0; i < 3; ++i) {
@@ -236,10 +174,12 @@ TEST_F(ManagerTest, RemoteStatesSettleAfterABurstAndAtTheLatestAfterTheCap) {
   }
   clock.AdvanceAndPump(299);
   EXPECT_EQ(applied, Manager().ApplyCount());
-  EXPECT_TRUE(blf->bytes.empty());
+  EXPECT_EQ(3, blf->GetRemoteStatus());
+  EXPECT_EQ(0u, velmora_test::CountOf("dsskeyUI_RefreshDsskey"));
   clock.AdvanceAndPump(1);
   EXPECT_EQ(applied + 1, Manager().ApplyCount());
-  EXPECT_EQ(std::vector<int>{2}, blf->bytes);
+  EXPECT_EQ(2, blf->GetRemoteStatus());
+  EXPECT_EQ(1u, velmora_test::CountOf("dsskeyUI_RefreshDsskey"));
   clock.AdvanceAndPump(3000);
   EXPECT_EQ(applied + 1, Manager().ApplyCount());
 
@@ -362,18 +302,23 @@ TEST_F(ManagerTest, NetworkDownResetsRemoteStatesUpQueriesAgainUnknownAccountRef
   ASSERT_TRUE(testkit::PumpUntil([&] { return Manager().GetRemoteState(0) == 8; }));
   clock.AdvanceAndPump(300);
   auto* bla = dynamic_cast<CDssKeyBLA*>(Manager().GetDsskeyByArrayIndex(2));
-  ASSERT_NE(nullptr, bla);
+  auto* list = dynamic_cast<CDssKeyBLFList*>(Manager().GetDsskeyByArrayIndex(1));
+  ASSERT_TRUE(bla && list);
   EXPECT_EQ(8, bla->GetRemoteStatus());
   EXPECT_TRUE(Manager().BeLightDsskeyIcon());
+  EXPECT_EQ(3, list->GetRemoteStatus());  // the list keys take no array byte
+  list->SetLabel("Ann");
+  list->SetValue("2001");
 
   sip.PostFrom(testkit::AppThreadHandle(), msgids::kNetworkLinkDown, 0, 0);
   ASSERT_TRUE(testkit::PumpUntil([&] { return !Manager().IsBLFQueryOn(); }));
   for (int i : {0, 21, 100, 269}) EXPECT_EQ(3, Manager().GetRemoteState(i)) << i;
-  EXPECT_EQ(1, g_blfListResets);
+  EXPECT_EQ("BLF List", list->GetLabel());
+  EXPECT_TRUE(list->GetValue().empty());
   EXPECT_EQ(3, bla->GetRemoteStatus());
-  auto* blf = dynamic_cast<BlfDouble<DT_BLF>*>(Manager().GetDsskeyByArrayIndex(0));
+  auto* blf = dynamic_cast<CDssKeyBLF*>(Manager().GetDsskeyByArrayIndex(0));
   ASSERT_NE(nullptr, blf);
-  EXPECT_EQ(3, blf->bytes.back());
+  EXPECT_EQ(3, blf->GetRemoteStatus());
   // Account changes while the query is off ask nothing.
   sip.Clear();
   EXPECT_EQ(1, Dispatch(dsskeymsg::kAccountState, 0, 2));
@@ -382,9 +327,10 @@ TEST_F(ManagerTest, NetworkDownResetsRemoteStatesUpQueriesAgainUnknownAccountRef
   EXPECT_TRUE(Manager().IsBLFQueryOn());
 
   // An account that becomes unusable: its BLF-list and shared-line keys reset.
+  list->SetValue("2002");
   CAccountManager::GetInstance().GetAccountByAccountId(0)->SetAccountState(3);
   EXPECT_EQ(1, Dispatch(dsskeymsg::kAccountState, 0, 2));
-  EXPECT_EQ(2, g_blfListResets);
+  EXPECT_TRUE(list->GetValue().empty());
   EXPECT_EQ(13, bla->GetRemoteStatus());
   EXPECT_EQ(13, Manager().GetRemoteState(2));
   // (The accounts library announces the change too, which asks again.)
@@ -394,7 +340,7 @@ TEST_F(ManagerTest, NetworkDownResetsRemoteStatesUpQueriesAgainUnknownAccountRef
   ASSERT_TRUE(testkit::PumpUntil([&] { return Manager().GetRemoteState(2) == 5; }));
   clock.AdvanceAndPump(300);
   EXPECT_EQ(13, bla->GetRemoteStatus());
-  EXPECT_EQ(5, blf->bytes.back());
+  EXPECT_EQ(5, blf->GetRemoteStatus());
 
   EXPECT_EQ(0, Dispatch(dsskeymsg::kAccountState, 9, 2));
 }
@@ -505,12 +451,19 @@ TEST_F(ManagerTest, BlfListKeysOfOneAccountAreReset) {
   mem[4] = Item(DT_BLFLIST, "line=\"0\"");
   testkit::WriteFile(kDssKeyMemKeyFile, Items(mem));
   Start();
-  auto* other = dynamic_cast<CDssKeyBLFList*>(Manager().GetDsskeyByArrayIndex(1));
-  ASSERT_NE(nullptr, other);
+  std::vector<CDssKeyBLFList*> keys;
+  for (int i : {0, 1, 4}) {
+    keys.push_back(dynamic_cast<CDssKeyBLFList*>(Manager().GetDsskeyByArrayIndex(i)));
+    ASSERT_NE(nullptr, keys.back());
+    keys.back()->SetValue("200" + std::to_string(i));
+    keys.back()->SetLabel("Entry");
+  }
   Manager().ResetBLFListDsskeyByLineId(0);
-  EXPECT_EQ(2, g_blfListResets);
-  EXPECT_EQ("2001", other->GetValue());
-  EXPECT_TRUE(dynamic_cast<CDssKeyBLFList*>(Manager().GetDsskeyByArrayIndex(0))->GetValue().empty());
+  EXPECT_TRUE(keys[0]->GetValue().empty());
+  EXPECT_EQ("BLF List", keys[0]->GetLabel());
+  EXPECT_EQ("2001", keys[1]->GetValue());
+  EXPECT_EQ("Entry", keys[1]->GetLabel());
+  EXPECT_TRUE(keys[2]->GetValue().empty());
 }
 
 }  // namespace
