@@ -9,7 +9,8 @@
 set(PHONE_FUZZ_TARGETS
   xml_file xml_markup ini autop_code contact_files contact_import
   remote_page hosted_page csta remote_control http_answer zone_file
-  dsskey_keyfile dsskey_keylist regex calllog_documents language_file super_search_sources)
+  dsskey_keyfile dsskey_keylist dsskey_blflist regex calllog_documents language_file super_search_sources
+  text_messages)
 
 set(FUZZ_xml_file_LIBS qyx)
 set(FUZZ_xml_markup_LIBS qyx)
@@ -29,8 +30,10 @@ set(FUZZ_csta_LIBS Sorvel qyx)
 set(FUZZ_remote_control_LIBS actionurl velmora qyx)
 set(FUZZ_http_answer_LIBS taskaction qyx)
 set(FUZZ_zone_file_LIBS setting qyx)
+set(FUZZ_text_messages_LIBS setting qyx)
 set(FUZZ_dsskey_keyfile_LIBS dsskey qyx)
 set(FUZZ_dsskey_keylist_LIBS dsskey qyx)
+set(FUZZ_dsskey_blflist_LIBS dsskey qyx)
 set(FUZZ_calllog_documents_LIBS calllog qyx)
 set(FUZZ_calllog_documents_INCLUDES CallLog/src)
 set(FUZZ_super_search_sources_LIBS supersearch qyx)

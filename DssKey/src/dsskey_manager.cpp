@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "Account/accountmanager.h"
+#include "DssKey/dsskey_blflist.h"
 #include "DssKey/dsskey_file.h"
 #include "DssKey/dsskey_modules.h"
+#include "qyx/ini.h"
 #include "qyx/timer.h"
 #include "qyx/trace.h"
 #include "shared/msgids.h"
@@ -437,4 +439,59 @@ int CDssKeyManager::GetBLAIndex(CDssKeyBLA* key) const {
     if (other == key) return seen;
   }
   return 0;
+}
+
+// ---- BLF list -------------------------------------------------------------------------
+
+void CDssKeyManager::UpDateBlfListRemoteStatus(int accountId, const CBLFListParse* parser) {
+  qyxTrace(2, "------------UpDateBlfListRemoteStatus, line id = %d", accountId);
+  if (parser == nullptr) return;
+  CAccount* account = CAccountManager::GetInstance().GetAccountByAccountId(accountId);
+  if (account != nullptr && !account->IsAccountUsable()) {
+    qyxTrace(2, "-------------account is not usable");
+    return;
+  }
+  int n = 0;
+  for (int i = 0; i < kArrayKeys; ++i) {
+    CDssKey* key = GetDsskeyByArrayIndex(i);
+    if (key == nullptr || key->GetDsskeyType() != DT_BLFLIST) continue;
+    auto* list = dynamic_cast<CDssKeyBLFList*>(key);
+    if (list == nullptr) continue;
+    qyxTrace(2, "--------BLF List index = %d", list->GetDsskeyIndex());
+    if (list->GetLineID() != accountId) continue;
+    const BLF_DATE* entry = parser->GetInfo(n);
+    if (entry == nullptr) {
+      if (parser->IfFullList()) list->ResetDsskeyInfo();
+      continue;
+    }
+    if (!parser->IfFullList() && entry->value != list->GetValue()) continue;
+    qyxTrace(2, "--------BLF List: label = %s, value = %s, extension = %s", entry->label.c_str(), entry->value.c_str(),
+             entry->extension.c_str());
+    list->SetLabel(entry->label);
+    list->SetValue(entry->value);
+    list->SetExt(entry->extension);
+    list->UpdateRemoteStatus(entry->status);
+    ++n;
+  }
+  const bool light = BeLightDsskeyIcon();
+  qyxTrace(2, "=======CDssKeyManager::UpDateBlfListRemoteStatus BeLightDsskeyIcon =[%d]", light ? 1 : 0);
+  LightDsskeyIcon(light);
+}
+
+void CDssKeyManager::WriteBlfListValuesToTmp(int bank, int) {
+  if (bank != DMT_LINEKEY_MODULE && bank != DMT_MEMKEY_MODULE) return;
+  CBaseModule* module = GetDssKeyModule(bank);
+  if (module == nullptr) return;
+  std::string text;
+  for (int i = 0; i < module->KeyCount(); ++i) {
+    auto* list = dynamic_cast<CDssKeyBLFList*>(module->GetDSSKey(i));
+    if (list == nullptr || list->GetValue().empty()) continue;
+    std::string entry = std::to_string(i + 1) + "=" + list->GetValue() + "$";
+    if (entry.size() > 44) entry.resize(44);
+    text += entry;
+  }
+  if (!qyxSetProfileString(kDssKeyBlfListValuesFile, "BLFListValue", bank == DMT_LINEKEY_MODULE ? "LineKey" : "MemKey",
+                           text.c_str())) {
+    qyxTrace(1, "[DSSKEY] the BLF-list summary was not written");
+  }
 }

@@ -20,6 +20,11 @@
 #include "qyx/msgqueue.h"
 
 class CAccount;
+class CBLFListParse;
+
+// The summary of the BLF-list keys (section "BLFListValue", keys "LineKey"
+// and "MemKey").
+constexpr const char kDssKeyBlfListValuesFile[] = "/tmp/tmpBLFListValues";
 
 // Messages of the programmable keys with the SIP stack and the browser.
 namespace dsskeymsg {
@@ -86,6 +91,14 @@ class CDssKeyManager : public NS_TA::CTaskActionCallbackBase {
   void InitModuleKeys();
   // Partial reload from a key list of size bytes; true when it was applied.
   bool UpdateKeysInfo(int unused, const char* list, std::size_t size, bool skip);
+
+  // Fills the account's BLF-list keys from a parsed list: a full list fills
+  // them in array order and resets those beyond it; a partial one updates
+  // the next key monitoring the same value. Nothing for an unusable account.
+  void UpDateBlfListRemoteStatus(int accountId, const CBLFListParse* parser);
+  // Writes "%d=%s$" (key index + 1, value; each at most 44 characters) of
+  // the bank's BLF-list keys with a value; bank 2 writes nothing.
+  void WriteBlfListValuesToTmp(int bank, int unused);
 
   // The stored remote state of an array index (0 to 269); -1 outside.
   int GetRemoteState(int i) const;
