@@ -287,6 +287,10 @@ bool CContactRemoteModel::ReloadConfigure() {
 // ---------------------------------------------------------------- tree
 
 int CContactRemoteModel::MyAddNodeLocked(const std::string& parentUrl, const ItemData& data) {
+  return MyAddNodeLocked(parentUrl, ItemData(data));
+}
+
+int CContactRemoteModel::MyAddNodeLocked(const std::string& parentUrl, ItemData&& data) {
   if (!MyParseIsCurrentLocked()) {
     qyxTrace(3, "CContactRemoteModel::MyAddNodeByUrl [%s] belongs to an older cycle, dropped",
              data.m_strUrl.c_str());
@@ -298,12 +302,12 @@ int CContactRemoteModel::MyAddNodeLocked(const std::string& parentUrl, const Ite
              data.m_strUrl.c_str());
     return -1;
   }
-  ItemData child = data;
-  if (child.m_strUrl.empty() && child.m_eStatus != FDS_SUCCEED && child.m_eStatus != FDS_EMPTY_URL)
-    child.m_eStatus = FDS_EMPTY_URL;
-  child.m_nLevel = parent->GetData().m_nLevel + 1;
-  const std::string key = child.m_strUrl;
-  if (parent->TryAddChild(std::move(child), key) == nullptr) {
+  if (data.m_strUrl.empty() && data.m_eStatus != FDS_SUCCEED && data.m_eStatus != FDS_EMPTY_URL)
+    data.m_eStatus = FDS_EMPTY_URL;
+  data.m_nLevel = parent->GetData().m_nLevel + 1;
+  std::string key = data.m_strUrl;
+  // A taken key leaves data and key as they are.
+  if (parent->TryAddChild(std::move(data), std::move(key)) == nullptr) {
     qyxTrace(3, "CContactRemoteModel::MyAddNodeByUrl Node[%s] add duplicate child[%s]!",
              parentUrl.c_str(), key.c_str());
     return -1;
@@ -342,16 +346,26 @@ int CContactRemoteModel::MyAddMenuContact(const ContactRemoteMenu& menu, int sta
 }
 
 int CContactRemoteModel::MyAddUnitContact(const ContactRemoteUnit& unit, const std::string& parentUrl) {
+  ContactRemoteUnit copy;
+  copy = unit;
+  return MyAddUnitContact(std::move(copy), parentUrl);
+}
+
+int CContactRemoteModel::MyAddUnitContact(ContactRemoteUnit&& unit, const std::string& parentUrl) {
   if (parentUrl.empty()) return -1;
   QYX_BaseHelper::chScopedLock lock(m_lock);
   if (m_nUnitCount >= m_nMaxUnit) return -1;
   ItemData data;
-  data.m_strUrl = parentUrl + "<Index>" + std::to_string(g_nUnitIndex++);
+  char index[16];
+  const int digits = std::snprintf(index, sizeof index, "%u", g_nUnitIndex++);
+  data.m_strUrl.reserve(parentUrl.size() + 7 + static_cast<std::size_t>(digits));
+  data.m_strUrl.append(parentUrl).append("<Index>").append(index, static_cast<std::size_t>(digits));
   data.m_eStatus = FDS_SUCCEED;
   ContactRemoteUnit* copy = new ContactRemoteUnit;
-  *copy = unit;
+  copy->m_strName = std::move(unit.m_strName);
+  copy->m_listNumber = std::move(unit.m_listNumber);
   data.m_pItem = copy;
-  if (MyAddNodeLocked(parentUrl, data) == 0) {
+  if (MyAddNodeLocked(parentUrl, std::move(data)) == 0) {
     ++m_nUnitCount;
     return 0;
   }
@@ -370,7 +384,7 @@ int CContactRemoteModel::MyAddHotKeyContact(const ContactRemoteHotKey& hotKey, i
   ContactRemoteHotKey* copy = new ContactRemoteHotKey;
   *copy = hotKey;
   data.m_pItem = copy;
-  if (MyAddNodeLocked(parentUrl, data) == 0) return 0;
+  if (MyAddNodeLocked(parentUrl, std::move(data)) == 0) return 0;
   delete copy;
   return -1;
 }

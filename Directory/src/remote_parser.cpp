@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include <rapidxml/rapidxml.hpp>
@@ -163,7 +164,7 @@ bool CContactRemoteUnitParser::Parse(const std::string& localPath, const std::st
       std::string number = ElementText(tel);
       if (!number.empty()) unit.m_listNumber.push_back(number);
     }
-    if (!unit.m_strName.empty()) model->MyAddUnitContact(unit, url);
+    if (!unit.m_strName.empty()) model->MyAddUnitContact(std::move(unit), url);
   });
   return true;
 }
@@ -197,7 +198,7 @@ bool CContactRemoteMixedParser::Parse(const std::string& localPath, const std::s
         std::string number = AttributeText(node, phone);
         if (!number.empty()) unit.m_listNumber.push_back(number);
       }
-      model->MyAddUnitContact(unit, name);
+      model->MyAddUnitContact(std::move(unit), name);
     }
     model->MySortChildrenByUrl(name);
   }

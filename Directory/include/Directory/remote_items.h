@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <list>
+#include <type_traits>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -85,7 +87,7 @@ const ContactRemoteHotKey* Base2HotKey(const ContactRemoteItemBase* item);
 
 // Key hash of the tree index: h = h * 5 + byte, 32-bit wrap-around.
 struct str_hash {
-  std::size_t operator()(const std::string& key) const {
+  std::size_t operator()(std::string_view key) const {
     std::uint32_t h = 0;
     for (unsigned char c : key) h = h * 5u + c;
     return h;
@@ -93,16 +95,19 @@ struct str_hash {
 };
 
 // A tree whose nodes are also reachable by key through one hash index.
-// Callers serialise all access (the remote model's tree lock).
+// Callers serialise all access (the remote model's tree lock). The index
+// refers to each node's own key, so a key is stored once.
 template <class T, class K>
 class TinyTree {
+  static_assert(std::is_same<K, std::string>::value, "keys are strings");
+
  public:
   class TinyNode {
    public:
     TinyNode(TinyTree* tree, TinyNode* parent, const T& data, const K& key)
         : m_pTree(tree), m_pParent(parent), m_data(data), m_key(key) {}
-    TinyNode(TinyTree* tree, TinyNode* parent, T&& data, const K& key)
-        : m_pTree(tree), m_pParent(parent), m_data(std::move(data)), m_key(key) {}
+    TinyNode(TinyTree* tree, TinyNode* parent, T&& data, K&& key)
+        : m_pTree(tree), m_pParent(parent), m_data(std::move(data)), m_key(std::move(key)) {}
     ~TinyNode() { RemoveChildren(); }
     TinyNode(const TinyNode&) = delete;
     TinyNode& operator=(const TinyNode&) = delete;
@@ -111,16 +116,16 @@ class TinyTree {
     TinyNode* AddChild(const T& data, const K& key) {
       TinyNode* child = new TinyNode(m_pTree, this, data, key);
       m_vChildren.push_back(child);
-      m_pTree->m_index[key] = child;
+      m_pTree->IndexNode(child);
       return child;
     }
-    // AddChild in one index lookup: null (nothing changed) when key is taken.
-    TinyNode* TryAddChild(T&& data, const K& key) {
-      auto slot = m_pTree->m_index.emplace(key, nullptr);
-      if (!slot.second) return nullptr;
-      TinyNode* child = new TinyNode(m_pTree, this, std::move(data), key);
+    // AddChild that takes data and key over: null (nothing changed) when
+    // key is taken.
+    TinyNode* TryAddChild(T&& data, K&& key) {
+      if (m_pTree->m_index.count(key) != 0) return nullptr;
+      TinyNode* child = new TinyNode(m_pTree, this, std::move(data), std::move(key));
       m_vChildren.push_back(child);
-      slot.first->second = child;
+      m_pTree->m_index.emplace(std::string_view(child->m_key), child);
       return child;
     }
     void RemoveChildren() {
@@ -157,7 +162,7 @@ class TinyTree {
     K m_key;
   };
 
-  typedef std::unordered_map<K, TinyNode*, str_hash> Index;
+  typedef std::unordered_map<std::string_view, TinyNode*, str_hash> Index;
 
   // Visits every indexed node once, in the index's order.
   class iterator {
@@ -201,11 +206,11 @@ class TinyTree {
       delete m_pRoot;
     }
     m_pRoot = new TinyNode(this, nullptr, data, key);
-    m_index[key] = m_pRoot;
+    IndexNode(m_pRoot);
     return m_pRoot;
   }
   TinyNode* GetRoot() const { return m_pRoot; }
-  TinyNode* Find(const K& key) const {
+  TinyNode* Find(std::string_view key) const {
     auto it = m_index.find(key);
     return it == m_index.end() ? nullptr : it->second;
   }
@@ -215,6 +220,12 @@ class TinyTree {
   iterator end() { return iterator(this, m_index.end()); }
 
  private:
+  // Files node under its key; a node that had the key loses it.
+  void IndexNode(TinyNode* node) {
+    m_index.erase(node->GetKey());
+    m_index.emplace(std::string_view(node->GetKey()), node);
+  }
+
   TinyNode* m_pRoot = nullptr;
   Index m_index;
 };

@@ -177,6 +177,8 @@ class CContactRemoteModel : public NS_TA::CTaskActionCallbackBase {
   // Used by the parsers (each takes the tree lock by itself).
   int MyAddMenuContact(const ContactRemoteMenu& menu, int status, const std::string& parentUrl);
   int MyAddUnitContact(const ContactRemoteUnit& unit, const std::string& parentUrl);
+  // The same, taking the entry's name and numbers over.
+  int MyAddUnitContact(ContactRemoteUnit&& unit, const std::string& parentUrl);
   int MyAddHotKeyContact(const ContactRemoteHotKey& hotKey, int status, const std::string& parentUrl);
   int MyExecDownload(const std::string& url, bool sync);
   void MySortChildrenByUrl(const std::string& url);
@@ -211,6 +213,7 @@ class CContactRemoteModel : public NS_TA::CTaskActionCallbackBase {
   bool MyWriteDefaultConfig(const std::string& path);
   int MyAddNodeByUrl(const std::string& parentUrl, const ItemData& data);
   int MyAddNodeLocked(const std::string& parentUrl, const ItemData& data);
+  int MyAddNodeLocked(const std::string& parentUrl, ItemData&& data);
   bool MyExecDownloadTopChildren();
   bool MyReleaseTree(const std::string& url);
   void MyReleaseNodeLocked(Node* node);
