@@ -22,6 +22,7 @@
 #include "Glavin/languagehelper.h"
 #include "Glavin/mystyle.h"
 #include "qyx/file.h"
+#include "Glavin/switchpagelist.h"
 #include "qyx/root.h"
 #include "testkit/qt_app.h"
 #include "theme_images.h"
@@ -29,12 +30,6 @@
 
 // Stand-ins of the later item views, as far as the style tells them apart:
 // by class name.
-class CSwitchPageList : public QListWidget {
-  Q_OBJECT
-
- public:
-  using QListWidget::QListWidget;
-};
 class CIconView : public QListWidget {
   Q_OBJECT
 
