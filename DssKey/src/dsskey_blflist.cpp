@@ -1,7 +1,13 @@
 #include "DssKey/dsskey_blflist.h"
 
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <tinyxml.h>
+#include <unistd.h>
+
+#include "qyx/root.h"
+#include "qyx/xmlfile.h"
 
 #include "qyx/tinyxmlload.h"
 #include "qyx/trace.h"
@@ -144,4 +150,69 @@ void CBLFListParse::ParseStatusDocument(const std::string& text) {
   if (ext.empty()) return;
   const std::size_t at = ext.find("ext=");
   entry->extension = at == std::string::npos ? std::string() : ext.substr(at + 4);
+}
+
+bool CLocalFileOperation::Read() {
+  if (!m_bTextMode) return false;
+  if (!m_strFilePath.empty()) {
+    m_strFileContent = m_strFilePath;
+    m_strFilePath.clear();
+  }
+  qyxTrace(2, "---------------CLocalFileOperation:: Parse BLF List");
+  m_bParsed = m_parse.Parse(m_strFileContent.c_str());
+  return m_bParsed;
+}
+
+namespace {
+
+// A name directly in /tmp: no further folder, not "." or "..".
+bool IsSpoolFile(const std::string& path) {
+  static const char kSpool[] = "/tmp/";
+  if (path.compare(0, sizeof(kSpool) - 1, kSpool) != 0) return false;
+  const std::string name = path.substr(sizeof(kSpool) - 1);
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+bool ReadSpoolFile(const std::string& path, std::string* text) {
+  const std::string real = qyx::RealPath(path);
+  const int fd = ::open(real.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= QYX_FileHelper::kMaxXmlFileSize;
+  if (ok) {
+    text->clear();
+    char buf[8192];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) {
+      text->append(buf, static_cast<std::size_t>(n));
+      if (text->size() > static_cast<std::size_t>(QYX_FileHelper::kMaxXmlFileSize)) {
+        ok = false;
+        break;
+      }
+    }
+    if (n < 0) ok = false;
+  }
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+bool DssKey_GetBLFListBody(long lParam, const char* extra, int extraSize, std::string* body) {
+  if (body == nullptr || extra == nullptr || extraSize <= 0) return false;
+  if (lParam == 0) {
+    body->assign(extra, static_cast<std::size_t>(extraSize));
+  } else {
+    const std::string path(extra, strnlen(extra, static_cast<std::size_t>(extraSize)));
+    if (!IsSpoolFile(path) || !ReadSpoolFile(path, body)) {
+      qyxTrace(1, "[DSSKEY] BLF list file refused: %s", path.c_str());
+      return false;
+    }
+    qyxTrace(2, "dsskey: Load xml from %s", path.c_str());
+    if (body->empty()) return false;
+    if (lParam == 1) ::unlink(qyx::RealPath(path).c_str());
+  }
+  // The text up to its first NUL, as the parser reads it.
+  body->resize(strnlen(body->c_str(), body->size()));
+  return !body->empty();
 }

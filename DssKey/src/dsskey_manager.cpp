@@ -7,6 +7,7 @@
 #include "DssKey/dsskey_blflist.h"
 #include "DssKey/dsskey_file.h"
 #include "DssKey/dsskey_modules.h"
+#include "TaskAction/taskaction_api.h"
 #include "qyx/ini.h"
 #include "qyx/timer.h"
 #include "qyx/trace.h"
@@ -103,6 +104,9 @@ bool CDssKeyManager::OnSIPMSG(QYX_MsgQueueHelper::msgObject& msg) {
       break;
     case dsskeymsg::kSipAskRestart:
       PostToSipStack(dsskeymsg::kSipRestartAck);
+      break;
+    case dsskeymsg::kBlfListBody:
+      OnBlfListBody(msg);
       break;
     default:
       break;
@@ -234,7 +238,36 @@ bool CDssKeyManager::OnLineStateChange(QYX_MsgQueueHelper::msgObject& msg) {
   return true;
 }
 
-void CDssKeyManager::OnTaskActionCallback(NS_TA::CTaskAction*) {}
+void CDssKeyManager::OnBlfListBody(QYX_MsgQueueHelper::msgObject& msg) {
+  qyxTrace(2, "[DSSKEY]: PHONE_MSG_BLF_LIST_UPDATE");
+  std::string body;
+  if (!DssKey_GetBLFListBody(static_cast<long>(msg.lParam), msg.GetExtraData(), msg.GetExtraSize(), &body)) return;
+  auto* action = NS_TA::CreateObject<CLocalFileOperation>(body, true);  // our one reference
+  action->SetBLFListLine(static_cast<int>(msg.wParam));
+  action->SetRead(true);
+  action->SetSync(false);
+  action->SetCallback(this);
+  if (!TaskAction_ExecAction(action)) {
+    qyxTrace(1, "[DSSKEY] the BLF list parse could not be queued");
+    action->Release();
+  }
+}
+
+void CDssKeyManager::OnTaskActionCallback(NS_TA::CTaskAction* action) {
+  qyxTrace(3, "CDssKeyManager::OnTaskActionCallback begin");
+  auto* parse = dynamic_cast<CLocalFileOperation*>(action);
+  if (parse == nullptr) return;
+  // A body without the list part changes no key.
+  if (parse->ParsedList()) {
+    UpDateBlfListRemoteStatus(parse->GetBLfListLine(), parse->GetBLFListParse());
+    WriteBlfListValuesToTmp(DMT_LINEKEY_MODULE, 0);
+    WriteBlfListValuesToTmp(DMT_MEMKEY_MODULE, 0);
+    WriteBlfListValuesToTmp(DMT_EXPKEY_MODULE, 0);
+  }
+  // Our reference, taken when the parse was handed over.
+  parse->Release();
+  ++m_nBlfListResults;
+}
 
 // ---- banks and keys -------------------------------------------------------------------
 

@@ -2,17 +2,22 @@
 // real manager (key files, accounts and configuration in the test's root),
 // and the summary file.
 #include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Account/accountmanager.h"
+#include "DssKey/dsskey_api.h"
 #include "DssKey/dsskey_blflist.h"
 #include "DssKey/dsskey_manager.h"
 #include "kolbrin/kolbrin.h"
 #include "kolbrin/kolbrin_test.h"
 #include "qyx/ini.h"
+#include "qyx/root.h"
 #include "testkit/bus.h"
 #include "testkit/temp_root.h"
 #include "velmora/velmora_test.h"
@@ -211,6 +216,57 @@ TEST_F(BlfListFillTest, FullPartialAndMissingLists) {
   CAccountManager::GetInstance().GetAccountByAccountId(0)->SetAccountState(3);
   Fill(Body(true, {}));
   EXPECT_EQ("2001", Key(1)->GetValue());
+}
+
+// The message from the SIP stack: the body inline or in a file, parsed on a
+// worker, the result applied on this thread and the action released.
+TEST_F(BlfListFillTest, MessageBodiesInlineAndFromSpoolFiles) {
+  const std::string body = Body(true, {Resource("sip:3001@x", "Kim")}, Dialog("3001", "confirmed"));
+  auto send = [](long lParam, const std::string& extra) {
+    const int before = GetDsskeyManagerInstance()->BlfListResultCount();
+    QYX_MsgQueueHelper::msgObject msg(0xA0024, 0, lParam, static_cast<int>(extra.size()) + 1, extra.c_str());
+    EXPECT_TRUE(dsskey_ProcessSIPMSG(msg));
+    return testkit::PumpUntil([&] { return GetDsskeyManagerInstance()->BlfListResultCount() == before + 1; });
+  };
+  ASSERT_TRUE(send(0, body));
+  EXPECT_EQ("3001", Key(1)->GetValue());
+  EXPECT_EQ(2, Key(1)->GetRemoteStatus());
+  EXPECT_EQ("2=3001$", qyxGetProfileString(kDssKeyBlfListValuesFile, "BLFListValue", "MemKey", "none"));
+
+  // lParam 1: read and deleted; lParam 2: read and kept.
+  testkit::WriteFile("/tmp/blf1", Body(true, {Resource("sip:3002@x", "Lou")}));
+  ASSERT_TRUE(send(1, "/tmp/blf1"));
+  EXPECT_EQ("3002", Key(1)->GetValue());
+  EXPECT_NE(0, ::access(qyx::RealPath("/tmp/blf1").c_str(), F_OK));
+  testkit::WriteFile("/tmp/blf2", Body(true, {Resource("sip:3003@x", "Max")}));
+  ASSERT_TRUE(send(2, "/tmp/blf2"));
+  EXPECT_EQ("3003", Key(1)->GetValue());
+  EXPECT_EQ(0, ::access(qyx::RealPath("/tmp/blf2").c_str(), F_OK));
+  // A body without the list part: parsed, no key changed.
+  ASSERT_TRUE(send(0, Dialog("3003", "early")));
+  EXPECT_EQ("3003", Key(1)->GetValue());
+  EXPECT_EQ(3, Key(1)->GetRemoteStatus());
+
+  // Refused and left: a link, a file elsewhere, a sub-folder, a folder.
+  std::string out;
+  testkit::WriteFile("/config/blf", body);
+  ASSERT_EQ(0, ::symlink(qyx::RealPath("/tmp/blf2").c_str(), qyx::RealPath("/tmp/blflink").c_str()));
+  ASSERT_EQ(0, ::mkdir(qyx::RealPath("/tmp/dir").c_str(), 0700));
+  testkit::WriteFile("/tmp/dir/blf", body);
+  for (const char* path : {"/tmp/blflink", "/config/blf", "/tmp/dir/blf", "/tmp/dir", "/tmp/../config/blf", "/tmp/", "/tmp/missing"}) {
+    for (long lParam : {1L, 2L}) {
+      EXPECT_FALSE(DssKey_GetBLFListBody(lParam, path, static_cast<int>(std::strlen(path)), &out)) << path;
+    }
+  }
+  EXPECT_EQ(0, ::access(qyx::RealPath("/tmp/blflink").c_str(), F_OK));
+  EXPECT_EQ(0, ::access(qyx::RealPath("/config/blf").c_str(), F_OK));
+  EXPECT_EQ(0, ::access(qyx::RealPath("/tmp/dir/blf").c_str(), F_OK));
+  // Over the 4 MiB bound.
+  testkit::WriteFile("/tmp/big", std::string(4 * 1024 * 1024 + 1, 'x'));
+  EXPECT_FALSE(DssKey_GetBLFListBody(1, "/tmp/big", 8, &out));
+  EXPECT_EQ(0, ::access(qyx::RealPath("/tmp/big").c_str(), F_OK));
+  EXPECT_FALSE(DssKey_GetBLFListBody(0, nullptr, 0, &out));
+  EXPECT_FALSE(DssKey_GetBLFListBody(0, "", 1, &out));
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <list>
 #include <string>
 
+#include "TaskAction/file_action.h"
+
 // One list entry.
 struct BLF_DATE {
   std::string label;      // display name ("BLF List" when the resource has none)
@@ -49,3 +51,30 @@ class CBLFListParse {
 // end), at most 127 characters; a list alias "sip:~~rl~F~" prefix is
 // skipped. Empty when the text does not start with "sip:".
 std::string DssKey_SipUserPart(const std::string& uri);
+
+// The parse of one presence-list body on a general worker: the body text is
+// handed over as the action's path (text mode), moved into its content on
+// the worker and parsed there; the receiver reads the parser afterwards.
+class CLocalFileOperation : public NS_TA::CLocalFileAction {
+ public:
+  CLocalFileOperation(const std::string& body, bool textMode) : CLocalFileAction(body), m_bTextMode(textMode) {}
+  // Text mode only; false for a body without a list part.
+  bool Read() override;
+  void SetBLFListLine(int accountId) { m_iAccountId = accountId; }
+  int GetBLfListLine() const { return m_iAccountId; }
+  CBLFListParse* GetBLFListParse() { return &m_parse; }
+  bool ParsedList() const { return m_bParsed; }
+
+ private:
+  bool m_bTextMode;
+  int m_iAccountId = -1;
+  bool m_bParsed = false;
+  CBLFListParse m_parse;
+};
+
+// The body of a presence-list message: lParam 0 the extra data itself,
+// otherwise the extra data names the file that holds it, read only when it
+// is a regular file (not a link) directly in /tmp of at most 4 MiB, and
+// deleted after reading when lParam is 1. False (trace) for no body, an
+// empty one or a refused file, which is then left as it is.
+bool DssKey_GetBLFListBody(long lParam, const char* extra, int extraSize, std::string* body);

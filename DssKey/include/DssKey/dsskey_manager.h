@@ -105,6 +105,7 @@ class CDssKeyManager : public NS_TA::CTaskActionCallbackBase {
   bool IsBLFQueryOn() const { return m_bBLFQuery; }
   // Test and benchmark read-outs: state applications since construction.
   int ApplyCount() const { return m_nApplyCount; }
+  int BlfListResultCount() const { return m_nBlfListResults; }
 
  private:
   CDssKeyManager(const CDssKeyManager&) = delete;
@@ -113,6 +114,7 @@ class CDssKeyManager : public NS_TA::CTaskActionCallbackBase {
   bool OnConfigChange(QYX_MsgQueueHelper::msgObject& msg);
   bool OnLineStateChange(QYX_MsgQueueHelper::msgObject& msg);
   void OnRemoteStatusReport(QYX_MsgQueueHelper::msgObject& msg);
+  void OnBlfListBody(QYX_MsgQueueHelper::msgObject& msg);
   void PostToSipStack(unsigned int id);
   void UpdateLamp() { LightDsskeyIcon(BeLightDsskeyIcon()); }
   void PushSwitches();
@@ -126,6 +128,7 @@ class CDssKeyManager : public NS_TA::CTaskActionCallbackBase {
   bool m_bBLFQuery = true;
   DssKeyDisplaySwitches m_switches;
   int m_nApplyCount = 0;
+  int m_nBlfListResults = 0;
 };
 
 // The one manager, made on first use (use it first on the GUI thread).
