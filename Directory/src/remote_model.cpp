@@ -4,6 +4,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <mutex>
@@ -357,9 +358,10 @@ int CContactRemoteModel::MyAddUnitContact(ContactRemoteUnit&& unit, const std::s
   if (m_nUnitCount >= m_nMaxUnit) return -1;
   ItemData data;
   char index[16];
-  const int digits = std::snprintf(index, sizeof index, "%u", g_nUnitIndex++);
-  data.m_strUrl.reserve(parentUrl.size() + 7 + static_cast<std::size_t>(digits));
-  data.m_strUrl.append(parentUrl).append("<Index>").append(index, static_cast<std::size_t>(digits));
+  const char* indexEnd = std::to_chars(index, index + sizeof index, g_nUnitIndex++).ptr;
+  const std::size_t digits = static_cast<std::size_t>(indexEnd - index);
+  data.m_strUrl.reserve(parentUrl.size() + 7 + digits);
+  data.m_strUrl.append(parentUrl).append("<Index>").append(index, digits);
   data.m_eStatus = FDS_SUCCEED;
   ContactRemoteUnit* copy = new ContactRemoteUnit;
   copy->m_strName = std::move(unit.m_strName);
