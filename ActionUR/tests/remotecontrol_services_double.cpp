@@ -45,10 +45,6 @@ void Install() {
     g_calls.push_back("MemKey(" + std::to_string(index) + ")");
     return true;
   };
-  s.msgKeyPress = [] {
-    g_calls.push_back("MsgKey");
-    return true;
-  };
   NS_AU::CActionUri::SetServices(s);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Test stand-in of the services the remote control calls in other
 // subsystems: the DND object, the directory's name lookup, the line and
-// memory keys and the message key. Install() puts it in place of the
+// memory keys (the message key is the settings library's own
+// Setting_OnMsgKeyPress). Install() puts it in place of the
 // defaults and clears its record; Remove() returns to the defaults.
 #include <map>
 #include <string>
@@ -20,7 +21,7 @@ void SetDndExists(bool exists);
 void SetDndResult(bool result);
 
 // What was called, in order: "DndOn(0,1)", "DndOff(0,1)", "LineKey(2)",
-// "MemKey(17)", "MsgKey", "Name(<number>)".
+// "MemKey(17)", "Name(<number>)".
 std::vector<std::string> Calls();
 void ClearCalls();
 

@@ -12,6 +12,7 @@
 #include "Account/accountmanager.h"
 #include "ActionUR/actionurl.h"
 #include "ActionUR/remotecontrol.h"
+#include "Setting/voicemail.h"
 #include "backlight/backlight.h"
 #include "backlight/backlight_manager.h"
 #include "drimmel/drimmel_test.h"
@@ -141,7 +142,8 @@ TEST_F(RemoteControlTest, CommandWords) {
       // Without "key=" the whole text counts, untrimmed.
       {"UP DOWN", true, Presses({0x1000013, 0x1000015}), {}},
       {"key=L1 L4 D1 D3 D18", true, {}, {"LineKey(0)", "LineKey(3)", "MemKey(0)", "MemKey(2)", "MemKey(17)"}},
-      {"key=MSG", true, {}, {"MsgKey"}},
+      // The message key goes to the settings library (see MessageKey).
+      {"key=MSG", true, {}, {}},
       {"key=DNDOn", true, {}, {"DndOn(0,1)"}},
       {"key=DNDOff", true, {}, {"DndOff(0,1)"}},
       // Unknown words, lower case, operations 6/7 without a target, L5, D19.
@@ -160,6 +162,27 @@ TEST_F(RemoteControlTest, CommandWords) {
       EXPECT_EQ(c.result, CActionUri::GetInstance()->DoCmd(c.text));
     }
   }
+}
+
+TEST_F(RemoteControlTest, MessageKeyCallsTheDefaultAccountsVoiceMail) {
+  // The settings library's message key: the voice mail of the first
+  // registered default account, through the main program's settings screens.
+  kolbrin_TestSetValue(kolbrin_GetAccountConfigName("AccountEnable", 0), "1");
+  kolbrin_TestSetValue(kolbrin_GetAccountConfigName("AccountUserName", 0), "1001");
+  kolbrin_TestSetValue(kolbrin_GetAccountConfigName("AccountSIPServerHost", 0), "pbx");
+  kolbrin_TestSetValue(kolbrin_GetAccountConfigName("AccountEnable", 1), "1");
+  kolbrin_TestSetValue(kolbrin_GetAccountConfigName("AccountUserName", 1), "1002");
+  kolbrin_TestSetValue(kolbrin_GetAccountConfigName("AccountSIPServerHost", 1), "pbx");
+  CAccountManager::GetInstance().LoadAllLineAccount();
+  CAccountManager::GetInstance().GetAccountByAccountId(0)->SetAccountState(2);
+  CAccountManager::GetInstance().GetAccountByAccountId(1)->SetAccountState(5);
+  velmora_test::ClearCalls();
+  testkit::Peer mgmt("app_Mgmt");
+  ASSERT_EQ(1, Post(mgmt, "key=MSG"));
+  const auto calls = velmora_test::CallsOf("SettingUI_VoiceMailCallOut");
+  ASSERT_EQ(1u, calls.size());
+  EXPECT_EQ(std::vector<std::string>{"1"}, calls[0].args);
+  NS_SETTING::CVoiceMailController::ReleaseInstance();
 }
 
 TEST_F(RemoteControlTest, CommandWordsThroughTheBus) {

@@ -7,6 +7,9 @@
 #include <string>
 
 #include "Setting/datetime.h"
+#include "Setting/textmessage.h"
+#include "Setting/voicemail.h"
+#include "shared/setting/setting_msgkey.h"
 
 // The format getters are exported under their bare names; the other
 // functions with C++ linkage.
@@ -16,7 +19,17 @@ int Setting_GetCurDateFormatType();
 // The time format type ("LocalTimeTimeFormatType"): 0 12-hour, 1 24-hour;
 // -1 when there is none.
 int Setting_GetCurTimeFormatType();
+// The voice-mail list of accounts 0 to 3 (four entries); 0 for a null record.
+int Setting_GetVoiceMailList(NS_SETTING::VoiceMailInfoListData* list);
 }  // extern "C"
+
+// ---- Text messages and voice mail ------------------------------------------
+// Unread received text messages of all accounts; of one account (0 when
+// there is no such account).
+int Setting_GetTotalUnReadMessage();
+int Setting_GetAccountUnRead(int accountId);
+// Setting_OnMsgKeyPress (shared/setting/setting_msgkey.h): the message key,
+// the voice mail of the registered default account.
 
 // ---- Date and time texts -------------------------------------------------
 // Both text functions read the date and time format types from the
