@@ -135,6 +135,11 @@ const Item kWidgetImages[] = {
     {"button/btn_softkey_press.png", QSize(190, 50), Shape::ButtonOn},
     {"menu/menu_cover.png", QSize(64, 64), Shape::Handle},
     {"icon/icon_menu.png", QSize(40, 40), Shape::Handle},
+    {"msgbox/msgbox1.png", QSize(480, 150), Shape::Button},
+    {"msgbox/msgbox4.png", QSize(480, 200), Shape::Button},
+    {"button/btn_note.png", QSize(110, 40), Shape::ButtonOn},
+    {"button/btn_note_press.png", QSize(110, 40), Shape::Button},
+    {"general/gen_select_bg1.png", QSize(590, 58), Shape::ButtonOn},
 };
 
 bool Save(const QString& root, const Item& item) {

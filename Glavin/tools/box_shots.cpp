@@ -1,0 +1,106 @@
+// Screenshot of the message boxes and a menu page at the screen's 800 x 480:
+//   glavin_box_shots <root folder> <output.png>
+// Draws the theme images under the root and composes, on one 800 x 480
+// picture per kind, the note, the Cancel box, the OK/Cancel box, the
+// voice-mail box and a menu page with its arrows: <output>-note.png, ...
+#include <QApplication>
+#include <QPainter>
+#include <QTimer>
+
+#include <cstdio>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Glavin/menuview.h"
+#include "Glavin/msgbox.h"
+#include "Glavin/mystyle.h"
+#include "qyx/root.h"
+#include "theme_images_tool.h"
+
+namespace {
+
+QImage Screen() {
+  QImage image(800, 480, QImage::Format_ARGB32);
+  image.fill(QColor(90, 110, 140));
+  return image;
+}
+
+bool SaveBox(CDlgMessageBox* box, const QString& out) {
+  box->show();
+  QCoreApplication::processEvents();
+  QImage image = Screen();
+  QPainter p(&image);
+  p.drawPixmap(box->geometry().topLeft(), box->grab());
+  p.end();
+  box->hide();
+  return image.save(out, "PNG");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s <root folder> <output prefix>\n", argv[0]);
+    return 2;
+  }
+  QApplication app(argc, argv);
+  qyx::SetRoot(argv[1]);
+  if (!WriteThemeImages(argv[1])) return 1;
+  QApplication::setStyle(new qMyStyle);
+  const QString prefix = QString::fromLocal8Bit(argv[2]);
+  QWidget screen;
+  screen.resize(800, 480);
+  bool ok = true;
+
+  struct Kind {
+    const char* name;
+    MSGBOX_TYPE type;
+  };
+  for (const Kind& k : {Kind{"note", MSGBOX_NOTE}, Kind{"cancel", MSGBOX_CANCEL},
+                        Kind{"okcancel", MSGBOX_OK_CANCEL}}) {
+    auto* box = new CDlgMessageBox(&screen);
+    box->SetMessageBoxType("Note", "The settings were saved and take effect at once.", k.type,
+                           nullptr, 0);
+    ok = SaveBox(box, prefix + "-" + k.name + ".png") && ok;
+    delete box;
+  }
+  auto* voice = new CDlgVoiceMailMessageBox(&screen);
+  voice->SetVoiceMailMessageBox("Voice Mail", "2 new messages. Call the voice mail box?", nullptr, 0);
+  ok = SaveBox(voice, prefix + "-voicemail.png") && ok;
+  delete voice;
+
+  // A menu page of 8 rows in a 1 x 6 grid with its arrows.
+  std::vector<std::unique_ptr<MenuItemData>> items;
+  std::list<MenuItemData*> pointers;
+  for (const char* name : {"Status", "Features", "Basic", "Advanced", "Call History", "Directory",
+                           "Messages", "Display"}) {
+    auto item = std::make_unique<MenuItemData>();
+    item->m_strDisplayName = name;
+    item->m_strClickAction = "OpenMenu(menu.xml)";
+    pointers.push_back(item.get());
+    items.push_back(std::move(item));
+  }
+  MenuItemListData list;
+  list.m_strClickAction = "OpenMenu(menu_list.xml)";
+  list.m_pItemList = &pointers;
+  QWidget page;
+  page.setFixedSize(800, 480);
+  page.setAutoFillBackground(true);
+  QPalette pal = page.palette();
+  pal.setColor(QPalette::Window, QColor(90, 110, 140));
+  page.setPalette(pal);
+  CMenuView view(&page);
+  view.setGeometry(100, 40, 600, 360);
+  view.SetItemSize(QSize(590, 58));
+  CMenuViewPageManager arrows(&view, &page);
+  arrows.setGeometry(304, 410, 192, 50);
+  view.LoadMenuItemData(&list);
+  view.setMatrixGrid(1, 6);
+  page.show();
+  view.OnWidgetShow();
+  QCoreApplication::processEvents();
+  ok = page.grab().toImage().save(prefix + "-menu.png", "PNG") && ok;
+  return ok ? 0 : 1;
+}
