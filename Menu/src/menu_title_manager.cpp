@@ -1,0 +1,29 @@
+// The process-wide table from click action to page title.
+#include "shared/menu/menu_title_manager.h"
+
+namespace NS_MENU {
+
+CMenuTitleManager* CMenuTitleManager::m_pInst = nullptr;
+
+CMenuTitleManager* CMenuTitleManager::GetInstance() {
+  if (m_pInst == nullptr) m_pInst = new CMenuTitleManager();
+  return m_pInst;
+}
+
+void CMenuTitleManager::ReleaseInstance() {
+  delete m_pInst;
+  m_pInst = nullptr;
+}
+
+void CMenuTitleManager::SetTitle(const std::string& action, const std::string& title) {
+  m_mapTitle[action] = title;
+}
+
+void CMenuTitleManager::RemoveTitle(const std::string& action) { m_mapTitle[action].clear(); }
+
+std::string CMenuTitleManager::GetTitleByClickAction(const std::string& action) const {
+  auto it = m_mapTitle.find(action);
+  return it == m_mapTitle.end() ? std::string() : it->second;
+}
+
+}  // namespace NS_MENU
