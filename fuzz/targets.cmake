@@ -10,7 +10,7 @@ set(PHONE_FUZZ_TARGETS
   xml_file xml_markup ini autop_code contact_files contact_import
   remote_page hosted_page csta remote_control http_answer zone_file
   dsskey_keyfile dsskey_keylist dsskey_blflist regex calllog_documents language_file super_search_sources
-  text_messages menu_files)
+  text_messages menu_files ipcamera_file)
 
 set(FUZZ_xml_file_LIBS qyx)
 set(FUZZ_xml_markup_LIBS qyx)
@@ -31,6 +31,7 @@ set(FUZZ_remote_control_LIBS actionurl velmora qyx)
 set(FUZZ_http_answer_LIBS taskaction qyx)
 set(FUZZ_zone_file_LIBS setting qyx)
 set(FUZZ_text_messages_LIBS setting qyx)
+set(FUZZ_ipcamera_file_LIBS setting qyx)
 set(FUZZ_dsskey_keyfile_LIBS dsskey qyx)
 set(FUZZ_dsskey_keylist_LIBS dsskey qyx)
 set(FUZZ_dsskey_blflist_LIBS dsskey qyx)

@@ -28,6 +28,13 @@ int Setting_GetVoiceMailList(NS_SETTING::VoiceMailInfoListData* list);
 // there is no such account).
 int Setting_GetTotalUnReadMessage();
 int Setting_GetAccountUnRead(int accountId);
+// ---- Display and sound -------------------------------------------------------
+// The current wallpaper (real path), theme and ring (real path); "" when the
+// controller cannot be had.
+std::string Setting_GetCurrentWallpaper();
+std::string Setting_GetCurrentTheme();
+std::string Setting_GetCurrentRing();
+
 // Setting_OnMsgKeyPress (shared/setting/setting_msgkey.h): the message key,
 // the voice mail of the registered default account.
 
