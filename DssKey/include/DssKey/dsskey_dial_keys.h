@@ -1,0 +1,56 @@
+#pragma once
+// Keys that dial a configured string: pickup (9), group pickup (23) and
+// voice mail (12), each on the account of "line" (counted from 1), and the
+// prefix key (40), which opens the dial screen pre-filled with its value.
+// Their creators are registered with the factory by the library.
+#include <string>
+
+#include "DssKey/dsskey_key.h"
+
+class CDssKeyPickUp : public CDssKeyBindSession {
+ public:
+  CDssKeyPickUp() : CDssKeyPickUp(DT_PICKUP, "Pick Up") {}
+  void LoadFromFile(QYX_FileHelper::xmlElement* itemdata) override;
+  // False without a value; else the common dialling routine.
+  bool OnKeyPress() override;
+  void SetDataForUI(DssKeyLogicData* record, bool useDefaultLabel) override;
+  std::string GetCallOutNumber() override { return m_strValue; }
+  const std::string& GetValue() const { return m_strValue; }
+
+ protected:
+  CDssKeyPickUp(int type, const char* defaultLabel) : CDssKeyBindSession(type), m_pDefaultLabel(defaultLabel) {}
+  std::string m_strValue;
+
+ private:
+  const char* m_pDefaultLabel;
+};
+
+class CDssKeyGroupPickUp : public CDssKeyPickUp {
+ public:
+  CDssKeyGroupPickUp() : CDssKeyPickUp(DT_GROUPPICKUP, "Group Pick Up") {}
+};
+
+class CDssKeyVoiceMail : public CDssKeyPickUp {
+ public:
+  CDssKeyVoiceMail() : CDssKeyPickUp(DT_VOICEMAIL, "Voice Mail") {}
+  // The value; without one the account's "VoiceNumber%d" of [Message] in
+  // /config/user/user.ini, for 0 <= line < the number of accounts.
+  std::string GetCallOutNumber() override;
+};
+
+// A session key, since the talk logic takes session keys: during a call the
+// focused session gets it as an unbound key.
+class CDssKeyPrefix : public CDssKeyBindSession {
+ public:
+  CDssKeyPrefix() : CDssKeyBindSession(DT_PREFIX) {}
+  void LoadFromFile(QYX_FileHelper::xmlElement* itemdata) override;
+  // False without a value. No call: the dial screen with the value (account
+  // -1), handled. During a call: the focused session takes the key.
+  bool OnKeyPress() override;
+  void SetDataForUI(DssKeyLogicData* record, bool useDefaultLabel) override;
+  std::string GetCallOutNumber() override { return m_strValue; }
+  std::string GetValue() const { return m_strValue; }
+
+ private:
+  std::string m_strValue;
+};

@@ -1,0 +1,93 @@
+#include "DssKey/dsskey_dial_keys.h"
+
+#include "Account/accountmanager.h"
+#include "DssKey/dsskey_file.h"
+#include "DssKey/dsskey_module.h"
+#include "ondrel/ondrel.h"
+#include "qyx/ini.h"
+#include "qyx/trace.h"
+#include "velmora/talklogic.h"
+#include "velmora/velmora.h"
+
+namespace {
+
+constexpr char kUserIni[] = "/config/user/user.ini";
+
+CDssKey* MakePickUp() { return new CDssKeyPickUp(); }
+CDssKey* MakeGroupPickUp() { return new CDssKeyGroupPickUp(); }
+CDssKey* MakeVoiceMail() { return new CDssKeyVoiceMail(); }
+CDssKey* MakePrefix() { return new CDssKeyPrefix(); }
+
+const bool kRegistered = DssKey_RegisterCreator(DT_PICKUP, &MakePickUp) &&
+                         DssKey_RegisterCreator(DT_GROUPPICKUP, &MakeGroupPickUp) &&
+                         DssKey_RegisterCreator(DT_VOICEMAIL, &MakeVoiceMail) &&
+                         DssKey_RegisterCreator(DT_PREFIX, &MakePrefix);
+
+}  // namespace
+
+void CDssKeyPickUp::LoadFromFile(QYX_FileHelper::xmlElement* itemdata) {
+  (void)kRegistered;
+  if (itemdata == nullptr) return;
+  const DssKeyItemData d = DssKey_ReadItemData(static_cast<DssKey_Type>(m_iType), itemdata);
+  m_iAccount = d.account;
+  m_strValue = d.value;
+  m_strLabel = d.label;
+}
+
+bool CDssKeyPickUp::OnKeyPress() {
+  m_callOutParam.m_iKeyIndex = -1;
+  if (m_strValue.empty()) return false;
+  return CallOutByDsskey();
+}
+
+void CDssKeyPickUp::SetDataForUI(DssKeyLogicData* record, bool useDefaultLabel) {
+  if (record == nullptr) return;
+  record->m_iType = m_iType;
+  record->m_iIndex = m_iIndex;
+  record->m_iAccount = GetRealAccount();
+  record->m_strValue = m_strValue;
+  record->m_strLabel = m_strLabel.empty() && useDefaultLabel ? AddTranslateFlag(m_pDefaultLabel) : m_strLabel;
+}
+
+std::string CDssKeyVoiceMail::GetCallOutNumber() {
+  if (!m_strValue.empty()) return m_strValue;
+  // One entry per account: the line must name one.
+  if (m_iAccount < 0 || m_iAccount >= CAccountManager::GetInstance().GetAccountNum(true)) return "";
+  const std::string key = "VoiceNumber" + std::to_string(m_iAccount);
+  char buffer[548];
+  qyxGetRegistryString(kUserIni, "Message", key.c_str(), buffer, "");
+  return buffer;
+}
+
+void CDssKeyPrefix::LoadFromFile(QYX_FileHelper::xmlElement* itemdata) {
+  if (itemdata == nullptr) return;
+  const DssKeyItemData d = DssKey_ReadItemData(DT_PREFIX, itemdata);
+  m_strValue = d.value;
+  m_strLabel = d.label;
+}
+
+bool CDssKeyPrefix::OnKeyPress() {
+  if (m_strValue.empty()) return false;
+  bool handled = true;
+  bool redraw = true;
+  if (!talkLogic_SessionExist(false)) {
+    talkLogic_EnterDialUI(m_strValue, -1, true);
+  } else {
+    CSessionManager* sessions = GetSessionManagerInstance();
+    CBaseSession* focused = sessions ? sessions->GetFocusedSession() : nullptr;
+    if (focused != nullptr) handled = focused->ProcessUnboundDsskey(this, redraw);
+  }
+  if (handled && redraw) {
+    Ondrel_ReturnToIdle();
+    if (CTalklogicManager* logic = GetLogicManagerInstance()) logic->UpdateWnd(0);
+  }
+  return handled;
+}
+
+void CDssKeyPrefix::SetDataForUI(DssKeyLogicData* record, bool useDefaultLabel) {
+  if (record == nullptr) return;
+  record->m_iType = m_iType;
+  record->m_iIndex = m_iIndex;
+  record->m_strValue = m_strValue;
+  record->m_strLabel = m_strLabel.empty() && useDefaultLabel ? AddTranslateFlag("Prefix:") + m_strValue : m_strLabel;
+}
