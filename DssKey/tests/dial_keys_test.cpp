@@ -1,6 +1,7 @@
 // The pickup, group-pickup, voice-mail and prefix keys through the real
 // manager and key files, against the talk-logic stand-in, real accounts and
 // the real user INI file.
+#include <list>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,8 @@ TEST_F(DialKeysTest, PickupVoiceMailAndPrefix) {
   EXPECT_TRUE(dsskey_OnMemkeyClick(0));
   EXPECT_EQ(1u, velmora_test::CountOf("talkLogic_CallOut(key)"));
   EXPECT_FALSE(dsskey_OnMemkeyClick(1));
-  const std::vector<DssKeyLogicData> shown(dsskey_GetMemkeyDataList().begin(), dsskey_GetMemkeyDataList().end());
+  const std::list<DssKeyLogicData> list = dsskey_GetMemkeyDataList();
+  const std::vector<DssKeyLogicData> shown(list.begin(), list.end());
   ASSERT_EQ(18u, shown.size());
   EXPECT_EQ(AddTranslateFlag("Pick Up"), shown[0].m_strLabel);
   EXPECT_EQ(AddTranslateFlag("Group Pick Up"), shown[1].m_strLabel);
