@@ -7,6 +7,8 @@
 #include "qyx/ini.h"
 #include "qyx/trace.h"
 #include "velmora/talklogic.h"
+#include "hespar/hespar.h"
+#include "qyx/timer.h"
 #include "velmora/velmora.h"
 
 namespace {
@@ -90,4 +92,82 @@ void CDssKeyPrefix::SetDataForUI(DssKeyLogicData* record, bool useDefaultLabel) 
   record->m_iIndex = m_iIndex;
   record->m_strValue = m_strValue;
   record->m_strLabel = m_strLabel.empty() && useDefaultLabel ? AddTranslateFlag("Prefix:") + m_strValue : m_strLabel;
+}
+
+// ---- DTMF ----------------------------------------------------------------------------
+
+namespace {
+
+CDssKey* MakeCustom() { return new CDssKeyCustom(); }
+const bool kCustomRegistered = DssKey_RegisterCreator(DT_CUSTOM, &MakeCustom);
+
+bool IsDtmfChar(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'D') || c == '*' || c == '#';
+}
+
+}  // namespace
+
+CDssKeyCustom::~CDssKeyCustom() { timerKillThreadTimer(timerIdOf(&m_iPeriod)); }
+
+void CDssKeyCustom::LoadFromFile(QYX_FileHelper::xmlElement* itemdata) {
+  (void)kCustomRegistered;
+  if (itemdata == nullptr) return;
+  const DssKeyItemData d = DssKey_ReadItemData(DT_CUSTOM, itemdata);
+  m_strValue = d.value;
+  m_strLabel = d.label;
+}
+
+int CDssKeyCustom::GetCustomStatus() const {
+  CSessionManager* sessions = GetSessionManagerInstance();
+  CBaseSession* focused = sessions ? sessions->GetFocusedSession() : nullptr;
+  const CallInfo* info = focused ? focused->GetCallInfo() : nullptr;
+  if (info == nullptr) return 0;
+  if (info->m_nCallState == 7 && info->m_nHoldState >= 0 && info->m_nHoldState <= 2) {
+    static const int kByHold[] = {2, 7, 8};
+    return kByHold[info->m_nHoldState];
+  }
+  if (info->m_nCallState == 9) return 5;
+  if (info->m_nCallState == 11) return 6;
+  return info->m_cFlag != 0 ? 1 : 0;
+}
+
+bool CDssKeyCustom::OnKeyPress() {
+  if (!talkLogic_SessionExist(false) || m_strValue.empty()) return false;
+  m_iCallStatus = GetCustomStatus();
+  if (m_iCallStatus == 0) return false;
+  dsskeyUI_DestroyDsskeyDlg();
+  timerSetThreadTimer(timerIdOf(&m_iPeriod), m_iPeriod);
+  return true;
+}
+
+void CDssKeyCustom::Stop() {
+  m_iPosition = -1;
+  timerKillThreadTimer(timerIdOf(&m_iPeriod));
+}
+
+bool CDssKeyCustom::OnTimer(unsigned timerId) {
+  // The module hands the ids on as unsigned; compare in that width.
+  if (timerId != static_cast<unsigned>(timerIdOf(&m_iPeriod))) return false;
+  CSessionManager* sessions = GetSessionManagerInstance();
+  if (GetCustomStatus() != m_iCallStatus || sessions == nullptr || sessions->GetFocusedSession() == nullptr) {
+    Stop();
+    return true;
+  }
+  for (std::size_t i = static_cast<std::size_t>(m_iPosition + 1); i < m_strValue.size(); ++i) {
+    if (!IsDtmfChar(m_strValue[i])) continue;
+    inputHook_SendKey(static_cast<unsigned char>(m_strValue[i]), true);
+    m_iPosition = static_cast<int>(i);
+    timerSetThreadTimer(timerIdOf(&m_iPeriod), m_iPeriod);
+    return true;
+  }
+  Stop();
+  return true;
+}
+
+void CDssKeyCustom::SetDataForUI(DssKeyLogicData* record, bool useDefaultLabel) {
+  if (record == nullptr) return;
+  record->m_iType = m_iType;
+  record->m_iIndex = m_iIndex;
+  record->m_strValue = m_strValue;
+  record->m_strLabel = m_strLabel.empty() && useDefaultLabel ? AddTranslateFlag("DTMF") : m_strLabel;
 }

@@ -13,6 +13,7 @@
 #include "DssKey/dsskey_manager.h"
 #include "kolbrin/kolbrin.h"
 #include "kolbrin/kolbrin_test.h"
+#include "hespar/hespar_test.h"
 #include "ondrel/ondrel_test.h"
 #include "qyx/ini.h"
 #include "testkit/bus.h"
@@ -106,6 +107,80 @@ TEST_F(DialKeysTest, PickupVoiceMailAndPrefix) {
   EXPECT_TRUE(dsskey_OnMemkeyClick(4));
   EXPECT_EQ(1u, velmora_test::CountOf("CBaseSession::ProcessUnboundDsskey"));
   EXPECT_EQ(0u, velmora_test::CountOf("talkLogic_EnterDialUI"));
+}
+
+// DTMF on the manual clock: one valid character per 180 ms.
+TEST_F(DialKeysTest, DtmfSendsOneCharacterPerPeriod) {
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    dsskey_Init();  // the timer handler
+  }
+  testkit::ManualClock clock;
+  auto load = [](const std::string& value) {
+    std::string mem = "<dsskey><item type=\"11\"><itemdata value=\"" + value + "\"/></item>";
+    for (int i = 1; i < 18; ++i) mem += "<item type=\"0\"><itemdata/></item>";
+    testkit::WriteFile(kDssKeyMemKeyFile, mem + "</dsskey>");
+    GetDsskeyManagerInstance()->Init();
+    testkit::Pump();
+    return dynamic_cast<CDssKeyCustom*>(GetDsskeyManagerInstance()->GetDsskeyByArrayIndex(0));
+  };
+  auto sent = [] {
+    std::string keys;
+    for (const auto& k : hespar_test::SentKeys()) keys += static_cast<char>(k.key);
+    return keys;
+  };
+  CDssKeyCustom* key = load("12#");
+  ASSERT_NE(nullptr, key);
+  EXPECT_FALSE(dsskey_OnMemkeyClick(0));  // no call
+  velmora_test::SetResult("talkLogic_SessionExist", 1);
+  CallInfo info;
+  info.m_nCallState = 7;
+  CSingleSession* call = talklogic_test::AddSingleSession(talklogic_test::kTalk, info);
+  EXPECT_EQ(2, key->GetCustomStatus());
+  hespar_test::Reset();
+  EXPECT_TRUE(dsskey_OnMemkeyClick(0));
+  const char* expected[] = {"1", "12", "12#"};
+  for (const char* e : expected) {
+    clock.AdvanceAndPump(179);
+    clock.AdvanceAndPump(1);
+    EXPECT_EQ(e, sent());
+  }
+  EXPECT_EQ(2, key->GetPosition());
+  clock.AdvanceAndPump(180);  // 720 ms: the end
+  EXPECT_EQ(-1, key->GetPosition());
+  clock.AdvanceAndPump(1000);
+  EXPECT_EQ("12#", sent());
+
+  const struct {
+    const char* value;
+    const char* keys;
+    int ticks;
+  } table[] = {{"1x2", "12", 2}, {"abc", "", 0}};
+  for (const auto& row : table) {
+    key = load(row.value);
+    ASSERT_NE(nullptr, key);
+    hespar_test::Reset();
+    EXPECT_TRUE(dsskey_OnMemkeyClick(0));
+    for (int t = 0; t < row.ticks; ++t) clock.AdvanceAndPump(180);
+    EXPECT_EQ(row.keys, sent()) << row.value;
+    clock.AdvanceAndPump(180);  // the next tick ends it
+    EXPECT_EQ(-1, key->GetPosition()) << row.value;
+    clock.AdvanceAndPump(1000);
+    EXPECT_EQ(row.keys, sent()) << row.value;
+  }
+
+  // A call-state change between ticks stops the sequence.
+  key = load("123");
+  hespar_test::Reset();
+  EXPECT_TRUE(dsskey_OnMemkeyClick(0));
+  clock.AdvanceAndPump(180);
+  EXPECT_EQ("1", sent());
+  call->GetCallInfo()->m_nHoldState = 1;
+  clock.AdvanceAndPump(180);
+  EXPECT_EQ(-1, key->GetPosition());
+  clock.AdvanceAndPump(1000);
+  EXPECT_EQ("1", sent());
 }
 
 }  // namespace

@@ -54,3 +54,29 @@ class CDssKeyPrefix : public CDssKeyBindSession {
  private:
   std::string m_strValue;
 };
+
+// DTMF (11): sends its value into the running call, one valid character
+// ('0'-'9', 'A'-'D', '*', '#') per 180 ms through the input hook; it stops
+// at the end of the value or when the focused call's state code changes.
+class CDssKeyCustom : public CDssKey {
+ public:
+  CDssKeyCustom() : CDssKey(DT_CUSTOM) {}
+  ~CDssKeyCustom() override;
+  void LoadFromFile(QYX_FileHelper::xmlElement* itemdata) override;
+  // False without a call, a value or a call-state code; else the key
+  // dialog closes and the sequence starts (or goes on) one period later.
+  bool OnKeyPress() override;
+  void SetDataForUI(DssKeyLogicData* record, bool useDefaultLabel) override;
+  bool OnTimer(unsigned timerId) override;
+  // The focused call's state code: talking 2 (held 7, held by the far end
+  // 8), 5, 6, else 1 with the call's flag, 0 without a call.
+  int GetCustomStatus() const;
+  int GetPosition() const { return m_iPosition; }
+
+ private:
+  void Stop();
+  std::string m_strValue;
+  int m_iCallStatus = 0;
+  int m_iPeriod = 180;  // its address is the key's thread-timer id
+  int m_iPosition = -1;
+};
