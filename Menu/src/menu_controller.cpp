@@ -1,0 +1,268 @@
+// The menu controller: click actions and page types turned into the calls
+// of the page layer and the main program that open them.
+#include "shared/menu/menu_controller.h"
+
+#include "Directory/directory_api.h"
+#include "Menu/menu_model.h"
+#include "ldap/ldap_api.h"
+#include "prelvin/prelvin.h"
+#include "qyx/msgqueue.h"
+#include "qyx/trace.h"
+#include "qyxmsghandler/qyxmsghandler.h"
+#include "ressic/ressic.h"
+#include "shared/menu/menu_title_manager.h"
+#include "velmora/velmora.h"
+
+namespace NS_MENU {
+
+namespace {
+
+constexpr unsigned int kConfigChanged = 0x10007;
+constexpr unsigned int kLdapConfigClass = 35;
+constexpr unsigned int kLdapTitleChanged = 0x7E4;
+constexpr const char* kOpenDynamic = "OpenDynamic";
+constexpr const char* kEnterFavorites = "EnterFavorites";
+constexpr const char* kLdapListAction = "OpenDirectoryPage(ldpa_contact_list.xml)";
+constexpr const char* kPageTypeError = "CMenuController::EnterPageByType page type error!";
+
+bool Split(const std::string& action, std::string* verb, std::string* argument) {
+  return Ressic_ParseActionInfo(verb, argument, action);
+}
+
+// The concrete action of a dynamic one. The dynamic menu generator is not
+// part of this build yet: every dynamic action resolves to nothing.
+std::string Dynamic2Concrete(const std::string& action) {
+  qyxTrace(2, "CMenuController: no dynamic menus for [%s]", action.c_str());
+  return std::string();
+}
+
+}  // namespace
+
+CMenuController* CMenuController::m_pMenuController = nullptr;
+
+CMenuController* CMenuController::GetInstance() {
+  if (m_pMenuController == nullptr) {
+    m_pMenuController = new CMenuController();
+    m_pMenuController->MyInit();
+  }
+  return m_pMenuController;
+}
+
+void CMenuController::ReleaseInstance() {
+  if (m_pMenuController == nullptr) return;
+  m_pMenuController->MyFinal();
+  delete m_pMenuController;
+  m_pMenuController = nullptr;
+}
+
+bool CMenuController::MyInit() {
+  m_pModel = new CMenuModel();
+  return MyRegisterMessage();
+}
+
+bool CMenuController::MyFinal() {
+  delete m_pModel;
+  m_pModel = nullptr;
+  return MyUnRegisterMessage();
+}
+
+bool CMenuController::MyRegisterMessage() {
+  return QyxMsgHandler_RegisterMsgHandle(kConfigChanged, kConfigChanged, &CMenuController::MyOnLdapMessage) !=
+         0;
+}
+
+bool CMenuController::MyUnRegisterMessage() {
+  return QyxMsgHandler_UnregisterMsgHandle(kConfigChanged, kConfigChanged,
+                                           &CMenuController::MyOnLdapMessage) != 0;
+}
+
+int CMenuController::MyOnLdapMessage(QYX_MsgQueueHelper::msgObject& msg) {
+  qyxTrace(3, "CMenuController::MyOnLdapMessage 0x[%x] 0x[%x]", msg.message,
+           static_cast<unsigned int>(msg.wParam));
+  if (msg.message != kConfigChanged || msg.wParam != kLdapConfigClass) return 0;
+  std::string name = Ldap_GetName();
+  if (name.empty()) name = "LDAP";
+  CMenuTitleManager::GetInstance()->SetTitle(kLdapListAction, name);
+  QyxMsgHandler_NotifyApp(false, kLdapTitleChanged, 0, Directory_IsLdapContactConfigured() ? 1 : 0);
+  return 1;
+}
+
+bool CMenuController::DoAction(const std::string& action) {
+  std::string verb;
+  std::string argument;
+  if (!Split(action, &verb, &argument)) return false;
+  std::string concrete = action;
+  if (verb == kOpenDynamic) {
+    if (action == "OpenDynamic(directory)") {
+      ClearDsskeyFlag();
+      DM_SetSelectMode(false, nullptr);
+    }
+    concrete = Dynamic2Concrete(action);
+  }
+  if (!Split(concrete, &verb, &argument)) return false;
+  if (verb == menuaction::kOpenMenu) return MyEnterMenuByString(concrete, false);
+  if (verb == menuaction::kOpenPage) return MyEnterPageByString(concrete);
+  if (verb == menuaction::kOpenDirectoryPage) return MyEnterDirectoryPageByString(concrete);
+  if (verb == menuaction::kOpenCallLogPage) return MyEnterCallLogPageByString(concrete);
+  if (verb == menuaction::kOpenSubPage) return MyEnterSubPageByString(concrete);
+  if (verb == menuaction::kEnterDial) return MyEnterDialByString(concrete);
+  if (verb == kEnterFavorites) {
+    DM_EnterFavorateUI();
+    return true;
+  }
+  return false;
+}
+
+bool CMenuController::DoLongAction(const std::string& /*action*/) const { return true; }
+
+MenuItemListData CMenuController::GetMenuListByClickAction(const std::string& action) const {
+  MenuItemListData data;
+  std::string verb;
+  std::string argument;
+  if (action.empty() || m_pModel == nullptr || !Split(action, &verb, &argument)) return data;
+  data.m_strClickAction = action;
+  data.m_pItemList = m_pModel->GetMenuListByXmlFileName(argument);
+  return data;
+}
+
+std::string CMenuController::GetTitleByClickAction(const std::string& action) const {
+  return CMenuTitleManager::GetInstance()->GetTitleByClickAction(action);
+}
+
+std::string CMenuController::GetPriviledgeByClickAction(const std::string& action) const {
+  return m_pModel == nullptr ? std::string() : m_pModel->GetPriviledgeByClickAction(action);
+}
+
+int CMenuController::GetIndexByPageEnum(int pageType) {
+  return m_pModel == nullptr ? -1 : m_pModel->GetIndexByPageEnum(pageType);
+}
+
+bool CMenuController::IsPageValid(int pageType) {
+  if (pageType >= 1 && pageType <= 116) return true;
+  QYX_WARNING(false, kPageTypeError);
+  return false;
+}
+
+bool CMenuController::EnterPageByType(int pageType, int param) {
+  if (!IsPageValid(pageType)) return false;
+  switch (pageType) {
+    case 1:
+      Prelvin_CreateMenu("", false);
+      break;
+    case 100:
+      DM_EnterLocalDir(param);
+      break;
+    case 101:
+      DM_EnterRemoteDir(param);
+      break;
+    case 102:
+      DM_EnterBroadSoftUI(param);
+      break;
+    case 103:
+      DM_EnterLDAPDir(param);
+      break;
+    case 105:
+      DM_EnterFavorateUI();
+      break;
+    case 106:
+      CallLogUI_CreatePage("OpenCallLogPage(local_call_log_list.xml)", param);
+      break;
+    case 107:
+      CallLogUI_CreatePageBST("OpenCallLogPage(broadsoft_calllog_list.xml)", param);
+      break;
+    case 108: {
+      SubMenuData data("OpenPage(call_forward_list.xml)", param);
+      data.m_bFlag = true;
+      Prelvin_CreatePage(data);
+      break;
+    }
+    case 109:
+      MessageUI_CreatePage("OpenPage(text_message_list.xml)", param);
+      break;
+    case 110:
+      Prelvin_CreatePage(SubMenuData("OpenPage(voice_mail_list.xml)", param));
+      break;
+    case 111:
+      // The zero-touch flow is not part of this process yet.
+      qyxTrace(1, "CMenuController::EnterPageByType zero-touch setup not available");
+      break;
+    default:
+      QYX_WARNING(false, kPageTypeError);
+      break;
+  }
+  return true;
+}
+
+bool CMenuController::EnterDirFormDsskey(CMenuCallback* callback) {
+  if (callback == nullptr) return false;
+  const std::string action = Dynamic2Concrete("OpenDynamic(directory)");
+  std::string verb;
+  std::string argument;
+  if (!Split(action, &verb, &argument)) return false;
+  m_bDsskeyFlag = true;
+  m_pCallback = callback;
+  if (verb == menuaction::kOpenMenu) return Prelvin_CreateMenu(action, true);
+  if (verb == menuaction::kOpenDirectoryPage) return MyEnterDirectoryPageByString(action);
+  return false;
+}
+
+bool CMenuController::ExitDirFormDsskey() {
+  ClearDsskeyFlag();
+  const std::string action = Dynamic2Concrete("OpenDynamic(directory)");
+  std::string verb;
+  std::string argument;
+  if (!Split(action, &verb, &argument)) return false;
+  if (verb == menuaction::kOpenMenu) {
+    DM_ExitDirectory();
+    Prelvin_ExitMenu();
+  } else if (verb == menuaction::kOpenDirectoryPage) {
+    DM_ExitDirectory();
+  }
+  return false;
+}
+
+void CMenuController::ClearDsskeyFlag() {
+  m_bDsskeyFlag = false;
+  m_pCallback = nullptr;
+}
+
+bool CMenuController::MyEnterMenuByString(const std::string& action, bool flag) {
+  ClearDsskeyFlag();
+  DM_SetSelectMode(false, nullptr);
+  return Prelvin_CreateMenu(action, flag);
+}
+
+bool CMenuController::MyEnterPageByString(const std::string& action) {
+  if (action == "OpenPage(calibration)") return Calibration_CreateDlg(0);
+  if (action == "OpenPage(help_list.xml)") return SettingUI_OpenHelpPage();
+  if (action == "OpenPage(olvane)") {
+    qyxTrace(1, "CMenuController::MyEnterPageByString zero-touch setup not available");
+    return true;
+  }
+  return Prelvin_CreatePage(SubMenuData(action));
+}
+
+bool CMenuController::MyEnterDirectoryPageByString(const std::string& action) {
+  if (m_bDsskeyFlag) DM_SetSelectMode(true, m_pCallback);
+  if (action == "OpenDirectoryPage(local_contact_list.xml)") return DM_EnterLocalDir(0);
+  if (action == "OpenDirectoryPage(remote_contact_list.xml)") return DM_EnterRemoteDir(0);
+  if (action == "OpenDirectoryPage(broadsoft_contact_list.xml)") return DM_EnterBroadSoftUI(0);
+  if (action == kLdapListAction) return DM_EnterLDAPDir(0);
+  qyxTrace(3, "CMenuController::MyEnterDirectoryPageByString Wrong ation[%s]", action.c_str());
+  return false;
+}
+
+bool CMenuController::MyEnterSubPageByString(const std::string& action) {
+  return Prelvin_CreateSubPage(action);
+}
+
+bool CMenuController::MyEnterCallLogPageByString(const std::string& action) {
+  return CallLogUI_CreatePage(action, 0);
+}
+
+bool CMenuController::MyEnterDialByString(const std::string& /*action*/) {
+  talkLogic_EnterDialUI("", -1, true);
+  return true;
+}
+
+}  // namespace NS_MENU

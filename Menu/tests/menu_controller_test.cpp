@@ -1,0 +1,230 @@
+// The menu controller over real menu files, the page-layer and host
+// stand-ins and the message bus.
+#include "shared/menu/menu_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "prelvin/prelvin_test.h"
+#include "qyx/trace.h"
+#include "qyxmsghandler/qyxmsghandler.h"
+#include "shared/menu/menu_title_manager.h"
+#include "testkit/bus.h"
+#include "testkit/temp_root.h"
+#include "velmora/velmora_test.h"
+
+using NS_MENU::CMenuController;
+using NS_MENU::CMenuTitleManager;
+using standin::Call;
+
+namespace {
+
+const char* kPageTypeError = "CMenuController::EnterPageByType page type error!";
+
+class MenuControllerTest : public testkit::BusTest {
+ protected:
+  void SetUp() override {
+    testkit::BusTest::SetUp();
+    prelvin_test::Reset();
+    velmora_test::Reset();
+    qyxmsghandler::NotificationClear();
+    qyx::TraceClear();
+  }
+  void TearDown() override {
+    CMenuController::ReleaseInstance();
+    CMenuTitleManager::ReleaseInstance();
+    testkit::BusTest::TearDown();
+  }
+  // Every call either stand-in recorded, page layer first.
+  static std::vector<Call> Opened() {
+    std::vector<Call> calls = prelvin_test::Calls();
+    for (const Call& c : velmora_test::Calls()) calls.push_back(c);
+    return calls;
+  }
+};
+
+}  // namespace
+
+TEST_F(MenuControllerTest, DoActionOpensWhatTheVerbNames) {
+  struct Case {
+    const char* action;
+    bool result;
+    std::vector<Call> calls;
+  };
+  const std::vector<Case> cases = {
+      {"OpenMenu(menu_list.xml)",
+       true,
+       {{"Prelvin_CreateMenu", {"OpenMenu(menu_list.xml)", "0"}}, {"DM_SetSelectMode", {"0", "(null)"}}}},
+      {"OpenPage(calibration)", true, {{"Calibration_CreateDlg", {"0"}}}},
+      {"OpenPage(help_list.xml)", true, {{"SettingUI_OpenHelpPage", {}}}},
+      {"OpenDirectoryPage(local_contact_list.xml)", true, {{"DM_EnterLocalDir", {"0"}}}},
+      {"OpenDirectoryPage(remote_contact_list.xml)", true, {{"DM_EnterRemoteDir", {"0"}}}},
+      {"OpenDirectoryPage(broadsoft_contact_list.xml)", true, {{"DM_EnterBroadSoftUI", {"0"}}}},
+      {"OpenDirectoryPage(ldpa_contact_list.xml)", true, {{"DM_EnterLDAPDir", {"0"}}}},
+      {"OpenDirectoryPage(other.xml)", false, {}},
+      {"OpenCallLogPage(local_call_log_list.xml)",
+       true,
+       {{"CallLogUI_CreatePage", {"OpenCallLogPage(local_call_log_list.xml)", "0"}}}},
+      {"OpenSubPage(call_log_2)", true, {{"Prelvin_CreateSubPage", {"OpenSubPage(call_log_2)"}}}},
+      {"EnterDial(123)", true, {{"talkLogic_EnterDialUI", {"", "-1", "1"}}}},
+      {"EnterFavorites(x)", true, {{"DM_EnterFavorateUI", {}}}},
+      {"OpenDynamic(other)", false, {}},
+      {"Unknown(x)", false, {}},
+      {"no brackets", false, {}},
+      {"", false, {}},
+  };
+  CMenuController* controller = CMenuController::GetInstance();
+  for (const Case& c : cases) {
+    prelvin_test::Reset();
+    velmora_test::Reset();
+    EXPECT_EQ(controller->DoAction(c.action), c.result) << c.action;
+    std::vector<Call> opened = Opened();
+    // The menu opener's select-mode reset is recorded by the host stand-in.
+    EXPECT_EQ(opened.size(), c.calls.size()) << c.action;
+    for (const Call& call : c.calls)
+      EXPECT_NE(std::find(opened.begin(), opened.end(), call), opened.end())
+          << c.action << " " << call.function;
+  }
+}
+
+TEST_F(MenuControllerTest, OpenPagePassesTheActionAndTheOpenersAnswer) {
+  CMenuController* controller = CMenuController::GetInstance();
+  EXPECT_TRUE(controller->DoAction("OpenPage(network_list.xml)"));
+  ASSERT_EQ(prelvin_test::Pages().size(), 1u);
+  const SubMenuData page = prelvin_test::Pages()[0];
+  EXPECT_EQ(page.m_strClickAction, "OpenPage(network_list.xml)");
+  EXPECT_EQ(page.m_nParam, 0);
+  EXPECT_FALSE(page.m_bFlag);
+  prelvin_test::SetResult("Prelvin_CreatePage", false);
+  EXPECT_FALSE(controller->DoAction("OpenPage(network_list.xml)"));
+  velmora_test::SetResult("DM_EnterLocalDir", 0);
+  EXPECT_FALSE(controller->DoAction("OpenDirectoryPage(local_contact_list.xml)"));
+  EXPECT_TRUE(controller->DoLongAction("OpenPage(network_list.xml)"));
+}
+
+TEST_F(MenuControllerTest, EnterPageByTypeTable) {
+  struct Case {
+    int type;
+    int param;
+    bool result;
+    bool warned;
+    std::vector<Call> calls;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, false, true, {}},
+      {117, 0, false, true, {}},
+      {-5, 0, false, true, {}},
+      {2, 0, true, true, {}},
+      {104, 0, true, true, {}},
+      {112, 0, true, true, {}},
+      {116, 0, true, true, {}},
+      {1, 0, true, false, {{"Prelvin_CreateMenu", {"", "0"}}}},
+      {100, 3, true, false, {{"DM_EnterLocalDir", {"3"}}}},
+      {101, 1, true, false, {{"DM_EnterRemoteDir", {"1"}}}},
+      {102, 1, true, false, {{"DM_EnterBroadSoftUI", {"1"}}}},
+      {103, 2, true, false, {{"DM_EnterLDAPDir", {"2"}}}},
+      {105, 0, true, false, {{"DM_EnterFavorateUI", {}}}},
+      {106, 4, true, false, {{"CallLogUI_CreatePage", {"OpenCallLogPage(local_call_log_list.xml)", "4"}}}},
+      {107,
+       1,
+       true,
+       false,
+       {{"CallLogUI_CreatePageBST", {"OpenCallLogPage(broadsoft_calllog_list.xml)", "1"}}}},
+      {109, 2, true, false, {{"MessageUI_CreatePage", {"OpenPage(text_message_list.xml)", "2"}}}},
+  };
+  CMenuController* controller = CMenuController::GetInstance();
+  for (const Case& c : cases) {
+    prelvin_test::Reset();
+    velmora_test::Reset();
+    qyx::TraceClear();
+    EXPECT_EQ(controller->EnterPageByType(c.type, c.param), c.result) << c.type;
+    EXPECT_EQ(qyx::TraceCount(qyx::TraceKind::Warning, kPageTypeError), c.warned ? 1u : 0u) << c.type;
+    EXPECT_EQ(Opened(), c.calls) << c.type;
+  }
+  // A failing opener does not change the answer.
+  velmora_test::SetResult("DM_EnterLocalDir", 0);
+  EXPECT_TRUE(controller->EnterPageByType(100, 0));
+  EXPECT_TRUE(controller->IsPageValid(116));
+  EXPECT_FALSE(controller->IsPageValid(117));
+}
+
+TEST_F(MenuControllerTest, CallForwardAndVoiceMailPages) {
+  CMenuController* controller = CMenuController::GetInstance();
+  EXPECT_TRUE(controller->EnterPageByType(108, 2));
+  EXPECT_TRUE(controller->EnterPageByType(110, 1));
+  const std::vector<SubMenuData> pages = prelvin_test::Pages();
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0].m_strClickAction, "OpenPage(call_forward_list.xml)");
+  EXPECT_EQ(pages[0].m_nParam, 2);
+  EXPECT_TRUE(pages[0].m_bFlag);
+  EXPECT_EQ(pages[0].m_ePageMode, PAGE_MODE_DEFAULT);
+  EXPECT_EQ(pages[0].m_nReserved, 0);
+  EXPECT_EQ(pages[1].m_strClickAction, "OpenPage(voice_mail_list.xml)");
+  EXPECT_EQ(pages[1].m_nParam, 1);
+  EXPECT_FALSE(pages[1].m_bFlag);
+}
+
+TEST_F(MenuControllerTest, ListsTitlesLevelsAndIndexesComeFromTheMenuFiles) {
+  testkit::WriteFile("/config/menu/call_log_list.xml",
+                     "<root_menu>"
+                     "<item id_name=\"a\" display_name=\"All\" click_action=\"OpenSubPage(call_log_1)\"/>"
+                     "<item id_name=\"b\" display_name=\"Missed\" click_action=\"OpenSubPage(call_log_2)\"/>"
+                     "<item id_name=\"c\" display_name=\"Placed\" click_action=\"OpenSubPage(call_log_3)\""
+                     " user_level=\"admin\"/>"
+                     "</root_menu>");
+  CMenuController* controller = CMenuController::GetInstance();
+  EXPECT_EQ(controller, CMenuController::GetInstance());
+  const MenuItemListData list = controller->GetMenuListByClickAction("OpenMenu(call_log_list.xml)");
+  ASSERT_TRUE(list.IsValid());
+  EXPECT_EQ(list.m_strClickAction, "OpenMenu(call_log_list.xml)");
+  EXPECT_EQ(list.m_pItemList->size(), 3u);
+  EXPECT_EQ(controller->GetMenuListByClickAction("OpenPage(call_log_list.xml)").m_pItemList,
+            list.m_pItemList);
+  const MenuItemListData missing = controller->GetMenuListByClickAction("OpenMenu(missing.xml)");
+  EXPECT_EQ(missing.m_strClickAction, "OpenMenu(missing.xml)");
+  EXPECT_FALSE(missing.IsValid());
+  EXPECT_TRUE(controller->GetMenuListByClickAction("").m_strClickAction.empty());
+  EXPECT_TRUE(controller->GetMenuListByClickAction("no brackets").m_strClickAction.empty());
+
+  EXPECT_EQ(controller->GetTitleByClickAction("OpenSubPage(call_log_2)"), "Missed");
+  EXPECT_EQ(controller->GetPriviledgeByClickAction("OpenSubPage(call_log_3)"), "admin");
+  EXPECT_EQ(controller->GetIndexByPageEnum(114), 2);
+  EXPECT_EQ(controller->GetIndexByPageEnum(111), -1);
+  // Release frees the model; a new controller loads the files again.
+  CMenuController::ReleaseInstance();
+  CMenuController::ReleaseInstance();
+  EXPECT_EQ(CMenuController::GetInstance()->GetIndexByPageEnum(112), 0);
+}
+
+TEST_F(MenuControllerTest, LdapConfigurationTitlesTheLdapDirectory) {
+  CMenuController::GetInstance();
+  CMenuTitleManager::GetInstance()->SetTitle("OpenDirectoryPage(ldpa_contact_list.xml)", "old");
+  QyxMsgHandler_NotifyApp(true, 0x10007, 34, 0);
+  EXPECT_EQ(
+      CMenuTitleManager::GetInstance()->GetTitleByClickAction("OpenDirectoryPage(ldpa_contact_list.xml)"),
+      "old");
+  EXPECT_EQ(qyxmsghandler::NotificationCount(0x7E4), 0u);
+
+  QyxMsgHandler_NotifyApp(true, 0x10007, 35, 0);
+  EXPECT_EQ(
+      CMenuTitleManager::GetInstance()->GetTitleByClickAction("OpenDirectoryPage(ldpa_contact_list.xml)"),
+      "LDAP");
+  ASSERT_EQ(qyxmsghandler::NotificationCount(0x7E4), 1u);
+  for (const qyxmsghandler::Notification& n : qyxmsghandler::NotificationSnapshot())
+    if (n.id == 0x7E4) {
+      EXPECT_EQ(n.wParam, 0u);
+      EXPECT_EQ(n.lParam, 0);
+      EXPECT_FALSE(n.sync);
+    }
+
+  // After release the handler is gone.
+  CMenuController::ReleaseInstance();
+  CMenuTitleManager::GetInstance()->SetTitle("OpenDirectoryPage(ldpa_contact_list.xml)", "old");
+  QyxMsgHandler_NotifyApp(true, 0x10007, 35, 0);
+  EXPECT_EQ(
+      CMenuTitleManager::GetInstance()->GetTitleByClickAction("OpenDirectoryPage(ldpa_contact_list.xml)"),
+      "old");
+}
