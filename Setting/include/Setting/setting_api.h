@@ -19,6 +19,10 @@ int Setting_GetCurDateFormatType();
 // The time format type ("LocalTimeTimeFormatType"): 0 12-hour, 1 24-hour;
 // -1 when there is none.
 int Setting_GetCurTimeFormatType();
+// Registers / removes the library's own handler of 0x10007 (the network
+// controller: class 9 reboots) and 0x2011 (the time-zone reload).
+void Setting_RegisterMessage();
+void Setting_UnRegisterMessage();
 // The voice-mail list of accounts 0 to 3 (four entries); 0 for a null record.
 int Setting_GetVoiceMailList(NS_SETTING::VoiceMailInfoListData* list);
 }  // extern "C"
@@ -28,6 +32,13 @@ int Setting_GetVoiceMailList(NS_SETTING::VoiceMailInfoListData* list);
 // there is no such account).
 int Setting_GetTotalUnReadMessage();
 int Setting_GetAccountUnRead(int accountId);
+// ---- Start and stop ------------------------------------------------------------
+// Creates the voice-mail, text-message, auto-answer, anonymous-call and
+// network controllers, in this order; releases the text-message, voice-mail,
+// auto-answer, anonymous-call and network controllers, in this order.
+void Setting_Init();
+void Setting_Final();
+
 // ---- Display and sound -------------------------------------------------------
 // The current wallpaper (real path), theme and ring (real path); "" when the
 // controller cannot be had.
