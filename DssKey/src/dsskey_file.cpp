@@ -236,7 +236,8 @@ int ReloadKeys(IDssKeyBank& bank, const std::vector<int>& indexes) {
   int replaced = 0;
   std::size_t next = 0;
   int index = 0;
-  for (xmlElement* item = root->FindChildElement(kItemName); item != nullptr && next < indexes.size() && index < size;
+  for (xmlElement* item = root->FindChildElement(kItemName);
+       item != nullptr && next < indexes.size() && index < size;
        item = item->GetNextSiblingElement(), ++index) {
     if (indexes[next] < index) break;  // not ascending: the walk has passed it
     if (indexes[next] != index) continue;
@@ -269,22 +270,45 @@ int DssKey_UpdateKeysInfo(const char* list, std::size_t size, IDssKeyBank* lineB
 
 // ---- INI mirror -----------------------------------------------------------------------------------
 
-bool DssKey_SaveConfigToINI(int index, bool isLineKeys, const xmlElement* item) {
+namespace {
+
+// The three mirrored values of one item ("DKtype", "Value", "Line" of its
+// "memory%d" section) are added to out; false for an item that is not
+// mirrored or a value that cannot be.
+bool CollectIniValues(int index, bool isLineKeys, const xmlElement* item, std::vector<qyxIniValue>& out) {
   if (item == nullptr || index < 0 || index > INT_MAX - 19) return false;
   const DssKey_Type type = DssKey_ReadItemType(item);
   if (type >= DT_LAST) return false;  // not mirrored
   char section[32];
   std::snprintf(section, sizeof(section), "memory%d", isLineKeys ? index + 19 : index + 1);
-  if (!qyxSetRegistryInt(kDssKeyIniFile, section, "DKtype", type)) {
+  const xmlElement* itemdata = item->FindChildElement(kItemDataName);
+  out.push_back({section, "DKtype", std::to_string(static_cast<int>(type))});
+  bool complete = true;
+  for (const char* name : {"value", "line"}) {
+    std::string text = Attribute(itemdata, name);
+    if (text.find_first_of("\r\n") != std::string::npos) {
+      // A line break would split the INI line: this value is left out, the
+      // others are still mirrored.
+      qyxTrace(2, "[DSSKEY] section %s: a value holds a line break and is not mirrored", section);
+      complete = false;
+      continue;
+    }
+    out.push_back({section, std::strcmp(name, "value") == 0 ? "Value" : "Line", std::move(text)});
+  }
+  return complete;
+}
+
+}  // namespace
+
+bool DssKey_SaveConfigToINI(int index, bool isLineKeys, const xmlElement* item) {
+  std::vector<qyxIniValue> values;
+  const bool complete = CollectIniValues(index, isLineKeys, item, values);
+  if (values.empty()) return false;
+  if (!qyxSetProfileValues(kDssKeyIniFile, values)) {
     qyxTrace(2, "--------------create section failed");
     return false;
   }
-  const xmlElement* itemdata = item->FindChildElement(kItemDataName);
-  bool ok = true;
-  if (!qyxSetProfileString(kDssKeyIniFile, section, "Value", Attribute(itemdata, "value").c_str())) ok = false;
-  if (!qyxSetProfileString(kDssKeyIniFile, section, "Line", Attribute(itemdata, "line").c_str())) ok = false;
-  if (!ok) qyxTrace(2, "[DSSKEY] section %s: a value could not be mirrored", section);
-  return ok;
+  return complete;
 }
 
 bool DssKey_CopyXMLConfigToINI(const std::string& path, bool isLineKeys) {
@@ -298,13 +322,19 @@ bool DssKey_CopyXMLConfigToINI(const std::string& path, bool isLineKeys) {
     qyxTrace(2, "[DSSKEY] %s has no dsskey root, nothing exported", path.c_str());
     return false;
   }
-  // Each value is one atomic write of the INI file: the number of items is
-  // bounded, and memory items never reach the line keys' sections.
+  // The whole export is one atomic write of the INI file. The number of
+  // items is bounded, and memory items never reach the line keys' sections.
   const int limit = isLineKeys ? kDssKeyMaxExportItems : GetMemKeyNum();
   int count = 0;
+  std::vector<qyxIniValue> values;
   const xmlElement* item = root->FindChildElement(kItemName);
   for (; item != nullptr && count < limit; item = item->GetNextSiblingElement(), ++count)
-    DssKey_SaveConfigToINI(count, isLineKeys, item);
-  if (item != nullptr) qyxTrace(2, "[DSSKEY] %s: items after the first %d are not exported", path.c_str(), limit);
+    CollectIniValues(count, isLineKeys, item, values);
+  if (item != nullptr)
+    qyxTrace(2, "[DSSKEY] %s: items after the first %d are not exported", path.c_str(), limit);
+  if (!qyxSetProfileValues(kDssKeyIniFile, values)) {
+    qyxTrace(2, "[DSSKEY] %s: the key mirror could not be written", path.c_str());
+    return false;
+  }
   return true;
 }

@@ -3,10 +3,13 @@
 // from key lists, and the attributes and account base of each type. Key
 // files, the INI mirror, the configuration and the directory's group file
 // are real files in the test's root.
+#include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "Directory/contact_controller.h"
 #include "Directory/contact_general_model.h"
@@ -17,6 +20,7 @@
 #include "kolbrin/kolbrin_test.h"
 #include "qyx/file.h"
 #include "qyx/ini.h"
+#include "qyx/root.h"
 #include "qyx/trace.h"
 #include "qyx/xmlfile.h"
 #include "testkit/temp_root.h"
@@ -91,8 +95,9 @@ class KeyFileTest : public ::testing::Test {
 // ---- Repair -------------------------------------------------------------------------
 
 TEST_F(KeyFileTest, InvalidMemoryItemLoadsAsNAAndTheFileAndMirrorAreRepaired) {
-  testkit::WriteFile(kDssKeyMemKeyFile, KeyFile({Item("13", "line=\"1\" value=\"100\" label=\"Ann\""), Item("1"),
-                                                 Item("26", "value=\"x\""), Item("16", "line=\"0\" value=\"201\"")}));
+  testkit::WriteFile(kDssKeyMemKeyFile,
+                     KeyFile({Item("13", "line=\"1\" value=\"100\" label=\"Ann\""), Item("1"),
+                              Item("26", "value=\"x\""), Item("16", "line=\"0\" value=\"201\"")}));
   KeyBankDouble bank(DMT_MEMKEY_MODULE);
   EXPECT_EQ(DSSKEY_LOAD_REPAIRED, DssKey_LoadBank(bank));
   EXPECT_EQ("13@0|1@1|0@2|16@3", bank.Codes());
@@ -118,8 +123,8 @@ TEST_F(KeyFileTest, InvalidMemoryItemLoadsAsNAAndTheFileAndMirrorAreRepaired) {
 
 TEST_F(KeyFileTest, InvalidLineItemWithItemDataBecomesALineKeyOnTheAccountOfItsIndex) {
   testkit::WriteFile(kDssKeyLineKeyFile,
-                     KeyFile({Item("15", "line=\"1\""), Item("abc26x", "line=\"\""), Item("99", "line=\"4\" value=\"v\""),
-                              Item("15", "line=\"4\"")}));
+                     KeyFile({Item("15", "line=\"1\""), Item("abc26x", "line=\"\""),
+                              Item("99", "line=\"4\" value=\"v\""), Item("15", "line=\"4\"")}));
   KeyBankDouble bank(DMT_LINEKEY_MODULE);
   EXPECT_EQ(DSSKEY_LOAD_REPAIRED, DssKey_LoadBank(bank));
   // "abc26x" reads as 0 (N/A), which is a valid code: not repaired.
@@ -136,7 +141,8 @@ TEST_F(KeyFileTest, InvalidLineItemWithItemDataBecomesALineKeyOnTheAccountOfItsI
 }
 
 TEST_F(KeyFileTest, SecondLineItemRepairedToLine2AndMirroredInMemory20) {
-  testkit::WriteFile(kDssKeyLineKeyFile, KeyFile({Item("15", "line=\"1\""), Item("-3", "line=\"9\" value=\"7\"")}));
+  testkit::WriteFile(kDssKeyLineKeyFile,
+                     KeyFile({Item("15", "line=\"1\""), Item("-3", "line=\"9\" value=\"7\"")}));
   KeyBankDouble bank(DMT_LINEKEY_MODULE);
   EXPECT_EQ(DSSKEY_LOAD_REPAIRED, DssKey_LoadBank(bank));
   EXPECT_EQ("15@0|15@1", bank.Codes());
@@ -181,8 +187,9 @@ TEST_F(KeyFileTest, LocalGroupOnTheBlacklistFollowsTheBlacklistSwitch) {
   WriteGroupFile();
   ASSERT_TRUE(Directory_IsBlacklistIndex(3));
   ASSERT_FALSE(Directory_IsBlacklistIndex(1));
-  const std::string text = KeyFile({Item("45", "selectedindex=\"3\" label=\"Black\""), Item("45", "selectedindex=\"1\""),
-                                    Item("45", nullptr), Item("45", "selectedindex=\"\"")});
+  const std::string text =
+      KeyFile({Item("45", "selectedindex=\"3\" label=\"Black\""), Item("45", "selectedindex=\"1\""),
+               Item("45", nullptr), Item("45", "selectedindex=\"\"")});
   for (bool on : {false, true}) {
     SCOPED_TRACE(on);
     testkit::WriteFile(kDssKeyMemKeyFile, text);
@@ -210,7 +217,8 @@ TEST_F(KeyFileTest, LocalGroupOnTheBlacklistFollowsTheBlacklistSwitch) {
 
 TEST_F(KeyFileTest, HostedDirectoryGroupIsRepairedByBankWhileItsSwitchIsOff) {
   const std::string mem = KeyFile({Item("46", "selectedindex=\"0\""), Item("38")});
-  const std::string line = KeyFile({Item("46", "selectedindex=\"0\""), Item("46", nullptr), Item("46", "line=\"\"")});
+  const std::string line =
+      KeyFile({Item("46", "selectedindex=\"0\""), Item("46", nullptr), Item("46", "line=\"\"")});
   const struct {
     int bank;
     const char* path;
@@ -240,7 +248,8 @@ TEST_F(KeyFileTest, HostedDirectoryGroupIsRepairedByBankWhileItsSwitchIsOff) {
 
 TEST_F(KeyFileTest, SixLineItemsGiveFourKeysButAllSixAreMirrored) {
   std::vector<std::string> items;
-  for (int i = 0; i < 6; ++i) items.push_back(Item("13", ("value=\"" + std::to_string(100 + i) + "\"").c_str()));
+  for (int i = 0; i < 6; ++i)
+    items.push_back(Item("13", ("value=\"" + std::to_string(100 + i) + "\"").c_str()));
   testkit::WriteFile(kDssKeyLineKeyFile, KeyFile(items));
   KeyBankDouble bank(DMT_LINEKEY_MODULE);
   EXPECT_EQ(DSSKEY_LOAD_DONE, DssKey_LoadBank(bank));
@@ -249,6 +258,49 @@ TEST_F(KeyFileTest, SixLineItemsGiveFourKeysButAllSixAreMirrored) {
   for (int n = 19; n <= 24; ++n) EXPECT_EQ(std::to_string(100 + n - 19), Ini(n, "Value")) << n;
   EXPECT_EQ(kNone, Ini(25, "DKtype"));
   EXPECT_EQ(kNone, Ini(18, "DKtype"));
+}
+
+// Renames of the key mirror into its folder while fn runs: each atomic write
+// of the file ends in exactly one.
+template <typename Fn>
+int MirrorReplacements(Fn fn) {
+  const std::string folder = qyx::RealPath("/config/user");
+  testkit::WriteFile("/config/user/.keep", "");
+  const int fd = inotify_init1(IN_NONBLOCK);
+  EXPECT_GE(fd, 0);
+  EXPECT_GE(inotify_add_watch(fd, folder.c_str(), IN_MOVED_TO), 0);
+  fn();
+  int count = 0;
+  alignas(struct inotify_event) char buffer[16384];
+  for (ssize_t n; (n = read(fd, buffer, sizeof(buffer))) > 0;) {
+    for (char* p = buffer; p < buffer + n;) {
+      auto* ev = reinterpret_cast<struct inotify_event*>(p);
+      if (ev->len > 0 && std::strcmp(ev->name, "Velmora.ini") == 0) ++count;
+      p += sizeof(struct inotify_event) + ev->len;
+    }
+  }
+  close(fd);
+  return count;
+}
+
+TEST_F(KeyFileTest, EachExportIsOneAtomicWriteOfTheMirror) {
+  std::vector<std::string> items;
+  for (int i = 0; i < 6; ++i)
+    items.push_back(Item("13", ("value=\"" + std::to_string(100 + i) + "\"").c_str()));
+  testkit::WriteFile(kDssKeyLineKeyFile, KeyFile(items));
+  EXPECT_EQ(1, MirrorReplacements([] { EXPECT_TRUE(DssKey_CopyXMLConfigToINI(kDssKeyLineKeyFile, true)); }));
+  for (int n = 19; n <= 24; ++n) EXPECT_EQ(std::to_string(100 + n - 19), Ini(n, "Value")) << n;
+  // The same export again changes nothing and writes nothing.
+  EXPECT_EQ(0, MirrorReplacements([] { EXPECT_TRUE(DssKey_CopyXMLConfigToINI(kDssKeyLineKeyFile, true)); }));
+  // An export cut off before its rename leaves the old mirror whole.
+  items[0] = Item("13", "value=\"changed\"");
+  items[5] = Item("13", "value=\"changed too\"");
+  testkit::WriteFile(kDssKeyLineKeyFile, KeyFile(items));
+  const std::string before = testkit::ReadFile("/config/user/Velmora.ini");
+  qyx::SetAtomicWriteInterruptForTest(true);
+  EXPECT_FALSE(DssKey_CopyXMLConfigToINI(kDssKeyLineKeyFile, true));
+  qyx::SetAtomicWriteInterruptForTest(false);
+  EXPECT_EQ(before, testkit::ReadFile("/config/user/Velmora.ini"));
 }
 
 TEST_F(KeyFileTest, ExportIsBoundedAndMemoryItemsNeverReachTheLineKeySections) {
@@ -273,7 +325,8 @@ TEST_F(KeyFileTest, ExportIsBoundedAndMemoryItemsNeverReachTheLineKeySections) {
 }
 
 TEST_F(KeyFileTest, TypeOf100OpensNoSectionAndLoadsByBank) {
-  const std::string text = KeyFile({Item("13", "value=\"1\""), Item("100", "value=\"2\" line=\"1\""), Item("8")});
+  const std::string text =
+      KeyFile({Item("13", "value=\"1\""), Item("100", "value=\"2\" line=\"1\""), Item("8")});
   testkit::WriteFile(kDssKeyMemKeyFile, text);
   EXPECT_TRUE(DssKey_CopyXMLConfigToINI(kDssKeyMemKeyFile, false));
   EXPECT_EQ("13", Ini(1, "DKtype"));
@@ -348,9 +401,10 @@ TEST_F(KeyFileTest, TypeTextsReadAsNumbersWithNonNumericAsNA) {
     const char* type;
     int code;
     bool repaired;
-  } cases[] = {{"13", 13, false},    {"", 0, false},          {"abc", 0, false}, {" 13", 13, false},
-               {"+13", 13, false},   {"99999999999", 0, false}, {"-1", 0, true},   {"2147483647", 0, true},
-               {"13.5", 13, false}, {"0x10", 0, false}};
+  } cases[] = {{"13", 13, false},  {"", 0, false},          {"abc", 0, false},
+               {" 13", 13, false}, {"+13", 13, false},      {"99999999999", 0, false},
+               {"-1", 0, true},    {"2147483647", 0, true}, {"13.5", 13, false},
+               {"0x10", 0, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
     const std::string text = KeyFile({Item(c.type, "value=\"1\"")});
@@ -371,8 +425,8 @@ TEST_F(KeyFileTest, TypeTextsReadAsNumbersWithNonNumericAsNA) {
 }
 
 TEST_F(KeyFileTest, ValueThatCannotBeMirroredDoesNotStopTheExport) {
-  testkit::WriteFile(kDssKeyMemKeyFile,
-                     KeyFile({Item("13", "value=\"1&#10;[memory9]\" line=\"1\""), Item("13", "value=\"2\"")}));
+  testkit::WriteFile(kDssKeyMemKeyFile, KeyFile({Item("13", "value=\"1&#10;[memory9]\" line=\"1\""),
+                                                 Item("13", "value=\"2\"")}));
   EXPECT_TRUE(DssKey_CopyXMLConfigToINI(kDssKeyMemKeyFile, false));
   EXPECT_EQ("13", Ini(1, "DKtype"));
   EXPECT_EQ(kNone, Ini(1, "Value"));
@@ -422,13 +476,27 @@ TEST_F(PartialReloadTest, ListsReplaceTheNamedKeysOnly) {
     int result;
     const char* renewed;
   } cases[] = {
-      {"3,1", 1, "m3"},          {"19,20", 2, "l1,l2"},      {"5", 1, "m5"},
-      {"18", 1, "l0"},           {"0,17", 2, "m0,m17"},      {"3,", 1, "m3"},
-      {"3,19", 2, "l1,m3"},      {"25", 0, ""},              {"22,29,30,270", 0, ""},
-      {"2,2", 1, "m2"},          {"", -1, ""},               {"x", -1, ""},
-      {"-1", -1, ""},            {"99999999999", -1, ""},    {"3,,5", -1, ""},
-      {",3", -1, ""},            {"3;5", -1, ""},            {" 3", -1, ""},
-      {"+3", -1, ""},            {"3 ,5", -1, ""},           {",", -1, ""},
+      {"3,1", 1, "m3"},
+      {"19,20", 2, "l1,l2"},
+      {"5", 1, "m5"},
+      {"18", 1, "l0"},
+      {"0,17", 2, "m0,m17"},
+      {"3,", 1, "m3"},
+      {"3,19", 2, "l1,m3"},
+      {"25", 0, ""},
+      {"22,29,30,270", 0, ""},
+      {"2,2", 1, "m2"},
+      {"", -1, ""},
+      {"x", -1, ""},
+      {"-1", -1, ""},
+      {"99999999999", -1, ""},
+      {"3,,5", -1, ""},
+      {",3", -1, ""},
+      {"3;5", -1, ""},
+      {" 3", -1, ""},
+      {"+3", -1, ""},
+      {"3 ,5", -1, ""},
+      {",", -1, ""},
       {"0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21", 22, nullptr},
       {"0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,21", -1, ""},
   };
@@ -481,9 +549,9 @@ TEST_F(KeyFileTest, LineBaseAndAttributesPerType) {
     int code;
     const char* line;
     int account;
-  } lines[] = {{13, "", -1}, {16, "", 0},  {13, "1", 0},   {13, "0", -1}, {13, "-4", -1}, {13, "x", -1},
-               {15, "3", 2}, {12, "2", 1}, {16, "2", 2},   {39, "", 0},   {21, "1", 1},   {42, "0", 0},
-               {16, "-2", -1}, {24, "99999999999", -1}};
+  } lines[] = {{13, "", -1},  {16, "", 0},  {13, "1", 0},   {13, "0", -1},          {13, "-4", -1},
+               {13, "x", -1}, {15, "3", 2}, {12, "2", 1},   {16, "2", 2},           {39, "", 0},
+               {21, "1", 1},  {42, "0", 0}, {16, "-2", -1}, {24, "99999999999", -1}};
   for (const auto& c : lines) {
     SCOPED_TRACE(std::to_string(c.code) + " line=" + c.line);
     EXPECT_EQ(c.account, DssKey_LineToAccount(c.code, c.line));
@@ -501,10 +569,10 @@ TEST_F(KeyFileTest, LineBaseAndAttributesPerType) {
     const char *value, *label, *extension;
     int selected;
   } reads[] = {
-      {0, -1, "", "", "", -1},      {15, 1, "", "", "", -1},      {13, 1, "V", "L", "", -1},
-      {16, 2, "V", "L", "E", -1},   {39, 2, "", "", "E", -1},     {14, 1, "V", "L", "", -1},
-      {11, -1, "V", "L", "", -1},   {45, -1, "", "L", "", 4},     {46, -1, "", "L", "", 4},
-      {1, -1, "", "L", "", -1},     {42, 2, "V", "L", "", -1},    {26, -1, "", "", "", -1},
+      {0, -1, "", "", "", -1},    {15, 1, "", "", "", -1},   {13, 1, "V", "L", "", -1},
+      {16, 2, "V", "L", "E", -1}, {39, 2, "", "", "E", -1},  {14, 1, "V", "L", "", -1},
+      {11, -1, "V", "L", "", -1}, {45, -1, "", "L", "", 4},  {46, -1, "", "L", "", 4},
+      {1, -1, "", "L", "", -1},   {42, 2, "V", "L", "", -1}, {26, -1, "", "", "", -1},
   };
   for (const auto& r : reads) {
     SCOPED_TRACE(r.code);

@@ -62,7 +62,9 @@ struct IniText {
   }
 };
 
-bool IsComment(const std::string& trimmed) { return !trimmed.empty() && (trimmed[0] == ';' || trimmed[0] == '#'); }
+bool IsComment(const std::string& trimmed) {
+  return !trimmed.empty() && (trimmed[0] == ';' || trimmed[0] == '#');
+}
 
 // Section name when the line is a section header.
 bool SectionOf(const std::string& line, std::string& name) {
@@ -86,9 +88,9 @@ bool KeyValueOf(const std::string& line, std::string& key, std::string& value) {
 }
 
 struct Location {
-  int header = -1;     // line of the first "[section]", -1 when absent
-  int lastLine = -1;   // last value line of that section (the header when none)
-  int keyLine = -1;    // line of the key in it, -1 when absent
+  int header = -1;    // line of the first "[section]", -1 when absent
+  int lastLine = -1;  // last value line of that section (the header when none)
+  int keyLine = -1;   // line of the key in it, -1 when absent
   std::string value;
 };
 
@@ -172,29 +174,28 @@ bool GetValue(const char* file, const char* section, const char* key, std::strin
   return true;
 }
 
-bool SetValue(const char* file, const char* section, const char* key, const std::string& value) {
+// True when section, key and value can be stored without breaking the line
+// format.
+bool ValueOk(const char* file, const char* section, const char* key, const std::string& value) {
   if (!ArgsOk(file, section, key)) {
     qyxWarningMessage(0, __FILE__, __LINE__, "INI write: file, section and key are required");
     return false;
   }
   const std::string sec = Trim(section), k = Trim(key);
-  if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value) || sec.find(']') != std::string::npos ||
-      k.empty() || k.find('=') != std::string::npos || k[0] == '[' || k[0] == ';' || k[0] == '#') {
+  if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value) ||
+      sec.find(']') != std::string::npos || k.empty() || k.find('=') != std::string::npos || k[0] == '[' ||
+      k[0] == ';' || k[0] == '#') {
     qyxTrace(1, "INI write refused: section or key or value of %s breaks the line format", file);
     return false;
   }
-  const std::string v = Trim(value);
-  std::lock_guard<std::mutex> guard(FileLock(qyx::RealPath(file)));
-  std::string content;
-  if (ReadFileContent(file, content) == ReadResult::Unreadable) {
-    qyxTrace(1, "INI write refused: %s exists but cannot be read", file);
-    return false;
-  }
-  IniText ini;
-  ini.Parse(content);
+  return true;
+}
+
+// Puts one value into the parsed file; false when it was stored already.
+bool ApplyValue(IniText& ini, const std::string& sec, const std::string& k, const std::string& v) {
   Location loc = Find(ini, sec, k);
   if (loc.keyLine >= 0) {
-    if (loc.value == v) return true;  // already stored
+    if (loc.value == v) return false;  // already stored
     std::string& line = ini.lines[static_cast<std::size_t>(loc.keyLine)];
     std::string::size_type eq = line.find('=');
     std::string::size_type valueStart = line.find_first_not_of(" \t", eq + 1);
@@ -210,12 +211,40 @@ bool SetValue(const char* file, const char* section, const char* key, const std:
     ini.lines.push_back(k + "=" + v);
     ini.endsWithNewline = true;
   }
+  return true;
+}
+
+// Stores every value in one read-modify-write of the file: all of them or,
+// when one breaks the line format or the file cannot be read, none.
+bool SetValues(const char* file, const std::vector<qyxIniValue>& values) {
+  for (const qyxIniValue& e : values) {
+    if (!ValueOk(file, e.section.c_str(), e.key.c_str(), e.value)) return false;
+  }
+  if (values.empty()) return true;
+  std::lock_guard<std::mutex> guard(FileLock(qyx::RealPath(file)));
+  std::string content;
+  if (ReadFileContent(file, content) == ReadResult::Unreadable) {
+    qyxTrace(1, "INI write refused: %s exists but cannot be read", file);
+    return false;
+  }
+  IniText ini;
+  ini.Parse(content);
+  bool changed = false;
+  for (const qyxIniValue& e : values) {
+    if (ApplyValue(ini, Trim(e.section), Trim(e.key), Trim(e.value))) changed = true;
+  }
+  if (!changed) return true;
   std::string out = ini.Join();
   if (!qyx::WriteFileAtomic(file, out.data(), out.size())) {
-    qyxTrace(1, "INI write of [%s] %s in %s failed", sec.c_str(), k.c_str(), file);
+    qyxTrace(1, "INI write of %zu values in %s failed", values.size(), file);
     return false;
   }
   return true;
+}
+
+bool SetValue(const char* file, const char* section, const char* key, const std::string& value) {
+  if (!ValueOk(file, section, key, value)) return false;
+  return SetValues(file, {qyxIniValue{section, key, value}});
 }
 
 bool ParseInt(const std::string& text, int& out) {
@@ -253,7 +282,8 @@ bool qyxSetRegistryInt(const char* file, const char* section, const char* key, i
   return SetValue(file, section, key, std::to_string(value));
 }
 
-std::string qyxGetProfileString(const char* file, const char* section, const char* key, const char* defaultValue) {
+std::string qyxGetProfileString(const char* file, const char* section, const char* key,
+                                const char* defaultValue) {
   std::string text;
   if (GetValue(file, section, key, text)) return text;
   return defaultValue ? defaultValue : "";
@@ -261,6 +291,10 @@ std::string qyxGetProfileString(const char* file, const char* section, const cha
 
 bool qyxSetProfileString(const char* file, const char* section, const char* key, const char* value) {
   return SetValue(file, section, key, value ? value : "");
+}
+
+bool qyxSetProfileValues(const char* file, const std::vector<qyxIniValue>& values) {
+  return SetValues(file, values);
 }
 
 int qyxGetRegistryString(const char* file, const char* section, const char* key, char* buffer, int bufferSize,

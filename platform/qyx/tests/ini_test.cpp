@@ -1,3 +1,5 @@
+#include "qyx/ini.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "qyx/file.h"
-#include "qyx/ini.h"
 #include "qyx/root.h"
 #include "testkit/temp_root.h"
 
@@ -29,17 +30,20 @@ TEST(Ini, ReadsValuesAndDefaults) {
                      "# nDefaultAccount=9\n"
                      "[Account]\n"
                      "later=5\n");
-  struct Case { const char *section, *key; int def, want; } cases[] = {
+  struct Case {
+    const char *section, *key;
+    int def, want;
+  } cases[] = {
       {"Account", "nDefaultAccount", 0, 2},
-      {"Account", "neg", 0, -7},            // CRLF line
-      {"Account", "bad", 4, 4},             // not a number: the default
-      {"Account", "big", 4, 4},             // out of range: the default
+      {"Account", "neg", 0, -7},  // CRLF line
+      {"Account", "bad", 4, 4},   // not a number: the default
+      {"Account", "big", 4, 4},   // out of range: the default
       {"Account", "missing", 3, 3},
-      {"Account", "later", 1, 1},           // only the first section of a name counts
+      {"Account", "later", 1, 1},  // only the first section of a name counts
       {"PushXML", "SIPNotify", 0, 1},
-      {"PushXML", "nDefaultAccount", 8, 8}, // comment lines are no values
+      {"PushXML", "nDefaultAccount", 8, 8},  // comment lines are no values
       {"Nowhere", "SIPNotify", 6, 6},
-      {"account", "nDefaultAccount", 6, 6}, // names are case-sensitive
+      {"account", "nDefaultAccount", 6, 6},  // names are case-sensitive
   };
   for (const Case& c : cases) EXPECT_EQ(qyxGetRegistryInt(kUser, c.section, c.key, c.def), c.want) << c.key;
   EXPECT_EQ(qyxGetProfileString(kUser, "PushXML", "name", ""), "Front desk");
@@ -100,7 +104,9 @@ TEST(Ini, CreatesFileAndFolderAndStoresEmptyText) {
 
 TEST(Ini, RefusesWhatWouldBreakTheFormat) {
   testkit::WriteFile(kUser, "[Account]\na=1\n");
-  struct Case { const char *section, *key, *value; } cases[] = {
+  struct Case {
+    const char *section, *key, *value;
+  } cases[] = {
       {"Account", "a", "1\n[Evil]\nb=2"},
       {"Account", "a", "1\r"},
       {"Acc]ount", "a", "1"},
@@ -113,6 +119,28 @@ TEST(Ini, RefusesWhatWouldBreakTheFormat) {
   for (const Case& c : cases) EXPECT_FALSE(qyxSetProfileString(kUser, c.section, c.key, c.value)) << c.key;
   EXPECT_FALSE(qyxSetRegistryInt(nullptr, "Account", "a", 1));
   EXPECT_EQ(testkit::ReadFile(kUser), "[Account]\na=1\n");
+}
+
+TEST(Ini, SeveralValuesAreStoredInOneWriteOrNotAtAll) {
+  testkit::WriteFile(kUser, "; keys\n[memory1]\nDKtype=0\nother=x\n");
+  EXPECT_TRUE(qyxSetProfileValues(kUser, {{"memory1", "DKtype", "13"},
+                                          {"memory1", "Value", "100"},
+                                          {"memory2", "DKtype", "15"},
+                                          {"memory1", "Line", "1"}}));
+  EXPECT_EQ(testkit::ReadFile(kUser),
+            "; keys\n[memory1]\nDKtype=13\nother=x\nValue=100\nLine=1\n\n[memory2]\nDKtype=15\n");
+  // One value that would break the line format refuses the whole set.
+  EXPECT_FALSE(
+      qyxSetProfileValues(kUser, {{"memory1", "DKtype", "16"}, {"memory3", "Value", "1\n[memory9]"}}));
+  EXPECT_EQ(qyxGetRegistryInt(kUser, "memory1", "DKtype", -1), 13);
+  EXPECT_EQ(qyxGetProfileString(kUser, "memory3", "Value", "none"), "none");
+  // Under an interrupted write nothing of the set is stored.
+  const std::string before = testkit::ReadFile(kUser);
+  qyx::SetAtomicWriteInterruptForTest(true);
+  EXPECT_FALSE(qyxSetProfileValues(kUser, {{"memory1", "DKtype", "16"}, {"memory2", "DKtype", "17"}}));
+  qyx::SetAtomicWriteInterruptForTest(false);
+  EXPECT_EQ(testkit::ReadFile(kUser), before);
+  EXPECT_TRUE(qyxSetProfileValues(kUser, {}));
 }
 
 TEST(Ini, InterruptedWriteLeavesOldFile) {
@@ -133,7 +161,8 @@ TEST(Ini, ConcurrentWritersLoseNoUpdate) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t)
     threads.emplace_back([t] {
-      for (int r = 1; r <= kRounds; ++r) qyxSetRegistryInt(kUser, "Load", ("k" + std::to_string(t)).c_str(), r);
+      for (int r = 1; r <= kRounds; ++r)
+        qyxSetRegistryInt(kUser, "Load", ("k" + std::to_string(t)).c_str(), r);
     });
   for (std::thread& th : threads) th.join();
   for (int t = 0; t < kThreads; ++t)

@@ -20,6 +20,7 @@
 // section, or a key beginning with '[', ';' or '#'.
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // Integer value; the default when the file, section or key is missing or the
 // value is not a decimal number (surrounding spaces allowed) within int.
@@ -28,9 +29,22 @@ int qyxGetRegistryInt(const char* file, const char* section, const char* key, in
 bool qyxSetRegistryInt(const char* file, const char* section, const char* key, int value);
 
 // Text value; the default (empty for a null default) when missing.
-std::string qyxGetProfileString(const char* file, const char* section, const char* key, const char* defaultValue);
+std::string qyxGetProfileString(const char* file, const char* section, const char* key,
+                                const char* defaultValue);
 // Store a text value. True when it was written.
 bool qyxSetProfileString(const char* file, const char* section, const char* key, const char* value);
+
+// Several values of one file in a single atomic write: each is stored as
+// qyxSetProfileString would store it, in order. When one of them would break
+// the line format, or the file exists but cannot be read, nothing is written
+// and the answer is false. A file that already holds every value is not
+// rewritten.
+struct qyxIniValue {
+  std::string section;
+  std::string key;
+  std::string value;
+};
+bool qyxSetProfileValues(const char* file, const std::vector<qyxIniValue>& values);
 
 // Text value into a caller's buffer of bufferSize bytes, always terminated
 // and cut to fit. Returns the number of characters copied; 0 with an empty
@@ -60,7 +74,8 @@ std::string registryGetString(REGISTRY_HANDLE registry, const char* key, const c
 int registryGetString(REGISTRY_HANDLE registry, const char* key, char* buffer, int bufferSize,
                       const char* defaultValue);
 template <std::size_t N>
-int registryGetString(REGISTRY_HANDLE registry, const char* key, char (&buffer)[N], const char* defaultValue) {
+int registryGetString(REGISTRY_HANDLE registry, const char* key, char (&buffer)[N],
+                      const char* defaultValue) {
   return registryGetString(registry, key, buffer, static_cast<int>(N), defaultValue);
 }
 void profileClose(PROFILE_HANDLE profile);
