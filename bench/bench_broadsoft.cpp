@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Directory/broadsoft.h"
 #include "TaskAction/network_action.h"
@@ -35,9 +35,10 @@ std::string PairedDocument(int n) {
   std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Group>\n";
   char buf[256];
   for (int i = 0; i < n; ++i) {
-    std::snprintf(buf, sizeof buf,
-                  "<entry><lastName>Name%06ld</lastName><firstName>X</firstName><number>%d</number></entry>\n",
-                  (static_cast<long>(i / 2) * 7919) % (n / 2), i);
+    std::snprintf(
+        buf, sizeof buf,
+        "<entry><lastName>Name%06ld</lastName><firstName>X</firstName><number>%d</number></entry>\n",
+        (static_cast<long>(i / 2) * 7919) % (n / 2), i);
     xml += buf;
   }
   return xml + "</Group>\n";
@@ -124,8 +125,9 @@ void BM_ParseAndInsert(benchmark::State& state) {
       auto* a = NS_DIRECTORY::Base2Group(list.m_listItem[i]);
       auto* b = NS_DIRECTORY::Base2Group(list.m_listItem[i + 1]);
       // Pairs share a name; the one read later (higher number) comes first.
-      ordered = a->m_strLastName == b->m_strLastName && std::stoi(a->m_strNumber) > std::stoi(b->m_strNumber) &&
-                (i == 0 || NS_DIRECTORY::Base2Group(list.m_listItem[i - 1])->m_strLastName < a->m_strLastName);
+      ordered =
+          a->m_strLastName == b->m_strLastName && std::stoi(a->m_strNumber) > std::stoi(b->m_strNumber) &&
+          (i == 0 || NS_DIRECTORY::Base2Group(list.m_listItem[i - 1])->m_strLastName < a->m_strLastName);
     }
     if (!ordered) return state.SkipWithError("order wrong");
     state.ResumeTiming();
@@ -158,7 +160,11 @@ void BM_HostedPeak20000(benchmark::State& state) {
   }
   state.counters["peak_MiB"] = g_peakMiB.empty() ? 0 : g_peakMiB.back();
 }
-BENCHMARK(BM_HostedPeak20000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_HostedPeak20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
@@ -175,8 +181,11 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   if (!g_peakMiB.empty()) {
     const double peak = Median(g_peakMiB);
-    std::printf("hosted directory 20000 entries: heap peak +%6.1f MiB, %6.0f bytes kept per entry | target peak < 25.0 MiB"
-                " %s\n", peak, Median(g_keptBytes), peak < 25.0 ? "meets" : "misses");
+    std::printf(
+        "hosted directory 20000 entries: heap peak +%6.1f MiB, %6.0f bytes kept per entry | target peak < "
+        "25.0 MiB"
+        " %s\n",
+        peak, Median(g_keptBytes), peak < 25.0 ? "meets" : "misses");
   }
   return 0;
 }

@@ -39,7 +39,8 @@ double P99(std::vector<double> v) {
 }
 
 std::string Document(int n) {
-  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CallLogs xmlns=\"http://schema.broadsoft.com/xsi\">\n";
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CallLogs xmlns=\"http://schema.broadsoft.com/xsi\">\n";
   char buf[512];
   for (int i = 0; i < n; ++i) {
     std::snprintf(buf, sizeof buf,
@@ -63,10 +64,10 @@ Result Measure(directory_test::LoopbackServer& server, int n) {
   const std::string text = Document(n);
   server.Write(name, text);
   directory_test::WriteLogical("/tmp/bench_doc.xml", text);
-  directory_test::WriteLogical(
-      NS_CALLLOG::kBSCallLogConfigPath,
-      "<root_broadsoft_calllog><item name=\"B\" server=\"127.0.0.1/" + name + "\" port=\"" +
-          std::to_string(server.Port()) + "\" user_name=\"u\" password=\"p\"/></root_broadsoft_calllog>");
+  directory_test::WriteLogical(NS_CALLLOG::kBSCallLogConfigPath,
+                               "<root_broadsoft_calllog><item name=\"B\" server=\"127.0.0.1/" + name +
+                                   "\" port=\"" + std::to_string(server.Port()) +
+                                   "\" user_name=\"u\" password=\"p\"/></root_broadsoft_calllog>");
   CBSCallLogModel model;
   const int reps = n > 10000 ? 5 : 10;
   std::vector<double> request, parse, bare, page;
@@ -101,11 +102,13 @@ Result Measure(directory_test::LoopbackServer& server, int n) {
     page.push_back(Micros(t0, t1));
   }
   const double req = Median(request), par = Median(parse), bar = Median(bare);
-  std::printf("%6d entries | request to notice %9.0f us (download %9.0f us + parse-and-insert %8.0f us)"
-              " | bare TinyXML parse %8.0f us | parse/bare %4.2fx (target <= 2x) | 10-row page median %6.1f us p99 %6.1f us"
-              " | rows %d\n",
-              n, req, req - par, par, bar, par / bar, Median(page), P99(page),
-              model.GetListSize(model.GetCurrentUrl()));
+  std::printf(
+      "%6d entries | request to notice %9.0f us (download %9.0f us + parse-and-insert %8.0f us)"
+      " | bare TinyXML parse %8.0f us | parse/bare %4.2fx (target <= 2x) | 10-row page median %6.1f us p99 "
+      "%6.1f us"
+      " | rows %d\n",
+      n, req, req - par, par, bar, par / bar, Median(page), P99(page),
+      model.GetListSize(model.GetCurrentUrl()));
   return {req, par, bar};
 }
 
@@ -121,8 +124,9 @@ int main() {
   }
   const Result small = Measure(server, 5000);
   const Result large = Measure(server, 20000);
-  std::printf("growth 5,000 -> 20,000: parse-and-insert %4.2fx, request %4.2fx (target <= 4.5x); bare parse %4.2fx\n",
-              large.parse / small.parse, large.request / small.request, large.bare / small.bare);
+  std::printf(
+      "growth 5,000 -> 20,000: parse-and-insert %4.2fx, request %4.2fx (target <= 4.5x); bare parse %4.2fx\n",
+      large.parse / small.parse, large.request / small.request, large.bare / small.bare);
   server.Stop();
   return 0;
 }

@@ -30,8 +30,9 @@ using NS_CALLLOG::CCallLogModel;
 
 namespace {
 
-const char* kFirst[] = {"Alice", "Bruno", "Carla", "David", "Elena", "Frank", "Greta", "Hugo", "Irene", "Jonas",
-                        "Karin", "Lukas", "Maria", "Nils", "Olga", "Peter", "Quinn", "Rosa", "Sven", "Tanja"};
+const char* kFirst[] = {"Alice", "Bruno", "Carla", "David", "Elena", "Frank", "Greta",
+                        "Hugo",  "Irene", "Jonas", "Karin", "Lukas", "Maria", "Nils",
+                        "Olga",  "Peter", "Quinn", "Rosa",  "Sven",  "Tanja"};
 const char* kLast[] = {"Meyer", "Novak", "Schmidt", "Larsen", "Costa", "Weber", "Horvat", "Berg"};
 
 std::string Digits(std::mt19937& rng, int n) {
@@ -75,18 +76,22 @@ double Micros(std::chrono::steady_clock::time_point a, std::chrono::steady_clock
 // matches sorted by name and number, repeated pairs dropped, the rows built.
 int PlainScan(const CCallLogModel& model, const std::string& key, std::vector<CallLogSearchData>* rows) {
   const std::string k = Ressic_StringConvert(key, 1);
-  auto begins = [&](const std::string& f) { return Ressic_StringCompare(f, k, 0, static_cast<int>(k.size()), false) == 0; };
+  auto begins = [&](const std::string& f) {
+    return Ressic_StringCompare(f, k, 0, static_cast<int>(k.size()), false) == 0;
+  };
   const bool digits = (k[0] >= '0' && k[0] <= '9') || k[0] == '*' || k[0] == '#';
   std::vector<const CCallLogModel::ItemData*> hits;
   std::lock_guard<std::recursive_mutex> lock(model.Mutex());
   for (const auto& e : model.EntriesLocked()) {
-    bool match = digits ? begins(e->m_strRemoteSipName) || begins(e->m_strKeyString) : begins(e->m_strDisplayName);
+    bool match =
+        digits ? begins(e->m_strRemoteSipName) || begins(e->m_strKeyString) : begins(e->m_strDisplayName);
     if (match) hits.push_back(e.get());
   }
-  std::stable_sort(hits.begin(), hits.end(), [](const CCallLogModel::ItemData* a, const CCallLogModel::ItemData* b) {
-    int c = a->m_strDisplayName.compare(b->m_strDisplayName);
-    return c != 0 ? c < 0 : a->m_strRemoteSipName < b->m_strRemoteSipName;
-  });
+  std::stable_sort(hits.begin(), hits.end(),
+                   [](const CCallLogModel::ItemData* a, const CCallLogModel::ItemData* b) {
+                     int c = a->m_strDisplayName.compare(b->m_strDisplayName);
+                     return c != 0 ? c < 0 : a->m_strRemoteSipName < b->m_strRemoteSipName;
+                   });
   hits.erase(std::unique(hits.begin(), hits.end(),
                          [](const CCallLogModel::ItemData* a, const CCallLogModel::ItemData* b) {
                            return a->m_strDisplayName == b->m_strDisplayName &&
@@ -126,13 +131,15 @@ void MeasureSearch(CCallLogModel& model, const std::vector<std::string>& words, 
     }
   }
   const Stats f = Summary(fresh), fs = Summary(freshScan), n = Summary(narrow), ns = Summary(narrowScan);
-  std::printf("search %-7s new key   %5zu | search median %7.2f us p99 %7.2f us | scan median %7.2f us p99 %7.2f us"
-              " | search/scan median %4.2fx p99 %4.2fx (target <= 3x)%s\n",
-              kind, fresh.size(), f.median, f.p99, fs.median, fs.p99, f.median / fs.median, f.p99 / fs.p99,
-              mismatches ? "  TOTALS DIFFER" : "");
-  std::printf("search %-7s narrowing %5zu | search median %7.2f us p99 %7.2f us | scan median %7.2f us p99 %7.2f us"
-              " | search/scan median %4.2fx p99 %4.2fx (target < 1x)\n",
-              kind, narrow.size(), n.median, n.p99, ns.median, ns.p99, n.median / ns.median, n.p99 / ns.p99);
+  std::printf(
+      "search %-7s new key   %5zu | search median %7.2f us p99 %7.2f us | scan median %7.2f us p99 %7.2f us"
+      " | search/scan median %4.2fx p99 %4.2fx (target <= 3x)%s\n",
+      kind, fresh.size(), f.median, f.p99, fs.median, fs.p99, f.median / fs.median, f.p99 / fs.p99,
+      mismatches ? "  TOTALS DIFFER" : "");
+  std::printf(
+      "search %-7s narrowing %5zu | search median %7.2f us p99 %7.2f us | scan median %7.2f us p99 %7.2f us"
+      " | search/scan median %4.2fx p99 %4.2fx (target < 1x)\n",
+      kind, narrow.size(), n.median, n.p99, ns.median, ns.p99, n.median / ns.median, n.p99 / ns.p99);
 }
 
 // The plain form of the history: a vector of entries sorted newest first,
@@ -148,7 +155,8 @@ void PlainInsert(std::vector<CCallLogModel::ItemData>* v, const CallLogAddItemDa
   e.m_nType = d.m_nType;
   e.m_nBornTick = d.m_nBornTick;
   e.m_nDuration = d.m_nDuration;
-  auto at = std::find_if(v->begin(), v->end(), [&](const CCallLogModel::ItemData& x) { return x.m_nBornTick < e.m_nBornTick; });
+  auto at = std::find_if(v->begin(), v->end(),
+                         [&](const CCallLogModel::ItemData& x) { return x.m_nBornTick < e.m_nBornTick; });
   v->insert(at, e);
   int same = 0;
   for (auto it = v->begin(); it != v->end(); ++it)
@@ -177,10 +185,11 @@ void MeasureAdds(CCallLogModel& model, int born) {
     inserts.push_back(Micros(t1, t2));
   }
   const Stats a = Summary(adds), p = Summary(inserts);
-  std::printf("add at the cap   %6zu | add median %7.2f us p99 %7.2f us | vector median %7.2f us p99 %7.2f us"
-              " | add/vector median %4.2fx p99 %4.2fx (target: add < 50 us) entries %d/%zu\n",
-              adds.size(), a.median, a.p99, p.median, p.p99, a.median / p.median, a.p99 / p.p99, model.GetEntryCount(),
-              plain.size());
+  std::printf(
+      "add at the cap   %6zu | add median %7.2f us p99 %7.2f us | vector median %7.2f us p99 %7.2f us"
+      " | add/vector median %4.2fx p99 %4.2fx (target: add < 50 us) entries %d/%zu\n",
+      adds.size(), a.median, a.p99, p.median, p.p99, a.median / p.median, a.p99 / p.p99,
+      model.GetEntryCount(), plain.size());
 }
 
 }  // namespace

@@ -141,7 +141,8 @@ void Use(int n, int black) {
   model->SetMaxContactCount(n + 1);
   model->SetMaxBlackCount(black + 1);
   model->ReloadContactXml();
-  for (const auto& g : model->GroupListForRead()) g_loaded.vec.groupNames[g->m_nGroupId] = g->m_strDisplayName;
+  for (const auto& g : model->GroupListForRead())
+    g_loaded.vec.groupNames[g->m_nGroupId] = g->m_strDisplayName;
   for (const auto& c : model->ContactListForRead())
     g_loaded.vec.contacts.push_back({c->m_strDisplayName, c->m_strOfficeNumber, c->m_strMobileNumber,
                                      c->m_strOtherNumber, c->m_strNameKey, c->m_strRing, c->m_strPhoto,
@@ -266,8 +267,15 @@ double Quantile(std::vector<double> v, double q) {
 
 }  // namespace
 
-BENCHMARK(BM_FirstKey)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(15)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Typing)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstKey)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(15)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Typing)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(5)->Unit(
+    benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   SilentPlatform platform;
@@ -282,22 +290,32 @@ int main(int argc, char** argv) {
   for (int n : {1000, 10000, 100000}) {
     const std::string s = std::to_string(n);
     if (!g_us.count("first_search_" + s)) continue;
-    const double search = Quantile(g_us["first_search_" + s], 0.5), scan = Quantile(g_us["first_scan_" + s], 0.5);
+    const double search = Quantile(g_us["first_search_" + s], 0.5),
+                 scan = Quantile(g_us["first_scan_" + s], 0.5);
     const double speedup = search > 0 ? scan / search : 0;
-    std::printf("search first key with page %6d: search median %8.2f us | vector scan median %8.2f us | scan/search"
-                " %6.1fx (both build the same %d rows; no target)\n", n, search, scan, speedup, kPage);
+    std::printf(
+        "search first key with page %6d: search median %8.2f us | vector scan median %8.2f us | scan/search"
+        " %6.1fx (both build the same %d rows; no target)\n",
+        n, search, scan, speedup, kPage);
   }
   for (int n : {1000, 10000, 100000}) {
     const std::string s = std::to_string(n);
     if (!g_us.count("match_index_" + s)) continue;
-    const double idx = Quantile(g_us["match_index_" + s], 0.5), walk = Quantile(g_us["match_vector_" + s], 0.5);
+    const double idx = Quantile(g_us["match_index_" + s], 0.5),
+                 walk = Quantile(g_us["match_vector_" + s], 0.5);
     const double speedup = idx > 0 ? walk / idx : 0;
     if (n == 1000)
-      std::printf("search first key matching %6d: key index median %8.2f us | vector scan median %8.2f us | scan/index"
-                  " %6.1fx target >= 5.0x %s\n", n, idx, walk, speedup, speedup >= 5.0 ? "meets" : "misses");
+      std::printf(
+          "search first key matching %6d: key index median %8.2f us | vector scan median %8.2f us | "
+          "scan/index"
+          " %6.1fx target >= 5.0x %s\n",
+          n, idx, walk, speedup, speedup >= 5.0 ? "meets" : "misses");
     else
-      std::printf("search first key matching %6d: key index median %8.2f us | vector scan median %8.2f us | scan/index"
-                  " %6.1fx (no target at this size)\n", n, idx, walk, speedup);
+      std::printf(
+          "search first key matching %6d: key index median %8.2f us | vector scan median %8.2f us | "
+          "scan/index"
+          " %6.1fx (no target at this size)\n",
+          n, idx, walk, speedup);
   }
   for (int n : {1000, 10000, 100000}) {
     const std::string s = std::to_string(n);
@@ -307,20 +325,29 @@ int main(int argc, char** argv) {
     const double p50 = Quantile(a, 0.5), p99 = Quantile(a, 0.99);
     const double s50 = Quantile(b, 0.5), s99 = Quantile(b, 0.99);
     if (n == 10000)
-      std::printf("search typing %6d (%zu keys): search median %8.2f us p99 %8.2f us | vector scan median %8.2f us p99"
-                  " %8.2f us | p99 target < 1000 us %s\n", n, a.size(), p50, p99, s50, s99, p99 < 1000 ? "meets" : "misses");
+      std::printf(
+          "search typing %6d (%zu keys): search median %8.2f us p99 %8.2f us | vector scan median %8.2f us "
+          "p99"
+          " %8.2f us | p99 target < 1000 us %s\n",
+          n, a.size(), p50, p99, s50, s99, p99 < 1000 ? "meets" : "misses");
     else
-      std::printf("search typing %6d (%zu keys): search median %8.2f us p99 %8.2f us | vector scan median %8.2f us p99"
-                  " %8.2f us | (no target at this size)\n", n, a.size(), p50, p99, s50, s99);
+      std::printf(
+          "search typing %6d (%zu keys): search median %8.2f us p99 %8.2f us | vector scan median %8.2f us "
+          "p99"
+          " %8.2f us | (no target at this size)\n",
+          n, a.size(), p50, p99, s50, s99);
   }
   for (auto& kv : g_slowest) {
     std::vector<Stroke>& v = kv.second;
     std::sort(v.begin(), v.end(), [](const Stroke& a, const Stroke& b) { return a.us > b.us; });
     std::printf("search typing %6d: slowest keystrokes", kv.first);
-    for (size_t i = 0; i < v.size() && i < 5; ++i) std::printf(" \"%s\" %.0f us (%d matches);", v[i].key.c_str(), v[i].us, v[i].total);
+    for (size_t i = 0; i < v.size() && i < 5; ++i)
+      std::printf(" \"%s\" %.0f us (%d matches);", v[i].key.c_str(), v[i].us, v[i].total);
     std::printf("\n");
   }
-  if (g_mismatches) std::printf("search: %ld keystrokes where the search and the scan found different totals\n", g_mismatches);
+  if (g_mismatches)
+    std::printf("search: %ld keystrokes where the search and the scan found different totals\n",
+                g_mismatches);
   CContactGeneralModel::ReleaseInstance();
   NS_DIRECTORY::SetDirectoryPlatform(nullptr);
   return 0;

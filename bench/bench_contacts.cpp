@@ -85,9 +85,11 @@ void BM_BookLoad(benchmark::State& state) {
     const long long before = bench_heap::Reset();
     const auto t0 = std::chrono::steady_clock::now();
     book->ReloadContactXml();  // cleared, then loaded into the empty book as at start-up
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     Keep(state, "book_" + std::to_string(n), ms, bench_heap::Peak() - before);
-    if (static_cast<int>(book->ContactListForRead().size()) != n) state.SkipWithError("not every contact loaded");
+    if (static_cast<int>(book->ContactListForRead().size()) != n)
+      state.SkipWithError("not every contact loaded");
   }
   CContactGeneralModel::ReleaseInstance();
 }
@@ -130,12 +132,13 @@ void BM_VectorLoad(benchmark::State& state) {
           return t ? std::atoi(t) : 0;
         };
         v.push_back({text("display_name"), text("office_number"), text("mobile_number"), text("other_number"),
-                     text("ring"), text("default_photo"), text("name_index"), num("line"), num("group_id_name"),
-                     num("selected_photo"), num("is_favorate") == 1});
+                     text("ring"), text("default_photo"), text("name_index"), num("line"),
+                     num("group_id_name"), num("selected_photo"), num("is_favorate") == 1});
       }
     }
     std::sort(v.begin(), v.end(), [](const Plain& a, const Plain& b) { return LessNoCase(a.name, b.name); });
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     Keep(state, "vector_" + std::to_string(n), ms, bench_heap::Peak() - before);
     benchmark::DoNotOptimize(v.data());
   }
@@ -183,11 +186,41 @@ Result Median(const std::vector<Result>& v) {
 
 }  // namespace
 
-BENCHMARK(BM_BookLoad)->Arg(1000)->Arg(10000)->UseManualTime()->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_VectorLoad)->Arg(1000)->Arg(10000)->UseManualTime()->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BookLoad)->Arg(100000)->UseManualTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_VectorLoad)->Arg(100000)->UseManualTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AddRenameRemove)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BookLoad)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VectorLoad)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BookLoad)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VectorLoad)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddRenameRemove)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
   SilentPlatform platform;
@@ -206,23 +239,30 @@ int main(int argc, char** argv) {
     const Result rb = Median(b->second), rv = Median(v->second);
     const double ratio = rv.ms > 0 ? rb.ms / rv.ms : 0;
     if (n == 10000)
-      std::printf("contacts load %7d: book %9.2f ms (heap peak +%6.1f MiB) | vector+sort %9.2f ms (heap peak +%6.1f MiB)"
-                  " | ratio %5.2f target <= 3.00 %s\n",
-                  n, rb.ms, rb.peakMiB, rv.ms, rv.peakMiB, ratio, ratio <= 3.0 ? "meets" : "misses");
+      std::printf(
+          "contacts load %7d: book %9.2f ms (heap peak +%6.1f MiB) | vector+sort %9.2f ms (heap peak +%6.1f "
+          "MiB)"
+          " | ratio %5.2f target <= 3.00 %s\n",
+          n, rb.ms, rb.peakMiB, rv.ms, rv.peakMiB, ratio, ratio <= 3.0 ? "meets" : "misses");
     else
-      std::printf("contacts load %7d: book %9.2f ms (heap peak +%6.1f MiB) | vector+sort %9.2f ms (heap peak +%6.1f MiB)"
-                  " | ratio %5.2f (no target at this size)\n",
-                  n, rb.ms, rb.peakMiB, rv.ms, rv.peakMiB, ratio);
+      std::printf(
+          "contacts load %7d: book %9.2f ms (heap peak +%6.1f MiB) | vector+sort %9.2f ms (heap peak +%6.1f "
+          "MiB)"
+          " | ratio %5.2f (no target at this size)\n",
+          n, rb.ms, rb.peakMiB, rv.ms, rv.peakMiB, ratio);
   }
   const auto b10 = g_results.find("book_10000"), b100 = g_results.find("book_100000");
   const auto v10 = g_results.find("vector_10000"), v100 = g_results.find("vector_100000");
-  if (b10 != g_results.end() && b100 != g_results.end() && v10 != g_results.end() && v100 != g_results.end()) {
+  if (b10 != g_results.end() && b100 != g_results.end() && v10 != g_results.end() &&
+      v100 != g_results.end()) {
     const double growth = Median(b100->second).ms / Median(b10->second).ms;
     const double base = Median(v100->second).ms / Median(v10->second).ms;
     // n log n gives x12.5 from 10,000 to 100,000 (a quadratic load x100);
     // caches make even the vector and its sort grow a little faster.
-    std::printf("contacts load growth 10,000 -> 100,000: book x%.1f | vector+sort x%.1f | ratio %5.2f target <= 1.25 %s\n",
-                growth, base, growth / base, growth / base <= 1.25 ? "meets" : "misses");
+    std::printf(
+        "contacts load growth 10,000 -> 100,000: book x%.1f | vector+sort x%.1f | ratio %5.2f target <= 1.25 "
+        "%s\n",
+        growth, base, growth / base, growth / base <= 1.25 ? "meets" : "misses");
   }
   NS_DIRECTORY::SetDirectoryPlatform(nullptr);
   return 0;

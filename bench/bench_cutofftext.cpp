@@ -5,7 +5,6 @@
 // scan that stops at the first prefix too wide: it measures less than the
 // bisection when only a short prefix fits.
 #include <benchmark/benchmark.h>
-
 #include <stdlib.h>
 
 #include <QApplication>

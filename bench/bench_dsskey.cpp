@@ -112,7 +112,8 @@ void BM_Reports200EachApplied(benchmark::State& state) {
     for (int i = 0; i < kReports; ++i) {
       const std::string r = Report(i);
       for (int k = 0; k < 22; ++k) {
-        if (CDssKey* key = GetDsskeyManagerInstance()->GetDsskeyByArrayIndex(k)) key->UpdateRemoteStatus(r[k]);
+        if (CDssKey* key = GetDsskeyManagerInstance()->GetDsskeyByArrayIndex(k))
+          key->UpdateRemoteStatus(r[k]);
       }
     }
     refreshes += static_cast<double>(velmora_test::CountOf("dsskeyUI_RefreshDsskey"));

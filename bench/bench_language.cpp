@@ -12,7 +12,6 @@
 // "keys" and "same_table" say so (same_table 1 when every first-wins entry
 // of std::regex translates the same through the widget library).
 #include <benchmark/benchmark.h>
-
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -34,7 +33,9 @@ namespace {
 
 enum Kind { kEntries3000, kEntries20000, kEscaped, kStray };
 
-std::string PathOf(int kind) { return "/phone/resource/language/" + std::to_string(kind) + ".GUI.Bench.lang"; }
+std::string PathOf(int kind) {
+  return "/phone/resource/language/" + std::to_string(kind) + ".GUI.Bench.lang";
+}
 
 std::string Generate(int kind) {
   std::string text = "# generated\nName = Bench\nFONT = Tahoma\n";
@@ -43,8 +44,8 @@ std::string Generate(int kind) {
     case kEntries20000: {
       const int n = kind == kEntries3000 ? 3000 : 20000;
       for (int i = 0; i < n; ++i)
-        text += "\"Menu item number " + std::to_string(i) + "\" =\t\"Men\\\"upunkt Nummer " + std::to_string(i) +
-                " mit Text\"\n";
+        text += "\"Menu item number " + std::to_string(i) + "\" =\t\"Men\\\"upunkt Nummer " +
+                std::to_string(i) + " mit Text\"\n";
       break;
     }
     case kEscaped:
@@ -114,7 +115,9 @@ ChildResult StdRegexInChild(const std::string& text) {
     const auto table = StdRegexTable(text);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::string out = std::to_string(seconds) + "\n";
-    for (const auto& e : table) out += std::to_string(e.first.size()) + " " + std::to_string(e.second.size()) + " " + e.first + e.second;
+    for (const auto& e : table)
+      out +=
+          std::to_string(e.first.size()) + " " + std::to_string(e.second.size()) + " " + e.first + e.second;
     std::size_t done = 0;
     while (done < out.size()) {
       const ssize_t n = write(fds[1], out.data() + done, out.size() - done);
@@ -126,7 +129,8 @@ ChildResult StdRegexInChild(const std::string& text) {
   close(fds[1]);
   std::string in;
   char buffer[65536];
-  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) in.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+    in.append(buffer, static_cast<std::size_t>(n));
   close(fds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -195,9 +199,19 @@ void BM_LoadStdRegexChild(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_LoadWidgetLibrary)->Arg(kEntries3000)->Arg(kEntries20000)->Arg(kEscaped)->Arg(kStray)
+BENCHMARK(BM_LoadWidgetLibrary)
+    ->Arg(kEntries3000)
+    ->Arg(kEntries20000)
+    ->Arg(kEscaped)
+    ->Arg(kStray)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadStdRegexChild)->Arg(kEntries3000)->Arg(kEntries20000)->Arg(kEscaped)->Arg(kStray)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadStdRegexChild)
+    ->Arg(kEntries3000)
+    ->Arg(kEntries20000)
+    ->Arg(kEscaped)
+    ->Arg(kStray)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 BENCHMARK_MAIN();

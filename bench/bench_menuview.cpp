@@ -4,12 +4,10 @@
 // per PageDown (page switch and its repaint), in one run. Target: a page
 // switch under 16 ms, at most twice the plain rows' time.
 #include <benchmark/benchmark.h>
-
 #include <stdlib.h>
 
 #include <QApplication>
 #include <QPixmap>
-
 #include <list>
 #include <memory>
 #include <string>
@@ -95,7 +93,10 @@ int main(int argc, char** argv) {
   // 5,000 entries; the rows' names among them.
   std::string file = "Name = Deutsch\n";
   for (int i = 0; i < 5000; ++i)
-    file += "\"Menu entry " + std::to_string(i) + "\" = \"Men\xC3\xBC" "eintrag " + std::to_string(i) + "\"\n";
+    file += "\"Menu entry " + std::to_string(i) +
+            "\" = \"Men\xC3\xBC"
+            "eintrag " +
+            std::to_string(i) + "\"\n";
   qyx::MakeDirectories("/phone/resource/language");
   qyx::WriteFileAtomic("/phone/resource/language/2.GUI.Deutsch.lang", file.data(), file.size());
   GetLanguageHelper()->InitializeLangHelper("Deutsch");

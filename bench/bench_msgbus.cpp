@@ -148,7 +148,9 @@ class PlainWorker {
 
 class BusWorker : public chThreadLocal {
  public:
-  BusWorker() : chThreadLocal("BenchWorker") { uCSystemShareHelpergetGlobalObject()->LaunchLocalThread(this); }
+  BusWorker() : chThreadLocal("BenchWorker") {
+    uCSystemShareHelpergetGlobalObject()->LaunchLocalThread(this);
+  }
   ~BusWorker() override { uCSystemShareHelpergetGlobalObject()->ShutdownLocalThread(this); }
   int TryThreadMessage(msgObject& msg) override {
     if (msg.message == kCpu) {
@@ -292,7 +294,8 @@ void BM_PlainPost(benchmark::State& state) {
   const int producers = static_cast<int>(state.range(0));
   PlainWorker w;
   Producers pool(producers, [&](int i) { w.in.Post({kCount, i, 0}); });
-  for (auto _ : state) Record(state, "plain_post_" + std::to_string(producers), PostRound(w, pool, producers));
+  for (auto _ : state)
+    Record(state, "plain_post_" + std::to_string(producers), PostRound(w, pool, producers));
 }
 
 void BM_BusPost(benchmark::State& state) {
@@ -316,12 +319,27 @@ void BM_BusTrip(benchmark::State& state) {
   BusWorker w;
   const msgThread h = w.GetThreadHandle();
   for (auto _ : state)
-    Record(state, "bus_trip", TripRound(w, [&](int i) { benchmark::DoNotOptimize(msgSendMsgToThread(h, kEcho, i, 0)); }));
+    Record(state, "bus_trip",
+           TripRound(w, [&](int i) { benchmark::DoNotOptimize(msgSendMsgToThread(h, kEcho, i, 0)); }));
 }
 
 constexpr int kReps = 7;
-BENCHMARK(BM_PlainPost)->Arg(1)->Arg(2)->Arg(4)->UseManualTime()->Iterations(5)->Repetitions(kReps)->ReportAggregatesOnly(true);
-BENCHMARK(BM_BusPost)->Arg(1)->Arg(2)->Arg(4)->UseManualTime()->Iterations(5)->Repetitions(kReps)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlainPost)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Repetitions(kReps)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_BusPost)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Repetitions(kReps)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_PlainTrip)->UseManualTime()->Iterations(5)->Repetitions(kReps)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BusTrip)->UseManualTime()->Iterations(5)->Repetitions(kReps)->ReportAggregatesOnly(true);
 
@@ -332,13 +350,16 @@ int AllowedCpus() {
   return CPU_COUNT(&set);
 }
 
-void Line(const char* what, const std::string& bus, const std::string& plain, double target, const char* cores) {
+void Line(const char* what, const std::string& bus, const std::string& plain, double target,
+          const char* cores) {
   const Sample b = g_series[bus].Median(), p = g_series[plain].Median();
   const double ratio = p.wallNs > 0 ? b.wallNs / p.wallNs : 0;
-  std::printf("msgbus %-28s %-9s bus %8.1f ns (cpu worker %7.1f, senders %7.1f) | cv queue %8.1f ns (cpu worker %7.1f, "
-              "senders %7.1f) | ratio %5.2f target <= %.2f %s\n",
-              what, cores, b.wallNs, b.workerCpuNs, b.senderCpuNs, p.wallNs, p.workerCpuNs, p.senderCpuNs, ratio, target,
-              ratio <= target ? "meets" : "misses");
+  std::printf(
+      "msgbus %-28s %-9s bus %8.1f ns (cpu worker %7.1f, senders %7.1f) | cv queue %8.1f ns (cpu worker "
+      "%7.1f, "
+      "senders %7.1f) | ratio %5.2f target <= %.2f %s\n",
+      what, cores, b.wallNs, b.workerCpuNs, b.senderCpuNs, p.wallNs, p.workerCpuNs, p.senderCpuNs, ratio,
+      target, ratio <= target ? "meets" : "misses");
 }
 
 }  // namespace
@@ -358,7 +379,8 @@ int main(int argc, char** argv) {
   const int cpus = AllowedCpus();
   double load[3] = {0, 0, 0};
   if (getloadavg(load, 3) < 0) load[0] = -1;
-  std::printf("msgbus: %d cpus allowed, load average %.1f, medians of %d repetitions\n", cpus, load[0], kReps);
+  std::printf("msgbus: %d cpus allowed, load average %.1f, medians of %d repetitions\n", cpus, load[0],
+              kReps);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   const char* cores = cpus == 1 ? "one-core" : "all-cores";

@@ -17,12 +17,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
+#include <rapidxml/rapidxml.hpp>
 #include <string>
 #include <vector>
-
-#include <rapidxml/rapidxml.hpp>
 
 #include "Directory/remote_model.h"
 #include "Directory/remote_status.h"
@@ -42,9 +41,9 @@ void NoRemove(int) {}
 std::string DirectoryPage(int entries, const std::string& prefix) {
   std::string xml = "<IPPhoneDirectory>\n";
   for (int i = 0; i < entries; ++i)
-    xml += "  <DirectoryEntry><Name>" + prefix + std::to_string((i * 7919) % 100000) +
-           "</Name><Telephone>" + std::to_string(1000 + i) + "</Telephone><Telephone>" +
-           std::to_string(5000 + i) + "</Telephone></DirectoryEntry>\n";
+    xml += "  <DirectoryEntry><Name>" + prefix + std::to_string((i * 7919) % 100000) + "</Name><Telephone>" +
+           std::to_string(1000 + i) + "</Telephone><Telephone>" + std::to_string(5000 + i) +
+           "</Telephone></DirectoryEntry>\n";
   return xml + "</IPPhoneDirectory>\n";
 }
 
@@ -66,8 +65,8 @@ struct Env {
       for (int p = 0; p < 10; ++p) {
         std::string name = "m" + std::to_string(m) + "p" + std::to_string(p) + ".xml";
         server.WritePage(name, DirectoryPage(20, "N" + std::to_string(m * 10 + p) + "-"));
-        menu += "<MenuItem><Name>P" + std::to_string(p) + "</Name><URL>" + server.Url(name) +
-                "</URL></MenuItem>";
+        menu +=
+            "<MenuItem><Name>P" + std::to_string(p) + "</Name><URL>" + server.Url(name) + "</URL></MenuItem>";
       }
       menu += "</IPPhoneMenu>";
       std::string menuName = "menu" + std::to_string(m) + ".xml";
@@ -76,9 +75,7 @@ struct Env {
     }
     remote_test::WriteSourceList(sources);
   }
-  ~Env() {
-    server.Stop();
-  }
+  ~Env() { server.Stop(); }
 };
 
 Env& TheEnv() {
@@ -139,7 +136,8 @@ void BM_WarmBareParse1000(benchmark::State& state) {
     doc.clear();
     doc.parse<0>(text.data());
     benchmark::DoNotOptimize(doc.first_node());
-    g_us["warm"].push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    g_us["warm"].push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
 }
@@ -240,9 +238,11 @@ int main(int argc, char** argv) {
   if (!g_us["both"].empty() && !g_us["warm"].empty()) {
     const double both = Median(g_us["both"]), warm = Median(g_us["warm"]);
     const double ratio = warm > 0 ? both / warm : 0;
-    std::printf("remote page 1000 entries: parse+release %8.1f us (parse %8.1f, release %8.1f) | warm bare parse %8.1f us"
-                " | ratio %5.2f target <= 2.00 %s\n",
-                both, Median(g_us["parse"]), Median(g_us["release"]), warm, ratio, ratio <= 2.0 ? "meets" : "misses");
+    std::printf(
+        "remote page 1000 entries: parse+release %8.1f us (parse %8.1f, release %8.1f) | warm bare parse "
+        "%8.1f us"
+        " | ratio %5.2f target <= 2.00 %s\n",
+        both, Median(g_us["parse"]), Median(g_us["release"]), warm, ratio, ratio <= 2.0 ? "meets" : "misses");
   }
   return 0;
 }

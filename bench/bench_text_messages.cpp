@@ -43,14 +43,16 @@ void Prepare() {
   for (int group = 1; group <= 4; ++group)
     for (int i = 0; i < 50; ++i) {
       // Half the senders are in the book, half are not.
-      const std::string number = i % 2 == 0 ? book[(group * 50 + i) % kContacts].office : "55" + std::to_string(i);
+      const std::string number =
+          i % 2 == 0 ? book[(group * 50 + i) % kContacts].office : "55" + std::to_string(i);
       if (group == 1) g_senders.push_back(number);
       xml += "\t<item from_name=\"Sender " + std::to_string(i) + "\" from_user_name=\"" + number +
              "\" from_server=\"pbx.example\" to_name=\"Me\" to_user_name=\"1001\" to_server=\"pbx.example\" "
-             "text=\"Message number " + std::to_string(i) +
+             "text=\"Message number " +
+             std::to_string(i) +
              " with an ordinary length of text, about as long as a short note is.\" time=\"" +
-             std::to_string(now - i * 3600) + "\" group_type=\"" + std::to_string(group) + "\" status_type=\"" +
-             (i % 3 == 0 ? "1" : "2") + "\"/>\n";
+             std::to_string(now - i * 3600) + "\" group_type=\"" + std::to_string(group) +
+             "\" status_type=\"" + (i % 3 == 0 ? "1" : "2") + "\"/>\n";
     }
   xml += "</root_message>\n";
   qyx::WriteFileAtomic(NS_SETTING::TextMessageFilePath(), xml.data(), xml.size());

@@ -23,13 +23,14 @@ inline std::string Digits(std::mt19937& rng, int n) {
 }
 
 inline std::vector<Contact> MakeBook(int n, int black, unsigned seed) {
-  static const char* first[] = {"Anna",   "Bruno", "Carla",  "David", "Élodie", "François", "Greta", "Hugo",
-                                "Irène",  "Jonas", "Karin",  "Lukas", "María",  "Nils",     "Olga",  "Peter",
-                                "Quinn",  "Rosa",  "Søren",  "Tanja", "Ulrich", "Vera",     "Zoë",   "al",
-                                "Иван",   "Ольга", "Дмитрий", "Νίκος", "Ελένη",  "王",       "李娜",   "Jo"};
-  static const char* last[] = {"Meyer",  "Novak",  "Schmidt", "Larsen", "da Costa", "Weber",   "Horvat",
-                               "Berg",   "Kowalski", "Dubois", "Rossi", "Jansen",   "Moreau",  "Fischer",
-                               "Petrov", "Nagel",  "Иванов",  "Παπαδόπουλος", "张伟", "van der Berg-Smith"};
+  static const char* first[] = {"Anna",  "Bruno", "Carla",   "David", "Élodie", "François", "Greta", "Hugo",
+                                "Irène", "Jonas", "Karin",   "Lukas", "María",  "Nils",     "Olga",  "Peter",
+                                "Quinn", "Rosa",  "Søren",   "Tanja", "Ulrich", "Vera",     "Zoë",   "al",
+                                "Иван",  "Ольга", "Дмитрий", "Νίκος", "Ελένη",  "王",       "李娜",  "Jo"};
+  static const char* last[] = {"Meyer", "Novak",  "Schmidt",      "Larsen",   "da Costa",
+                               "Weber", "Horvat", "Berg",         "Kowalski", "Dubois",
+                               "Rossi", "Jansen", "Moreau",       "Fischer",  "Petrov",
+                               "Nagel", "Иванов", "Παπαδόπουλος", "张伟",     "van der Berg-Smith"};
   std::mt19937 rng(seed);
   std::vector<Contact> book;
   book.reserve(n + black);
@@ -78,9 +79,10 @@ inline std::string Escape(const std::string& s) {
 inline std::string ContactFile(const std::vector<Contact>& book) {
   std::string xml = "<?xml version='1.0' encoding='utf-8' ?>\n<root_contact>\n";
   for (const Contact& c : book)
-    xml += "\t<contact display_name=\"" + Escape(c.name) + "\" office_number=\"" + c.office + "\" mobile_number=\"" +
-           c.mobile + "\" other_number=\"" + c.other + "\" line=\"0\" ring=\"\" group_id_name=\"" +
-           std::to_string(c.group) + "\" default_photo=\"\" selected_photo=\"0\" is_favorate=\"0\" name_index=\"\"/>\n";
+    xml += "\t<contact display_name=\"" + Escape(c.name) + "\" office_number=\"" + c.office +
+           "\" mobile_number=\"" + c.mobile + "\" other_number=\"" + c.other +
+           "\" line=\"0\" ring=\"\" group_id_name=\"" + std::to_string(c.group) +
+           "\" default_photo=\"\" selected_photo=\"0\" is_favorate=\"0\" name_index=\"\"/>\n";
   xml += "</root_contact>\n";
   return xml;
 }

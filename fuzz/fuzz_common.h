@@ -3,6 +3,7 @@
 // program has set one), files written under it, and the check that ends a
 // run when a property does not hold.
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -10,7 +11,6 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <sys/stat.h>
 
 #include "qyx/root.h"
 
@@ -44,12 +44,12 @@ inline void WriteFile(const std::string& logical, const std::string& text) {
 }
 
 // A property that must hold for every input.
-#define FUZZ_CHECK(cond)                                                          \
-  do {                                                                            \
-    if (!(cond)) {                                                                \
+#define FUZZ_CHECK(cond)                                                                  \
+  do {                                                                                    \
+    if (!(cond)) {                                                                        \
       std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__); \
-      std::abort();                                                               \
-    }                                                                             \
+      std::abort();                                                                       \
+    }                                                                                     \
   } while (0)
 
 }  // namespace fuzzing

@@ -16,10 +16,12 @@ using Model = NS_DIRECTORY::CContactGeneralModel;
 
 const char kGroups[] =
     "<?xml version='1.0' encoding='utf-8' ?>\n<root_group><group id_name=\"0\" display_name=\"All Contacts\" "
-    "read_only=\"1\"/><group id_name=\"2\" display_name=\"Work\"/><group id_name=\"1\" display_name=\"Blacklist\" "
+    "read_only=\"1\"/><group id_name=\"2\" display_name=\"Work\"/><group id_name=\"1\" "
+    "display_name=\"Blacklist\" "
     "read_only=\"1\"/></root_group>\n";
 const char kContacts[] =
-    "<?xml version='1.0' encoding='utf-8' ?>\n<root_contact><contact display_name=\"Ann\" office_number=\"1\" "
+    "<?xml version='1.0' encoding='utf-8' ?>\n<root_contact><contact display_name=\"Ann\" "
+    "office_number=\"1\" "
     "group_id_name=\"2\"/></root_contact>\n";
 
 std::set<std::string> Names(const Model& m) {

@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NS_CU::CSyncProcessBase* process =
         NS_CU::CSyncProcessFactory::ConstructByString(element->GetName() ? element->GetName() : "");
     if (process == nullptr) continue;
-    for (const char* field : {"doNotDisturbOn", "forwardStatus", "forwardingType", "forwardTo", "ringCount"}) {
+    for (const char* field :
+         {"doNotDisturbOn", "forwardStatus", "forwardingType", "forwardTo", "ringCount"}) {
       std::string out = "unchanged";
       const std::string text = NS_CU::CSyncProcessBase::GetChildElementContent(element, field);
       FUZZ_CHECK(NS_CU::CSyncProcessBase::GetChildElementContent(element, field, &out) == out);

@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (c->GetIPCameraDataByClickAction(&d, "OpenSubPage(setting_2)")) {
     d.m_strDisplayName = "changed";
     c->SetIPCameraDataByClickAction(d, "OpenSubPage(setting_2)");
-    FUZZ_CHECK(c->GetIPCameraDataByClickAction(&d, "OpenSubPage(setting_2)") && d.m_strDisplayName == "changed");
+    FUZZ_CHECK(c->GetIPCameraDataByClickAction(&d, "OpenSubPage(setting_2)") &&
+               d.m_strDisplayName == "changed");
   }
   NS_SETTING::CIPCameraController::ReleaseInstance();
   return 0;

@@ -5,7 +5,6 @@
 // the load answer, every translation found is non-empty, and marker
 // resolution ends with a bounded text.
 #include <QString>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const QString text = QString::fromUtf8(bytes.data(), static_cast<int>(bytes.size()));
   const QString resolved = helper->ParseLangText(text);
-  FUZZ_CHECK(resolved.toUtf8().size() <= (text.toUtf8().size() > 65536 ? text.toUtf8().size() : 65536) + 65536);
+  FUZZ_CHECK(resolved.toUtf8().size() <=
+             (text.toUtf8().size() > 65536 ? text.toUtf8().size() : 65536) + 65536);
   const QString full = helper->FullTranslateText(text.left(512));
   FUZZ_CHECK(helper->ParseLangText(full).size() <= 64 * 1024 + 1024);
   helper->UninitializeLangHelper();

@@ -15,12 +15,27 @@ int g_switches = 0;
 NS_AU::RemoteControlServices Counters() {
   NS_AU::RemoteControlServices s;
   s.dndExists = [] { return true; };
-  s.dndTurnOn = [](bool, bool) { ++g_switches; return true; };
-  s.dndTurnOff = [](bool, bool) { ++g_switches; return true; };
+  s.dndTurnOn = [](bool, bool) {
+    ++g_switches;
+    return true;
+  };
+  s.dndTurnOff = [](bool, bool) {
+    ++g_switches;
+    return true;
+  };
   s.contactNameByNumber = [](const char*) { return std::string("Name"); };
-  s.lineKeyClick = [](int) { ++g_switches; return true; };
-  s.memKeyClick = [](int) { ++g_switches; return true; };
-  s.msgKeyPress = [] { ++g_switches; return true; };
+  s.lineKeyClick = [](int) {
+    ++g_switches;
+    return true;
+  };
+  s.memKeyClick = [](int) {
+    ++g_switches;
+    return true;
+  };
+  s.msgKeyPress = [] {
+    ++g_switches;
+    return true;
+  };
   return s;
 }
 

@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)hooked;
   CContactRemoteModel* model = CContactRemoteModel::GetInstance();  // no sources: nothing downloads
   std::string text(reinterpret_cast<const char*>(data), size);
-  for (std::string::size_type at = text.find("MenuItem"); at != std::string::npos; at = text.find("MenuItem", at))
+  for (std::string::size_type at = text.find("MenuItem"); at != std::string::npos;
+       at = text.find("MenuItem", at))
     text[at + 7] = 'X';
   fuzzing::WriteFile("/tmp/page.xml", text);
   const std::size_t rowsBefore = RowCount(model);

@@ -14,7 +14,6 @@
 
 #include <QGuiApplication>
 #include <QPixmap>
-
 #include <cstddef>
 #include <cstdint>
 #include <fstream>

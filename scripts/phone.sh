@@ -20,13 +20,13 @@
 # servers on 127.0.0.1.
 #
 # PHONE_JOBS sets the number of parallel build and test jobs (default: nproc).
-# PHONE_FORMAT_CHECK=1 makes "test" run the format check first (its default
-# turns to 1 once the whole tree has been formatted in one commit).
+# "test" checks first that every C++ file is formatted as .clang-format says;
+# PHONE_FORMAT_CHECK=0 leaves that check out.
 set -euo pipefail
 
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="${PHONE_JOBS:-$(nproc 2>/dev/null || echo 4)}"
-FORMAT_CHECK="${PHONE_FORMAT_CHECK:-0}"
+FORMAT_CHECK="${PHONE_FORMAT_CHECK:-1}"
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config

@@ -8,11 +8,11 @@
 
 #include "ActionUR/actionurl_api.h"
 #include "kolbrin/kolbrin.h"
-#include "shared/msgids.h"
 #include "qyx/file.h"
 #include "qyx/msgqueue.h"
 #include "qyx/trace.h"
 #include "qyxmsghandler/qyxmsghandler.h"
+#include "shared/msgids.h"
 
 namespace {
 
@@ -111,15 +111,11 @@ bool CAccount::IsDirectIPAccount() const { return MyGetInt("AccountDirectIP") !=
 
 // -------------------------------------------------------------- properties
 
-std::string CAccount::MyKey(const char* key) const {
-  return kolbrin_GetAccountConfigName(key, m_nAccountId);
-}
+std::string CAccount::MyKey(const char* key) const { return kolbrin_GetAccountConfigName(key, m_nAccountId); }
 
 int CAccount::MyGetInt(const char* key) const { return kolbrin_GetConfigInt(MyKey(key)); }
 
-std::string CAccount::MyGetString(const char* key) const {
-  return kolbrin_GetConfigString(MyKey(key));
-}
+std::string CAccount::MyGetString(const char* key) const { return kolbrin_GetConfigString(MyKey(key)); }
 
 bool CAccount::IsAccountEnable() const {
   if (IsPSTNAccount()) return true;
@@ -203,9 +199,7 @@ std::string CAccount::GetConfURI() const {
   return IsPSTNAccount() ? std::string() : MyGetString("AccountConfURI");
 }
 
-bool CAccount::IsTLSEncrypt() const {
-  return IsPSTNAccount() ? false : MyGetInt("AccountTransport") == 2;
-}
+bool CAccount::IsTLSEncrypt() const { return IsPSTNAccount() ? false : MyGetInt("AccountTransport") == 2; }
 
 bool CAccount::IsSaveMissCallLog() const {
   return IsPSTNAccount() ? true : MyGetInt("AccountMissCallLog") == 1;
@@ -218,9 +212,9 @@ void CAccount::PrintAccoutInfo() const {
            "AutoAnswerTime(%d) LocalVideo(%d) RingFile(%s)",
            m_nAccountId, m_eState, GetDTMFType(), GetUserName().c_str(), GetServerName().c_str(),
            GetDisplayName().c_str(), m_nRegisterFailId, m_strRegisterFailInfo.c_str(),
-           GetVoiceMailNumber().c_str(), m_nReadVoiceMail, m_nUnReadVoiceMail,
-           IsDirectIPAccount() ? 1 : 0, IsAutoAnswerEnable() ? 1 : 0, GetAutoAnswerTime(),
-           IsOpenLocalVideo() ? 1 : 0, GetRingFile().c_str());
+           GetVoiceMailNumber().c_str(), m_nReadVoiceMail, m_nUnReadVoiceMail, IsDirectIPAccount() ? 1 : 0,
+           IsAutoAnswerEnable() ? 1 : 0, GetAutoAnswerTime(), IsOpenLocalVideo() ? 1 : 0,
+           GetRingFile().c_str());
 }
 
 // ------------------------------------------------------------ line messages
@@ -229,8 +223,7 @@ bool CAccount::PostMalvekThreadMsg(int id, unsigned wParam, int lParam) const {
   return PostMalvekThreadMsgEx(id, wParam, lParam, 0, nullptr);
 }
 
-bool CAccount::PostMalvekThreadMsgEx(int id, unsigned wParam, int lParam, int size,
-                                     const void* data) const {
+bool CAccount::PostMalvekThreadMsgEx(int id, unsigned wParam, int lParam, int size, const void* data) const {
   if (m_strLineThreadName.empty()) return false;
   if (size < 0 || (size > 0 && !data)) {
     qyxTrace(1, "CAccount: message 0x%X refused: bad extra data", static_cast<unsigned>(id));
@@ -307,8 +300,7 @@ bool CAccount::SendTextMessage(const char* to, const char* text) const {
   data += to;
   data.push_back('\0');
   return PostMalvekThreadMsgEx(ACCOUNT_MSG_TEXT_MESSAGE, static_cast<unsigned>(std::strlen(text)),
-                               static_cast<int>(std::strlen(to)), static_cast<int>(data.size()),
-                               data.data());
+                               static_cast<int>(std::strlen(to)), static_cast<int>(data.size()), data.data());
 }
 
 bool CAccount::ControlVideoType(int call, int value) const {

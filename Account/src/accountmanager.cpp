@@ -238,8 +238,7 @@ void CAccountManager::CheckNetworkStatus() {
     return;
   }
   for (CAccount& account : m_listAccount) {
-    if (account.GetAccountState() != LINE_STATE_DISABLED)
-      account.SetAccountState(LINE_STATE_REGISTER_FAILED);
+    if (account.GetAccountState() != LINE_STATE_DISABLED) account.SetAccountState(LINE_STATE_REGISTER_FAILED);
   }
   MyClearDefault();
   tuvane_PostEvent(kLampNoAccount, true);

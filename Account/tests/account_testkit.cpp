@@ -31,8 +31,7 @@ void Record(const SentUrl& s) {
 #if ACCOUNT_TEST_REAL_ACTIONURL
 // Templates of the three account events: the event number in the path and
 // each value in its own query parameter.
-const std::map<int, const char*> kTemplates = {
-    {2, "AULogOn"}, {3, "AULogOff"}, {4, "AURegisterFailed"}};
+const std::map<int, const char*> kTemplates = {{2, "AULogOn"}, {3, "AULogOff"}, {4, "AURegisterFailed"}};
 
 int Hex(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -116,8 +115,7 @@ SentUrl Url(int event, const std::string& user, const std::string& server) {
 
 void WriteAccount(const AccountSpec& spec) {
   auto set = [&](const char* key, const std::string& value) {
-    ASSERT_TRUE(kolbrin_SetAccepted(
-        kolbrin_TestSetValue(kolbrin_GetAccountConfigName(key, spec.id), value)))
+    ASSERT_TRUE(kolbrin_SetAccepted(kolbrin_TestSetValue(kolbrin_GetAccountConfigName(key, spec.id), value)))
         << key;
   };
   set("AccountEnable", std::to_string(spec.enable));

@@ -38,13 +38,16 @@ struct Note {
   long l;
   bool operator==(const Note& o) const { return id == o.id && w == o.w && l == o.l; }
 };
-void PrintTo(const Note& n, std::ostream* os) { *os << std::hex << "0x" << n.id << std::dec << "(" << n.w << "," << n.l << ")"; }
+void PrintTo(const Note& n, std::ostream* os) {
+  *os << std::hex << "0x" << n.id << std::dec << "(" << n.w << "," << n.l << ")";
+}
 
 // The account notifications (0x848, 0x849) since the last call.
 std::vector<Note> TakeAccountNotes() {
   std::vector<Note> out;
   for (const auto& n : qyxmsghandler::NotificationSnapshot())
-    if (n.id == 0x848 || n.id == 0x849) out.push_back({n.id, static_cast<long>(n.wParam), static_cast<long>(n.lParam)});
+    if (n.id == 0x848 || n.id == 0x849)
+      out.push_back({n.id, static_cast<long>(n.wParam), static_cast<long>(n.lParam)});
   qyxmsghandler::NotificationClear();
   return out;
 }
@@ -57,7 +60,9 @@ int DefaultId() {
   return d ? d->GetAccountId() : -1;
 }
 
-bool BacklightAccountEvent() { return BackLightManager::GetInstance()->FindItemByType(BACK_LIGHT_ACCOUNT) >= 0; }
+bool BacklightAccountEvent() {
+  return BackLightManager::GetInstance()->FindItemByType(BACK_LIGHT_ACCOUNT) >= 0;
+}
 
 }  // namespace
 
@@ -92,7 +97,8 @@ class AccountManagerTest : public AccountTest {
 
   // A synchronous send from the SIP side, answered on the application thread.
   long Query(unsigned id, long w) {
-    auto reply = std::async(std::launch::async, [&] { return sip_->SendFrom(testkit::AppThreadHandle(), id, w, 0); });
+    auto reply =
+        std::async(std::launch::async, [&] { return sip_->SendFrom(testkit::AppThreadHandle(), id, w, 0); });
     EXPECT_TRUE(testkit::PumpUntil(
         [&] { return reply.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }));
     return static_cast<long>(reply.get());
@@ -118,8 +124,13 @@ TEST_F(AccountManagerTest, KeepsAtMostFiveRecordsInIdOrderAndAsksUsableOnesForTh
     std::map<int, std::unique_ptr<testkit::Peer>> lines;
     for (int id : ids) lines[id] = std::make_unique<testkit::Peer>("app_Malvek" + std::to_string(id));
     kolbrin_TestSetValue("EnableDirectIPCall", std::to_string(c.allowDirectIP));
-    Start({{0, "a0", "pbx"}, {1, "a1", "pbx", 0}, {3, "ip", "", 1, 1}, {5, "a5", "pbx"},
-           {6, "a6", "pbx"}, {7, "a7", "pbx"}, {12, "a12", "pbx"}},
+    Start({{0, "a0", "pbx"},
+           {1, "a1", "pbx", 0},
+           {3, "ip", "", 1, 1},
+           {5, "a5", "pbx"},
+           {6, "a6", "pbx"},
+           {7, "a7", "pbx"},
+           {12, "a12", "pbx"}},
           0);
 
     std::list<CAccount> all;
@@ -199,10 +210,18 @@ TEST_F(AccountManagerTest, LineStateScenarios) {
     for (const Step& step : s.steps) {
       SCOPED_TRACE("step " + std::to_string(++n));
       switch (step.kind) {
-        case Report: Deliver(0x10006, step.id, step.state); break;
-        case Unplug: drimmel_test::SetCableConnected(false); break;
-        case Plug: drimmel_test::SetCableConnected(true); break;
-        case Network: Deliver(0x2001, 0, 0); break;
+        case Report:
+          Deliver(0x10006, step.id, step.state);
+          break;
+        case Unplug:
+          drimmel_test::SetCableConnected(false);
+          break;
+        case Plug:
+          drimmel_test::SetCableConnected(true);
+          break;
+        case Network:
+          Deliver(0x2001, 0, 0);
+          break;
       }
       EXPECT_EQ(step.notes, TakeAccountNotes());
       EXPECT_EQ(step.defaultId, DefaultId());

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "ActionUR/actionurl_compose.h"
-#include "TaskAction/taskaction_api.h"
+#include "Setting/status.h"
 #include "TaskAction/network_action.h"
+#include "TaskAction/taskaction_api.h"
 #include "drimmel/drimmel.h"
 #include "kolbrin/kolbrin.h"
 #include "qyx/root.h"
 #include "qyx/trace.h"
-#include "Setting/status.h"
 
 namespace NS_AU {
 
@@ -26,25 +26,44 @@ struct EventKey {
 };
 
 const EventKey kEventTable[] = {
-    {1, "AUSetupCompleted"},      {2, "AULogOn"},
-    {3, "AULogOff"},              {4, "AURegisterFailed"},
-    {5, "AUOffHook"},             {6, "AUOnHook"},
-    {7, "AUIncomingCall"},        {8, "AURejectIncomingCall"},
-    {9, "AUForwardIncomingCall"}, {10, "AUCallRemoteCanceled"},
-    {11, "AUAnswerNewInCall"},    {12, "AURejectNewInCall"},
-    {13, "AUCallOut"},            {14, "AUCancelCallOut"},
-    {15, "AURemoteBusy"},         {16, "AUEstablished"},
-    {17, "AUTerminated"},         {18, "AUOpenDnd"},
-    {19, "AUCloseDnd"},           {20, "AUOpenAlwaysForward"},
-    {21, "AUCloseAlwaysForward"}, {22, "AUOpenBusyForward"},
-    {23, "AUCloseBusyForward"},   {24, "AUOpenNoAnswerForward"},
-    {25, "AUCloseNoAnswerForward"}, {26, "AUTransferCall"},
-    {27, "AUBlindTransfer"},      {28, "AUAttendedTransfer"},
-    {29, "AUTransferFinished"},   {30, "AUTransferFailed"},
-    {31, "AUHold"},               {32, "AUUnHold"},
-    {33, "AUMute"},               {34, "AUUnMute"},
-    {35, "AUMissedCall"},         {36, "AUBusyToIdle"},
-    {37, "AUIdleToBusy"},         {38, "AUIpChanged"},
+    {1, "AUSetupCompleted"},
+    {2, "AULogOn"},
+    {3, "AULogOff"},
+    {4, "AURegisterFailed"},
+    {5, "AUOffHook"},
+    {6, "AUOnHook"},
+    {7, "AUIncomingCall"},
+    {8, "AURejectIncomingCall"},
+    {9, "AUForwardIncomingCall"},
+    {10, "AUCallRemoteCanceled"},
+    {11, "AUAnswerNewInCall"},
+    {12, "AURejectNewInCall"},
+    {13, "AUCallOut"},
+    {14, "AUCancelCallOut"},
+    {15, "AURemoteBusy"},
+    {16, "AUEstablished"},
+    {17, "AUTerminated"},
+    {18, "AUOpenDnd"},
+    {19, "AUCloseDnd"},
+    {20, "AUOpenAlwaysForward"},
+    {21, "AUCloseAlwaysForward"},
+    {22, "AUOpenBusyForward"},
+    {23, "AUCloseBusyForward"},
+    {24, "AUOpenNoAnswerForward"},
+    {25, "AUCloseNoAnswerForward"},
+    {26, "AUTransferCall"},
+    {27, "AUBlindTransfer"},
+    {28, "AUAttendedTransfer"},
+    {29, "AUTransferFinished"},
+    {30, "AUTransferFailed"},
+    {31, "AUHold"},
+    {32, "AUUnHold"},
+    {33, "AUMute"},
+    {34, "AUUnMute"},
+    {35, "AUMissedCall"},
+    {36, "AUBusyToIdle"},
+    {37, "AUIdleToBusy"},
+    {38, "AUIpChanged"},
 };
 
 // Downloads go to a private file of their own in the temporary folder:
@@ -63,7 +82,6 @@ std::string MyCreateTempFile() {
   close(fd);
   return qyx::LogicalPath(name.data());
 }
-
 
 void MyRemoveTempFile(const std::string& logical) {
   if (!logical.empty()) std::remove(qyx::RealPath(logical).c_str());

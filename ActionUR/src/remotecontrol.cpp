@@ -46,24 +46,51 @@ const int kMaxDigits = 32;
 const std::vector<CommandRow>& CommandTable() {
   static const std::vector<CommandRow> table = [] {
     std::vector<CommandRow> t = {
-        {"OK", 1, 0x1000004},          {"ANSWER", 1, 0x2000100},    {"SPEAKER", 1, 0x1000039},
-        {"F_TRANSFER", 1, 0x1000037},  {"MUTE", 1, 0x1000036},      {"HOLD", 1, 0x1000043},
-        {"CANCEL", 1, 0x100003C},      {"F_CONFERENCE", 1, 0x1000044}, {"F1", 1, 0x1000030},
-        {"F2", 1, 0x1000031},          {"F3", 1, 0x1000032},        {"F4", 1, 0x1000033},
-        {"MSG", 1, kKeyMsg},           {"UP", 1, 0x1000013},        {"LEFT", 1, 0x1000012},
-        {"DOWN", 1, 0x1000015},        {"RIGHT", 1, 0x1000014},     {"VOLUME_UP", 1, 0x100003E},
+        {"OK", 1, 0x1000004},
+        {"ANSWER", 1, 0x2000100},
+        {"SPEAKER", 1, 0x1000039},
+        {"F_TRANSFER", 1, 0x1000037},
+        {"MUTE", 1, 0x1000036},
+        {"HOLD", 1, 0x1000043},
+        {"CANCEL", 1, 0x100003C},
+        {"F_CONFERENCE", 1, 0x1000044},
+        {"F1", 1, 0x1000030},
+        {"F2", 1, 0x1000031},
+        {"F3", 1, 0x1000032},
+        {"F4", 1, 0x1000033},
+        {"MSG", 1, kKeyMsg},
+        {"UP", 1, 0x1000013},
+        {"LEFT", 1, 0x1000012},
+        {"DOWN", 1, 0x1000015},
+        {"RIGHT", 1, 0x1000014},
+        {"VOLUME_UP", 1, 0x100003E},
         {"VOLUME_DOWN", 1, 0x100003D},
-        {"~", 2, 0x1000004},           {"1", 2, '1'}, {"2", 2, '2'}, {"3", 2, '3'}, {"4", 2, '4'},
-        {"5", 2, '5'}, {"6", 2, '6'}, {"7", 2, '7'}, {"8", 2, '8'}, {"9", 2, '9'}, {"0", 2, '0'},
-        {"*", 2, '*'}, {"#", 2, '#'}, {"POUND", 2, '#'},
-        {"Reboot", 3, 1}, {"AutoP", 3, 2}, {"DNDOn", 3, 3}, {"DNDOff", 3, 4},
-        {"ATrans", 3, 6}, {"BTrans", 3, 7}, {"RD", 3, 8},
+        {"~", 2, 0x1000004},
+        {"1", 2, '1'},
+        {"2", 2, '2'},
+        {"3", 2, '3'},
+        {"4", 2, '4'},
+        {"5", 2, '5'},
+        {"6", 2, '6'},
+        {"7", 2, '7'},
+        {"8", 2, '8'},
+        {"9", 2, '9'},
+        {"0", 2, '0'},
+        {"*", 2, '*'},
+        {"#", 2, '#'},
+        {"POUND", 2, '#'},
+        {"Reboot", 3, 1},
+        {"AutoP", 3, 2},
+        {"DNDOn", 3, 3},
+        {"DNDOff", 3, 4},
+        {"ATrans", 3, 6},
+        {"BTrans", 3, 7},
+        {"RD", 3, 8},
     };
     static const char* const kLine[] = {"L1", "L2", "L3", "L4"};
     for (int i = 0; i < 4; ++i) t.push_back({kLine[i], 3, 10 + i});
-    static const char* const kMem[] = {"D1",  "D2",  "D3",  "D4",  "D5",  "D6",
-                                       "D7",  "D8",  "D9",  "D10", "D11", "D12",
-                                       "D13", "D14", "D15", "D16", "D17", "D18"};
+    static const char* const kMem[] = {"D1",  "D2",  "D3",  "D4",  "D5",  "D6",  "D7",  "D8",  "D9",
+                                       "D10", "D11", "D12", "D13", "D14", "D15", "D16", "D17", "D18"};
     for (int i = 0; i < 18; ++i) t.push_back({kMem[i], 3, 14 + i});
     return t;
   }();
@@ -75,9 +102,7 @@ RemoteControlServices& Installed() {
   return s;
 }
 
-bool DefaultDndExists() {
-  return NS_CU::CDND::GetInstance() != nullptr;
-}
+bool DefaultDndExists() { return NS_CU::CDND::GetInstance() != nullptr; }
 
 bool DefaultDndTurn(bool on, bool rememberState, bool syncToServer) {
   if (!DefaultDndExists()) return false;

@@ -2,12 +2,11 @@
 // on 127.0.0.1; the result comes back to the application thread.
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
@@ -38,7 +37,8 @@ std::vector<std::pair<std::string, unsigned>> TempFiles() {
     std::string name = entry->d_name;
     if (name.rfind("action_url", 0) != 0) continue;
     struct stat st;
-    if (stat((qyx::RealPath("/tmp") + "/" + name).c_str(), &st) == 0) files.push_back({name, st.st_mode & 0777u});
+    if (stat((qyx::RealPath("/tmp") + "/" + name).c_str(), &st) == 0)
+      files.push_back({name, st.st_mode & 0777u});
   }
   closedir(dir);
   return files;
@@ -79,7 +79,8 @@ class LoopbackHttpServer {
 
   bool WaitForRequests(std::size_t count, int timeoutMs) {
     std::unique_lock<std::mutex> lock(mutex_);
-    return cond_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return requests_.size() >= count; });
+    return cond_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                          [&] { return requests_.size() >= count; });
   }
 
   std::vector<Request> Requests() {
@@ -147,7 +148,8 @@ class ActionUrlHttpTest : public ::testing::Test {
   bool PumpUntilCallbacks(std::size_t count) {
     for (int i = 0; i < 500; ++i) {
       app_->ProcessThreadMessageOnce();
-      if (qyx::TraceCount(qyx::TraceKind::Trace, "CActionUrl::OnTaskActionCallback begin") >= count) return true;
+      if (qyx::TraceCount(qyx::TraceKind::Trace, "CActionUrl::OnTaskActionCallback begin") >= count)
+        return true;
       app_->Dogsleep(10);
     }
     return false;
@@ -174,7 +176,8 @@ TEST_F(ActionUrlHttpTest, TemplateWithoutSchemeReachesTheServerWithTheValuesSubs
   ASSERT_TRUE(server_.WaitForRequests(1, 10000));
   auto requests = server_.Requests();
   ASSERT_EQ(1u, requests.size());
-  EXPECT_EQ(0u, requests[0].line.rfind("GET /logon?ip=127.0.0.7&user=1001&name=a%26b%3Dc%23d%24duration HTTP/", 0))
+  EXPECT_EQ(
+      0u, requests[0].line.rfind("GET /logon?ip=127.0.0.7&user=1001&name=a%26b%3Dc%23d%24duration HTTP/", 0))
       << requests[0].line;
 
   // The download went to a private file of its own, never the old fixed name.
@@ -211,7 +214,8 @@ TEST_F(ActionUrlHttpTest, FirstSendAlsoReportsSetupCompletedAndOutOfRangeSendsNo
   std::sort(lines.begin(), lines.end());
   ASSERT_EQ(2u, lines.size());
   EXPECT_EQ(0u, lines[0].rfind("GET /ip?ip=192.168.1.10 HTTP/", 0)) << lines[0];
-  EXPECT_EQ(0u, lines[1].rfind("GET /setup?mac=00-15-65-AA-BB-CC&model=T48%20G&fw=48.80.0.1 HTTP/", 0)) << lines[1];
+  EXPECT_EQ(0u, lines[1].rfind("GET /setup?mac=00-15-65-AA-BB-CC&model=T48%20G&fw=48.80.0.1 HTTP/", 0))
+      << lines[1];
   EXPECT_TRUE(TempFiles().empty());
 }
 

@@ -1,11 +1,12 @@
 // Action URL: templates from configuration, variable substitution and the
 // requests the events give.
+#include "ActionUR/actionurl.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "ActionUR/actionurl.h"
 #include "ActionUR/actionurl_compose.h"
 #include "drimmel/drimmel_test.h"
 #include "kolbrin/kolbrin_test.h"
@@ -45,17 +46,16 @@ TEST(ActionUrlCompose, EncodesEverythingButUnreservedCharacters) {
 }
 
 TEST(ActionUrlCompose, OnePassReplacementNeverExpandsInsertedText) {
-  const std::vector<NS_AU::UrlVariable> vars = {
-      {"$a", "$b"}, {"$b", "x"}, {"$ab", "long"}, {"$empty", ""}};
+  const std::vector<NS_AU::UrlVariable> vars = {{"$a", "$b"}, {"$b", "x"}, {"$ab", "long"}, {"$empty", ""}};
   struct Case {
     const char* text;
     const char* expected;
   } cases[] = {
-      {"$a-$b", "%24b-x"},          // the value "$b" stays as it is
-      {"$ab", "long"},              // the longest name at a place wins
-      {"$a$a", "%24b%24b"},         // every occurrence
-      {"q=$empty&r", "q=&r"},       // an empty value disappears
-      {"$zz$", "$zz$"},             // unknown names and a lone '$' stay
+      {"$a-$b", "%24b-x"},     // the value "$b" stays as it is
+      {"$ab", "long"},         // the longest name at a place wins
+      {"$a$a", "%24b%24b"},    // every occurrence
+      {"q=$empty&r", "q=&r"},  // an empty value disappears
+      {"$zz$", "$zz$"},        // unknown names and a lone '$' stay
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(c.expected, NS_AU::ReplaceUrlVariables(c.text, vars)) << c.text;
@@ -70,7 +70,7 @@ TEST(ActionUrlCompose, TrimsAndAddsTheSchemeOnlyWhenNoneIsNamed) {
       {"  srv/ev  ", "http://srv/ev"},
       {"https://srv/x", "https://srv/x"},
       {"ftp://srv/x", "ftp://srv/x"},
-      {"\tsrv/x", "http://\tsrv/x"},       // only spaces are trimmed
+      {"\tsrv/x", "http://\tsrv/x"},               // only spaces are trimmed
       {"srv/?q=$v", "http://srv/?q=a%3A%2F%2Fb"},  // a value names no scheme
       {"    ", ""},
       {"", ""},
@@ -130,8 +130,9 @@ TEST_F(ActionUrlTest, FirstSendOfTheProcessReportsSetupCompletedFirst) {
   kolbrin_TestSetValue("AUSetupCompleted", "srv/setup?mac=$mac");
   kolbrin_TestSetValue("AUIpChanged", "srv/ip?ip=$ip");
   EXPECT_TRUE(ActionUR_SendUrl(38));
-  EXPECT_EQ((std::vector<std::string>{"http://srv/setup?mac=00-15-65-00-00-01", "http://srv/ip?ip=192.168.1.10"}),
-            g_sent);
+  EXPECT_EQ(
+      (std::vector<std::string>{"http://srv/setup?mac=00-15-65-00-00-01", "http://srv/ip?ip=192.168.1.10"}),
+      g_sent);
   // Only once per life of the service.
   EXPECT_TRUE(ActionUR_SendUrl(38));
   EXPECT_EQ(3u, g_sent.size());
@@ -153,15 +154,44 @@ TEST_F(ActionUrlTest, OutOfRangeAndUnconfiguredEventsSendNothing) {
 }
 
 TEST_F(ActionUrlTest, EveryEventReadsItsOwnKeyAtEachSend) {
-  const char* keys[] = {"AUSetupCompleted", "AULogOn", "AULogOff", "AURegisterFailed", "AUOffHook",
-                        "AUOnHook", "AUIncomingCall", "AURejectIncomingCall", "AUForwardIncomingCall",
-                        "AUCallRemoteCanceled", "AUAnswerNewInCall", "AURejectNewInCall", "AUCallOut",
-                        "AUCancelCallOut", "AURemoteBusy", "AUEstablished", "AUTerminated", "AUOpenDnd",
-                        "AUCloseDnd", "AUOpenAlwaysForward", "AUCloseAlwaysForward", "AUOpenBusyForward",
-                        "AUCloseBusyForward", "AUOpenNoAnswerForward", "AUCloseNoAnswerForward",
-                        "AUTransferCall", "AUBlindTransfer", "AUAttendedTransfer", "AUTransferFinished",
-                        "AUTransferFailed", "AUHold", "AUUnHold", "AUMute", "AUUnMute", "AUMissedCall",
-                        "AUBusyToIdle", "AUIdleToBusy", "AUIpChanged"};
+  const char* keys[] = {"AUSetupCompleted",
+                        "AULogOn",
+                        "AULogOff",
+                        "AURegisterFailed",
+                        "AUOffHook",
+                        "AUOnHook",
+                        "AUIncomingCall",
+                        "AURejectIncomingCall",
+                        "AUForwardIncomingCall",
+                        "AUCallRemoteCanceled",
+                        "AUAnswerNewInCall",
+                        "AURejectNewInCall",
+                        "AUCallOut",
+                        "AUCancelCallOut",
+                        "AURemoteBusy",
+                        "AUEstablished",
+                        "AUTerminated",
+                        "AUOpenDnd",
+                        "AUCloseDnd",
+                        "AUOpenAlwaysForward",
+                        "AUCloseAlwaysForward",
+                        "AUOpenBusyForward",
+                        "AUCloseBusyForward",
+                        "AUOpenNoAnswerForward",
+                        "AUCloseNoAnswerForward",
+                        "AUTransferCall",
+                        "AUBlindTransfer",
+                        "AUAttendedTransfer",
+                        "AUTransferFinished",
+                        "AUTransferFailed",
+                        "AUHold",
+                        "AUUnHold",
+                        "AUMute",
+                        "AUUnMute",
+                        "AUMissedCall",
+                        "AUBusyToIdle",
+                        "AUIdleToBusy",
+                        "AUIpChanged"};
   for (int i = 0; i < 38; ++i) kolbrin_TestSetValue(keys[i], std::string("srv/") + keys[i]);
   NS_AU::CActionUrl::GetInstance();
   g_sent.clear();

@@ -1,5 +1,8 @@
 // Remote control: the command interpreter behind message 0x30017, driven
 // through the real bus (a peer thread, another process) and directly.
+#include "ActionUR/remotecontrol.h"
+
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,11 +10,8 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "Account/accountmanager.h"
 #include "ActionUR/actionurl.h"
-#include "ActionUR/remotecontrol.h"
 #include "Setting/voicemail.h"
 #include "backlight/backlight.h"
 #include "backlight/backlight_manager.h"
@@ -57,9 +57,7 @@ std::vector<std::vector<std::string>> CallsOf(const std::string& function) {
   return out;
 }
 
-bool TalkEvent() {
-  return BackLightManager::GetInstance()->FindItemByType(BACK_LIGHT_TALK) >= 0;
-}
+bool TalkEvent() { return BackLightManager::GetInstance()->FindItemByType(BACK_LIGHT_TALK) >= 0; }
 
 class RemoteControlTest : public testkit::BusTest {
  protected:
@@ -87,7 +85,8 @@ class RemoteControlTest : public testkit::BusTest {
   void StartAccounts(const std::vector<std::pair<std::string, std::string>>& users) {
     for (std::size_t id = 0; id < users.size(); ++id) {
       int i = static_cast<int>(id);
-      ASSERT_TRUE(kolbrin_SetAccepted(kolbrin_TestSetValue(kolbrin_GetAccountConfigName("AccountEnable", i), "1")));
+      ASSERT_TRUE(
+          kolbrin_SetAccepted(kolbrin_TestSetValue(kolbrin_GetAccountConfigName("AccountEnable", i), "1")));
       kolbrin_TestSetValue(kolbrin_GetAccountConfigName("AccountUserName", i), users[id].first);
       kolbrin_TestSetValue(kolbrin_GetAccountConfigName("AccountSIPServerHost", i), users[id].second);
     }
@@ -137,8 +136,10 @@ TEST_F(RemoteControlTest, CommandWords) {
       {"key=  F1 VOLUME_UP  ", true, Presses({0x1000030, 0x100003E}), {}},
       {"key=ANSWER HOLD CANCEL", true, Presses({0x2000100, 0x1000043, 0x100003C}), {}},
       // Only the first 32 of 40 digits.
-      {"key=" + std::string(20, '1') + std::string(20, '2'), true,
-       Presses(Digits(std::string(20, '1') + std::string(12, '2'))), {}},
+      {"key=" + std::string(20, '1') + std::string(20, '2'),
+       true,
+       Presses(Digits(std::string(20, '1') + std::string(12, '2'))),
+       {}},
       // Without "key=" the whole text counts, untrimmed.
       {"UP DOWN", true, Presses({0x1000013, 0x1000015}), {}},
       {"key=L1 L4 D1 D3 D18", true, {}, {"LineKey(0)", "LineKey(3)", "MemKey(0)", "MemKey(2)", "MemKey(17)"}},
@@ -354,7 +355,8 @@ TEST_F(RemoteControlTest, ItsOwnSenderCheckRefusesForeignSendersTheBusLetThrough
     hespar_test::Reset();
     qyx::TraceClear();
     const std::string text = "key=Reboot 1234";
-    QYX_MsgQueueHelper::msgObject msg(NS_AU::REMOTE_CONTROL_MSG, 0, 0, static_cast<int>(text.size()), text.data());
+    QYX_MsgQueueHelper::msgObject msg(NS_AU::REMOTE_CONTROL_MSG, 0, 0, static_cast<int>(text.size()),
+                                      text.data());
     QYX_MsgQueueHelper::msgSender sender;
     sender.remote = c.remote;
     sender.pid = c.pid;
@@ -375,7 +377,8 @@ TEST_F(RemoteControlTest, MessageThatDidNotComeThroughTheBusIsRefused) {
   // A message object made up in this process carries no sender: refused,
   // and its content is not traced.
   const std::string text = "key=Reboot 1234";
-  QYX_MsgQueueHelper::msgObject msg(NS_AU::REMOTE_CONTROL_MSG, 0, 0, static_cast<int>(text.size()), text.data());
+  QYX_MsgQueueHelper::msgObject msg(NS_AU::REMOTE_CONTROL_MSG, 0, 0, static_cast<int>(text.size()),
+                                    text.data());
   EXPECT_EQ(0, CActionUri::OnMessage(msg));
   EXPECT_EQ(0, drimmel_test::RebootCount());
   EXPECT_TRUE(hespar_test::SentKeys().empty());

@@ -203,7 +203,9 @@ void CBSCallLogModel::SetBSCallLogDisplayName(const std::string& name) {
   m_bDirty = true;
 }
 
-bool CBSCallLogModel::IsAddCountryCode() const { return kolbrin_GetConfigInt("BSCallLogAddCountryCode") == 1; }
+bool CBSCallLogModel::IsAddCountryCode() const {
+  return kolbrin_GetConfigInt("BSCallLogAddCountryCode") == 1;
+}
 
 bool CBSCallLogModel::IsBroadSoftCallLogConfigured() const {
   if (kolbrin_GetConfigInt("BDDirectoryShowSwitch") != 1) return false;
@@ -237,7 +239,8 @@ std::string CBSCallLogModel::MyGenFullUrl(int index) const {
 std::string CBSCallLogModel::MyGenListKey(int index) const {
   const BroadSoftConfigItem* item = GetConfigDataByIndex(index);
   if (item == nullptr) return "";
-  const std::string user = item->m_strUserName.empty() ? "" : NS_DIRECTORY::BroadSoftEncodeQueryValue(item->m_strUserName) + "@";
+  const std::string user =
+      item->m_strUserName.empty() ? "" : NS_DIRECTORY::BroadSoftEncodeQueryValue(item->m_strUserName) + "@";
   return JoinUrl(*item, user);
 }
 
@@ -251,7 +254,8 @@ std::string CBSCallLogModel::MyGenSearchQuery(const std::string& text) {
 std::string CBSCallLogModel::CallLogTime2DisplayTime(const std::string& text, bool withYear) {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d", &year, &month, &day, &hour, &minute, &second);
-  if (withYear) return Ressic_FormatString("%.2d-%.2d-%.4d %.2d:%.2d:%.2d", month, day, year, hour, minute, second);
+  if (withYear)
+    return Ressic_FormatString("%.2d-%.2d-%.4d %.2d:%.2d:%.2d", month, day, year, hour, minute, second);
   return Ressic_FormatString("%.2d-%.2d %.2d:%.2d", month, day, hour, minute);
 }
 
@@ -414,8 +418,12 @@ int CBSCallLogModel::CancelDownload() {
 
 // ---- controller ----------------------------------------------------------------
 
-CBSCallLogController* CBSCallLogController::GetInstance() { return qyx::Singleton<CBSCallLogController>::Get(); }
-CBSCallLogController* CBSCallLogController::PeekInstance() { return qyx::Singleton<CBSCallLogController>::Peek(); }
+CBSCallLogController* CBSCallLogController::GetInstance() {
+  return qyx::Singleton<CBSCallLogController>::Get();
+}
+CBSCallLogController* CBSCallLogController::PeekInstance() {
+  return qyx::Singleton<CBSCallLogController>::Peek();
+}
 void CBSCallLogController::ReleaseInstance() { qyx::Singleton<CBSCallLogController>::Release(); }
 
 void CBSCallLogController::MyInit() { m_pModel = new CBSCallLogModel; }
@@ -436,7 +444,9 @@ int CBSCallLogController::CancelDownload() { return m_pModel ? m_pModel->CancelD
 bool CBSCallLogController::IsBroadSoftCallLogConfigured() const {
   return m_pModel && m_pModel->IsBroadSoftCallLogConfigured();
 }
-bool CBSCallLogController::IsItemConfigured(int index) const { return m_pModel && m_pModel->IsItemConfigured(index); }
+bool CBSCallLogController::IsItemConfigured(int index) const {
+  return m_pModel && m_pModel->IsItemConfigured(index);
+}
 int CBSCallLogController::GetTotalConfigurableItemCount() const {
   return m_pModel ? m_pModel->GetTotalConfigurableItemCount() : -1;
 }

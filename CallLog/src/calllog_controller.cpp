@@ -60,15 +60,21 @@ int CCallLogController::GetLogListByClickAction(CallLogSimpleListData* list, con
   return GetModel() && type >= 0 ? GetModel()->GetLogListByType(list, type) : 0;
 }
 
-int CCallLogController::GetLogDetailByClickAction(CallLogDetailData* detail, const std::string& action, int index) {
+int CCallLogController::GetLogDetailByClickAction(CallLogDetailData* detail, const std::string& action,
+                                                  int index) {
   const int type = ParseType(action);
   return GetModel() && type >= 0 ? GetModel()->GetLogDetailByIndex(detail, type, index) : 0;
 }
 
-std::string CCallLogController::GetLastNewInCall() const { return GetModel() ? GetModel()->GetLastNewInCall() : ""; }
-std::string CCallLogController::GetLastOutCall() const { return GetModel() ? GetModel()->GetLastOutCall() : ""; }
+std::string CCallLogController::GetLastNewInCall() const {
+  return GetModel() ? GetModel()->GetLastNewInCall() : "";
+}
+std::string CCallLogController::GetLastOutCall() const {
+  return GetModel() ? GetModel()->GetLastOutCall() : "";
+}
 
-int CCallLogController::GetContactDataByNumber(ContactGeneralItemData* item, const std::string& number) const {
+int CCallLogController::GetContactDataByNumber(ContactGeneralItemData* item,
+                                               const std::string& number) const {
   return Directory_GetContactDataByNumber(item, number.c_str()) ? 1 : 0;
 }
 
@@ -87,7 +93,9 @@ int CCallLogController::SearchRecentOutCall(SuperSearchListData* list) {
 std::string CCallLogController::GetImagePathByType(int type) const {
   return GetModel() ? GetModel()->GetImagePathByType(type) : "";
 }
-int CCallLogController::AddLog(const CallLogAddItemData& data) { return GetModel() ? GetModel()->AddLog(data) : -1; }
+int CCallLogController::AddLog(const CallLogAddItemData& data) {
+  return GetModel() ? GetModel()->AddLog(data) : -1;
+}
 
 int CCallLogController::RemoveLog(const std::string& action, int index) {
   const int type = ParseType(action);
@@ -101,7 +109,9 @@ int CCallLogController::RemoveAllLogsByClickAction(const std::string& action) {
   const int type = ParseType(action);
   return GetModel() && type >= 0 ? GetModel()->RemoveAllLogs(type) : 0;
 }
-int CCallLogController::UpdateLog(const CallLogUpdateData& data) { return GetModel() ? GetModel()->UpdateLog(data) : 0; }
+int CCallLogController::UpdateLog(const CallLogUpdateData& data) {
+  return GetModel() ? GetModel()->UpdateLog(data) : 0;
+}
 int CCallLogController::ResetLogContactName() { return GetModel() ? GetModel()->ResetLogContactName() : 0; }
 int CCallLogController::SaveToFile() { return GetModel() ? GetModel()->SaveToFile() : 0; }
 
@@ -109,7 +119,9 @@ int CCallLogController::CallOut(const std::string& number, const std::string& na
   return talkLogic_CallOut(number, name, -1);
 }
 
-bool CCallLogController::EnterTalkUI(const std::string& number) { return talkLogic_EnterDialUI(number, -1, true); }
+bool CCallLogController::EnterTalkUI(const std::string& number) {
+  return talkLogic_EnterDialUI(number, -1, true);
+}
 
 void CCallLogController::RedialNumberByClickAction(const std::string& action) {
   if (action != kRedialAction) return;
@@ -170,8 +182,10 @@ extern "C" {
 
 int CallLog_RegisterMessage() {
   // Registering again replaces the earlier registration.
-  QyxMsgHandler_UnregisterMsgHandle(msgids::kConfigChanged, msgids::kConfigChanged, &NS_CALLLOG::OnCallLogMessage);
-  QyxMsgHandler_RegisterMsgHandle(msgids::kConfigChanged, msgids::kConfigChanged, &NS_CALLLOG::OnCallLogMessage);
+  QyxMsgHandler_UnregisterMsgHandle(msgids::kConfigChanged, msgids::kConfigChanged,
+                                    &NS_CALLLOG::OnCallLogMessage);
+  QyxMsgHandler_RegisterMsgHandle(msgids::kConfigChanged, msgids::kConfigChanged,
+                                  &NS_CALLLOG::OnCallLogMessage);
   CCallLogController::GetInstance();
   return 1;
 }

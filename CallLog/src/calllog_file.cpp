@@ -77,7 +77,8 @@ int ReadCallLogFile(const std::string& path, std::list<CCallLogModel::ItemData>*
     qyxTrace(1, "--Call log: [%s] has no root_call_log", path.c_str());
     return 0;
   }
-  for (const QYX_FileHelper::xmlElement* e = root->GetFirstChildElement(); e; e = e->GetNextSiblingElement()) {
+  for (const QYX_FileHelper::xmlElement* e = root->GetFirstChildElement(); e;
+       e = e->GetNextSiblingElement()) {
     const char* name = e->GetName();
     if (name == nullptr || std::string(name) != "item") continue;
     CCallLogModel::ItemData item;

@@ -383,11 +383,20 @@ int CCallLogModel::GetLastOutCallAccounId() const {
 std::string CCallLogModel::GetImagePathByType(int type) const {
   const char* icon = nullptr;
   switch (type) {
-    case CALL_LOG_TYPE_OUTGOING: icon = "general_outgoing.png"; break;
-    case CALL_LOG_TYPE_MISSED: icon = "general_missed.png"; break;
-    case CALL_LOG_TYPE_RECEIVED: icon = "general_recieved.png"; break;
-    case CALL_LOG_TYPE_FORWARDED: icon = "general_forwarded.png"; break;
-    default: return std::string();
+    case CALL_LOG_TYPE_OUTGOING:
+      icon = "general_outgoing.png";
+      break;
+    case CALL_LOG_TYPE_MISSED:
+      icon = "general_missed.png";
+      break;
+    case CALL_LOG_TYPE_RECEIVED:
+      icon = "general_recieved.png";
+      break;
+    case CALL_LOG_TYPE_FORWARDED:
+      icon = "general_forwarded.png";
+      break;
+    default:
+      return std::string();
   }
   return std::string("/phone/resource/default/") + icon;
 }
@@ -522,7 +531,8 @@ void CCallLogModel::UpdateDispName(const std::list<SuperSearchItemData>& pairs) 
   // order.
   std::unordered_map<std::string, std::string> names;
   for (const SuperSearchItemData& p : pairs)
-    if (!p.m_strNumber.empty()) names[CallLogXmlSafeText(p.m_strNumber)] = CallLogXmlSafeText(p.m_strDisplayName);
+    if (!p.m_strNumber.empty())
+      names[CallLogXmlSafeText(p.m_strNumber)] = CallLogXmlSafeText(p.m_strDisplayName);
   Lock lock(m_mutex);
   bool changed = false;
   for (auto& e : m_listEntry) {

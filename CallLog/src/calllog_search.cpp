@@ -34,7 +34,8 @@ CallLogSearchData Row(const Entry& e) {
 
 }  // namespace
 
-CCallLogSearchHelper::CCallLogSearchHelper(const CCallLogModel* model) : m_pModel(model), m_nMode(MODE_NONE), m_nLastScanned(0) {}
+CCallLogSearchHelper::CCallLogSearchHelper(const CCallLogModel* model)
+    : m_pModel(model), m_nMode(MODE_NONE), m_nLastScanned(0) {}
 
 std::string CCallLogSearchHelper::GetLastKey() const {
   Lock lock(m_pModel->Mutex());
@@ -58,7 +59,9 @@ void CCallLogSearchHelper::ResetKey() {
 }
 
 bool CCallLogSearchHelper::MyMatches(const Entry& e, const std::string& key) const {
-  if (m_nMode == MODE_NUMBER) return Ressic_StringBeginsWith(e.m_strRemoteSipName, key) || Ressic_StringBeginsWith(e.m_strKeyString, key);
+  if (m_nMode == MODE_NUMBER)
+    return Ressic_StringBeginsWith(e.m_strRemoteSipName, key) ||
+           Ressic_StringBeginsWith(e.m_strKeyString, key);
   return Ressic_StringBeginsWith(e.m_strDisplayName, key);
 }
 
@@ -90,7 +93,8 @@ int CCallLogSearchHelper::MyCopy(CallLogSearchListData* list) const {
 
 int CCallLogSearchHelper::MyNarrow(CallLogSearchListData* list, const std::string& key) {
   int from = 0, to = 0;
-  if (!CallLogWindow(list->m_nIndexFrom, list->m_nCountToGet, static_cast<int>(m_vecCache.size()), &from, &to))
+  if (!CallLogWindow(list->m_nIndexFrom, list->m_nCountToGet, static_cast<int>(m_vecCache.size()), &from,
+                     &to))
     return 0;
   m_nLastScanned = static_cast<int>(m_vecCache.size());
   int kept = 0;

@@ -1,12 +1,13 @@
 // The hosted call log: source list, URLs, time texts, the downloaded
 // document, and downloads from loopback HTTP and HTTPS servers started here.
+#include "CallLog/bs_calllog.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
-#include "CallLog/bs_calllog.h"
 #include "download/download.h"
 #include "drimmel/drimmel_test.h"
 #include "kolbrin/kolbrin_test.h"
@@ -36,8 +37,8 @@ void WriteSources(const std::vector<Source>& items, const std::string& displayNa
   std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root_broadsoft_calllog display_name=\"" +
                     displayName + "\">\n";
   for (const Source& s : items)
-    xml += "  <item name=\"" + s.name + "\" server=\"" + s.server + "\" port=\"" + s.port + "\" user_name=\"" +
-           s.user + "\" password=\"" + s.password + "\"/>\n";
+    xml += "  <item name=\"" + s.name + "\" server=\"" + s.server + "\" port=\"" + s.port +
+           "\" user_name=\"" + s.user + "\" password=\"" + s.password + "\"/>\n";
   testkit::WriteFile(kSourceFile, xml + "</root_broadsoft_calllog>\n");
 }
 
@@ -45,7 +46,8 @@ std::string Entries(int n, const std::string& extra = "") {
   std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CallLogs>" + extra;
   for (int i = 0; i < n; ++i)
     xml += "<callLogsEntry><name>N" + std::to_string(i) + "</name><phoneNumber>" + std::to_string(100 + i) +
-           "</phoneNumber><time>2012-03-04T05:06:07.000+08:00</time><countryCode>86</countryCode></callLogsEntry>";
+           "</phoneNumber><time>2012-03-04T05:06:07.000+08:00</time><countryCode>86</countryCode></"
+           "callLogsEntry>";
   return xml + "</CallLogs>\n";
 }
 
@@ -122,7 +124,8 @@ TEST(BSCallLogTexts, UrlsKeysAndQueries) {
   EXPECT_EQ("?name=J%C3%B6rg%23%0A", CBSCallLogModel::MyGenSearchQuery("?name=J\xc3\xb6rg#\n"));
   EXPECT_EQ("", CBSCallLogModel::MyGenSearchQuery(""));
 
-  EXPECT_EQ("03-04-2012 05:06:07", CBSCallLogModel::CallLogTime2DisplayTime("2012-03-04T05:06:07.000+08:00", true));
+  EXPECT_EQ("03-04-2012 05:06:07",
+            CBSCallLogModel::CallLogTime2DisplayTime("2012-03-04T05:06:07.000+08:00", true));
   EXPECT_EQ("03-04 05:06", CBSCallLogModel::CallLogTime2DisplayTime("2012-03-04T05:06:07.000+08:00", false));
   EXPECT_EQ("03-04-2012 00:00:00", CBSCallLogModel::CallLogTime2DisplayTime("2012-03-04", true));
   EXPECT_EQ("00-00-0000 00:00:00", CBSCallLogModel::CallLogTime2DisplayTime("garbage", true));
@@ -134,13 +137,15 @@ TEST_F(BSCallLogTest, SourceListFileCases) {
   struct stat st;
   ASSERT_EQ(0, ::stat(testkit::Real(kSourceFile).c_str(), &st));
   EXPECT_EQ(0600u, st.st_mode & 0777);
-  EXPECT_NE(std::string::npos, testkit::ReadFile(kSourceFile).find("<root_broadsoft_calllog display_name=\"\">"));
+  EXPECT_NE(std::string::npos,
+            testkit::ReadFile(kSourceFile).find("<root_broadsoft_calllog display_name=\"\">"));
   EXPECT_FALSE(CBSCallLogController::GetInstance()->IsItemConfigured(0));
   CBSCallLogController::ReleaseInstance();
 
   // Eight items, plain passwords read.
   std::vector<Source> eight;
-  for (int i = 0; i < 8; ++i) eight.push_back({"S" + std::to_string(i), "srv", "", "u", "pw" + std::to_string(i)});
+  for (int i = 0; i < 8; ++i)
+    eight.push_back({"S" + std::to_string(i), "srv", "", "u", "pw" + std::to_string(i)});
   WriteSources(eight, "Hosted");
   CBSCallLogController* c = CBSCallLogController::GetInstance();
   EXPECT_EQ(8, c->GetTotalConfigurableItemCount());
@@ -170,7 +175,8 @@ TEST_F(BSCallLogTest, SourceListFileCases) {
 
   // An unparsable file or a wrong root: no sources, every request 6, the
   // file left alone.
-  for (const char* text : {"<root_broadsoft_calllog><item", "<other><item name=\"x\" server=\"s\"/></other>"}) {
+  for (const char* text :
+       {"<root_broadsoft_calllog><item", "<other><item name=\"x\" server=\"s\"/></other>"}) {
     testkit::WriteFile(kSourceFile, text);
     c = CBSCallLogController::GetInstance();
     EXPECT_EQ(0, c->GetTotalConfigurableItemCount());
@@ -198,10 +204,11 @@ TEST_F(BSCallLogTest, RequestsRefusedBeforeAnyDownload) {
 
 TEST_F(BSCallLogTest, TheDownloadedDocument) {
   CBSCallLogModel::ListItemData data;
-  testkit::WriteFile("/tmp/doc.xml",
-                     "<Any><callLogsEntry><name>Ann</name><time>2012-03-04T05:06:07.000+08:00</time>"
-                     "<countryCode>86</countryCode></callLogsEntry><other><callLogsEntry><name>Deep</name>"
-                     "</callLogsEntry></other><callLogsEntry><phoneNumber>555</phoneNumber></callLogsEntry></Any>");
+  testkit::WriteFile(
+      "/tmp/doc.xml",
+      "<Any><callLogsEntry><name>Ann</name><time>2012-03-04T05:06:07.000+08:00</time>"
+      "<countryCode>86</countryCode></callLogsEntry><other><callLogsEntry><name>Deep</name>"
+      "</callLogsEntry></other><callLogsEntry><phoneNumber>555</phoneNumber></callLogsEntry></Any>");
   ASSERT_EQ(1, CBSCallLogModel::MyLoadDataFromFile("/tmp/doc.xml", &data));
   ASSERT_EQ(2u, data.m_listData.size());
   const CallLogDetailData* ann = data.m_listData.front();
@@ -388,10 +395,10 @@ TEST_F(BSCallLogTest, HttpsIsVerifiedAndNeverDowngraded) {
   ASSERT_TRUE(testkit::MakeTestCa(testkit::Real("/srv/tls/good"), "DNS:localhost", &good));
   ASSERT_TRUE(testkit::MakeTestCa(testkit::Real("/srv/tls/other"), "DNS:localhost", &stranger));
   testkit::ServerProcess https;
-  ASSERT_TRUE(https.Start({"/usr/bin/python3", testkit::SourceDir() + "/platform/download/tests/servers/http_server.py",
-                           "--dir", testkit::Real("/srv/tls/files"), "--cert", good.serverCert, "--key",
-                           good.serverKey},
-                          testkit::Real("/srv/tls/https.log")));
+  ASSERT_TRUE(https.Start(
+      {"/usr/bin/python3", testkit::SourceDir() + "/platform/download/tests/servers/http_server.py", "--dir",
+       testkit::Real("/srv/tls/files"), "--cert", good.serverCert, "--key", good.serverKey},
+      testkit::Real("/srv/tls/https.log")));
   ASSERT_TRUE(https.WaitForLog("READY "));
   WriteSources({{"TLS", "https://localhost/files/log.xml", std::to_string(https.ReadyPort()), "", ""}});
 

@@ -1,12 +1,13 @@
 // The call history's controller and exported functions: click actions,
 // redial, the configuration-change messages, the hosted call log's
 // configured state, and the unified search's worker entries.
+#include "CallLog/calllog_controller.h"
+
 #include <atomic>
 #include <thread>
 
 #include "CallLog/bs_calllog.h"
 #include "CallLog/calllog_api.h"
-#include "CallLog/calllog_controller.h"
 #include "calllog_test_support.h"
 #include "menu_double/menu_double.h"
 #include "shared/menu/menu_title_manager.h"
@@ -74,7 +75,8 @@ TEST_F(CallLogControllerTest, ClickActionsListTheirTypeAndClearTheirStatuses) {
   // Unmatched actions answer 0 and change nothing.
   ASSERT_EQ(0, Add(Call(2, 9, "909")));
   int result = -1;
-  for (const char* action : {"OpenSubPage(call_log_6)", "OpenSubPage(broadsoft_call_log_1)", "call_log_0", ""}) {
+  for (const char* action :
+       {"OpenSubPage(call_log_6)", "OpenSubPage(broadsoft_call_log_1)", "call_log_0", ""}) {
     SCOPED_TRACE(action);
     EXPECT_TRUE(Types(action, &result).empty());
     EXPECT_EQ(0, result);
@@ -122,15 +124,18 @@ TEST_F(CallLogControllerTest, RedialOnlyFromTheOutgoingList) {
   const std::vector<standin::Call> calls = velmora_test::CallsOf("talkLogic_CallOut");
   ASSERT_EQ(3u, calls.size());
   EXPECT_EQ((std::vector<std::string>{"5201", "Jack", "-1"}), calls[0].args);
-  EXPECT_EQ((std::vector<std::string>{"5201", "Jack", "0"}), calls[1].args);  // newest outgoing whose account works
+  EXPECT_EQ((std::vector<std::string>{"5201", "Jack", "0"}),
+            calls[1].args);  // newest outgoing whose account works
   EXPECT_EQ((std::vector<std::string>{"777", "777", "0"}), calls[2].args);
   EXPECT_EQ(1, C()->CallOut("55", "N"));
-  EXPECT_EQ((std::vector<std::string>{"55", "N", "-1"}), velmora_test::CallsOf("talkLogic_CallOut").back().args);
+  EXPECT_EQ((std::vector<std::string>{"55", "N", "-1"}),
+            velmora_test::CallsOf("talkLogic_CallOut").back().args);
 }
 
 TEST_F(CallLogControllerTest, ConfigurationChanges) {
-  testkit::WriteFile("/config/data/broadsoft_calllog_list.xml",
-                     "<root_broadsoft_calllog display_name=\"\"><item name=\"A\" server=\"s\"/></root_broadsoft_calllog>");
+  testkit::WriteFile(
+      "/config/data/broadsoft_calllog_list.xml",
+      "<root_broadsoft_calllog display_name=\"\"><item name=\"A\" server=\"s\"/></root_broadsoft_calllog>");
   EXPECT_EQ(1, NS_CALLLOG::CBSCallLogController::GetInstance()->GetTotalConfigurableItemCount());
   testkit::WriteFile("/config/data/broadsoft_calllog_list.xml",
                      "<root_broadsoft_calllog display_name=\"\"><item name=\"A\"/><item name=\"B\"/>"
@@ -180,15 +185,15 @@ TEST_F(CallLogControllerTest, TheOtherCallLogIsTheHostedOne) {
     const char* names[2];
     bool configured;
   } cases[] = {
-      {"1", {"", ""}, false}, {"1", {"", "B"}, true}, {"0", {"A", "B"}, false},
+      {"1", {"", ""}, false},  {"1", {"", "B"}, true}, {"0", {"A", "B"}, false},
       {"2", {"A", ""}, false}, {"1", {"A", ""}, true},
   };
   for (const Case& c : cases) {
     NS_CALLLOG::CBSCallLogController::ReleaseInstance();
     kolbrin_TestSetValue("BDDirectoryShowSwitch", c.sw);
     testkit::WriteFile("/config/data/broadsoft_calllog_list.xml",
-                       std::string("<root_broadsoft_calllog><item name=\"") + c.names[0] + "\"/><item name=\"" +
-                           c.names[1] + "\"/></root_broadsoft_calllog>");
+                       std::string("<root_broadsoft_calllog><item name=\"") + c.names[0] +
+                           "\"/><item name=\"" + c.names[1] + "\"/></root_broadsoft_calllog>");
     EXPECT_EQ(c.configured, CallLog_IsBroadSoftCallLogConfigured()) << c.sw << c.names[0] << c.names[1];
     EXPECT_EQ(CallLog_IsBroadSoftCallLogConfigured(), CallLog_IsOtherLocalCallLogConfigured());
   }
@@ -271,9 +276,10 @@ TEST_F(CallLogControllerTest, TheRealBookRenamesTheEntriesAndTheHistoryIsSavedOn
   EXPECT_EQ((std::vector<std::string>{"Other", "6000", "John"}), names());
 
   // The book reloaded from its file: every name from the book again.
-  testkit::WriteFile("/config/data/contact_list.xml",
-                     "<root_contact><contact display_name=\"Zed\" office_number=\"7000\" group_id_name=\"2\"/>"
-                     "<contact display_name=\"John\" mobile_number=\"5201\" group_id_name=\"2\"/></root_contact>");
+  testkit::WriteFile(
+      "/config/data/contact_list.xml",
+      "<root_contact><contact display_name=\"Zed\" office_number=\"7000\" group_id_name=\"2\"/>"
+      "<contact display_name=\"John\" mobile_number=\"5201\" group_id_name=\"2\"/></root_contact>");
   ASSERT_TRUE(book->ReloadGroupAndItemByHttp());
   ASSERT_TRUE(testkit::PumpUntil([&] { return !book->IsReloadGroupAndItemByHttp(); }));
   EXPECT_EQ((std::vector<std::string>{"Zed", "6000", "John"}), names());

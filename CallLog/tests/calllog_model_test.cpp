@@ -57,15 +57,16 @@ TEST_F(CallLogModelTest, RefusalsChangeNothing) {
       {"2", Call(3, 1, "a"), -1},
       {"1", Call(0, 1, "a"), -1},
       {"1", Call(5, 1, "a"), -1},
-      {"1", Call(2, 1, "a", "", "drops", "pbx"), -1},   // the account keeps no missed calls
-      {"1", Call(3, 1, "a", "", "drops", "pbx"), 0},    // other types are kept
+      {"1", Call(2, 1, "a", "", "drops", "pbx"), -1},  // the account keeps no missed calls
+      {"1", Call(3, 1, "a", "", "drops", "pbx"), 0},   // other types are kept
       {"1", Call(2, 1, "a", "", "keeps", "pbx"), 0},
       {"1", Call(2, 1, "a", "", "nobody", "pbx"), 0},   // an unknown account is no reason
       {"1", Call(2, 1, "a", "", "drops", "other"), 0},  // the full name must match
   };
   int kept = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.sw) + " type " + std::to_string(c.call.m_nType) + " " + c.call.m_strLocalSipName);
+    SCOPED_TRACE(std::string(c.sw) + " type " + std::to_string(c.call.m_nType) + " " +
+                 c.call.m_strLocalSipName);
     kolbrin_TestSetValue("HistorySavedSwitch", c.sw);
     EXPECT_EQ(c.result, Log().AddLog(c.call));
     if (c.result == 0) ++kept;
@@ -150,8 +151,8 @@ TEST_F(CallLogModelTest, AnInterruptedSaveKeepsTheOldFileAndIsRetried) {
 }
 
 TEST_F(CallLogModelTest, AMalformedOrRootlessFileGivesAnEmptyHistory) {
-  for (const char* text : {"<root_call_log><item type=\"1\"", "<other><item type=\"1\" born_tick=\"1\"/></other>",
-                           "\xff\xfe garbage"}) {
+  for (const char* text : {"<root_call_log><item type=\"1\"",
+                           "<other><item type=\"1\" born_tick=\"1\"/></other>", "\xff\xfe garbage"}) {
     SCOPED_TRACE(text);
     testkit::WriteFile(kFile, text);
     EXPECT_EQ(0, Reload().GetEntryCount());

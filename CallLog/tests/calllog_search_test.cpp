@@ -91,7 +91,8 @@ TEST_F(CallLogSearchTest, OneRowPerNameAndNumberSortedByNameThenNumber) {
   ASSERT_EQ(0, Log().AddLog(Call(3, 21, "556", "Al")));
   ASSERT_EQ(0, Log().AddLog(Call(3, 22, "557", "tom")));
   int total = 0;
-  EXPECT_EQ((std::vector<std::string>{"Al/556", "Tom/554", "Tom/555", "tom/557"}), Find("55", nullptr, &total));
+  EXPECT_EQ((std::vector<std::string>{"Al/556", "Tom/554", "Tom/555", "tom/557"}),
+            Find("55", nullptr, &total));
   EXPECT_EQ(4, total);
   EXPECT_EQ((std::vector<std::string>{"Tom/554", "Tom/555", "tom/557"}), Find("t"));
   // Entries without a display name order by number among the named ones.

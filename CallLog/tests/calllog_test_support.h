@@ -37,7 +37,8 @@ namespace calllog_test {
 using NS_CALLLOG::CCallLogModel;
 
 inline CallLogAddItemData Call(int type, int born, const std::string& number, const std::string& name = "",
-                               const std::string& localUser = "1001", const std::string& localServer = "pbx") {
+                               const std::string& localUser = "1001",
+                               const std::string& localServer = "pbx") {
   CallLogAddItemData d;
   d.m_nType = type;
   d.m_nBornTick = born;
@@ -101,7 +102,9 @@ inline bool StatusRaised(int id) {
   StatusText(id, &raised);
   return raised;
 }
-inline bool BacklightLighten() { return BackLightManager::GetInstance()->FindItemByType(BACK_LIGHT_LIGHTEN) >= 0; }
+inline bool BacklightLighten() {
+  return BackLightManager::GetInstance()->FindItemByType(BACK_LIGHT_LIGHTEN) >= 0;
+}
 
 // The model whose save timer the test's 0x8113 handler serves.
 inline CCallLogModel*& TimerModel() {

@@ -2,14 +2,14 @@
 // into the local book.
 #include "Directory/broadsoft.h"
 
-#include <rapidxml/rapidxml.hpp>
 #include <tinyxml.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
+#include <rapidxml/rapidxml.hpp>
 #include <utility>
 
 #include "Directory/contact_controller.h"
@@ -187,7 +187,8 @@ void ReadEntries(const XNode* dir, bool group, bool textNodes, std::vector<Field
   for (const XNode* entry = dir->first_node(); entry; entry = entry->next_sibling()) {
     if (entry->type() != rapidxml::node_element) continue;
     if (group && NameIs(entry, "groupDirectory")) {
-      for (const XNode* d = entry->first_node("directoryDetails"); d; d = d->next_sibling("directoryDetails")) {
+      for (const XNode* d = entry->first_node("directoryDetails"); d;
+           d = d->next_sibling("directoryDetails")) {
         if (d->type() != rapidxml::node_element) continue;
         AddField(out, nullptr, 0, kStartGroup);
         ReadGroupFields(d, false, textNodes, out);
@@ -294,8 +295,8 @@ std::string BroadSoftEncodeQueryValue(const std::string& text) {
   std::string out;
   out.reserve(text.size() * 3);
   for (unsigned char c : text) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-        c == '.' || c == '_' || c == '~') {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~') {
       out += static_cast<char>(c);
     } else {
       out += '%';
@@ -544,8 +545,7 @@ int CContactBroadSoftModel::MyExecDownload(const std::string& key, const std::st
   if (it == m_mapList.end() || it->second->m_eStatus != FDS_READY) return FDS_FAILED;
   ListItemData* data = it->second;
   const std::string localPath = MyNextLocalPath();
-  NS_TA::CNetworkFileAction* action =
-      TaskAction_CreateNetworkFileAction(localPath.c_str(), url.c_str());
+  NS_TA::CNetworkFileAction* action = TaskAction_CreateNetworkFileAction(localPath.c_str(), url.c_str());
   if (action == nullptr) return FDS_FAILED;
   data->m_eStatus = FDS_DOWNLOADING;
   data->m_pAction = action;
@@ -599,8 +599,8 @@ void CContactBroadSoftModel::OnTaskActionCallback(NS_TA::CTaskAction* action) {
   // The extra data is the list's key, the URL the GUI opened (user part
   // included, never the password), so the GUI can match it to its page.
   QyxMsgHandler_NotifyAppEx(false, DIRECTORY_MSG_BROADSOFT_DOWNLOADED, 0,
-                            data->m_eStatus == FDS_SUCCEED ? 0 : 1,
-                            static_cast<int>(job.key.size() + 1), job.key.c_str());
+                            data->m_eStatus == FDS_SUCCEED ? 0 : 1, static_cast<int>(job.key.size() + 1),
+                            job.key.c_str());
   finish();
 }
 
@@ -611,7 +611,8 @@ bool CContactBroadSoftModel::MyLoadDataFromFile(const std::string& localPath, Li
   if (!qyx::ReadWholeFile(qyx::RealPath(localPath), &text)) return false;
   // RapidXml recurses per level: nesting is bounded before it parses.
   if (qyx::CheckXmlMarkup(text.data(), text.size()) != qyx::XML_MARKUP_OK) {
-    qyxTrace(1, "CContactBroadSoftModel::MyLoadDataFromFile [%s] refused: nesting or markup", localPath.c_str());
+    qyxTrace(1, "CContactBroadSoftModel::MyLoadDataFromFile [%s] refused: nesting or markup",
+             localPath.c_str());
     return false;
   }
   // The parser's nodes are dropped as soon as the texts are picked out, and
@@ -661,13 +662,11 @@ bool CContactBroadSoftModel::MyLoadDataFromFile(const std::string& localPath, Li
   return true;
 }
 
-bool CContactBroadSoftModel::MyCopyList(ContactBroadSoftListData* list,
-                                        const ListItemData* listItem) const {
+bool CContactBroadSoftModel::MyCopyList(ContactBroadSoftListData* list, const ListItemData* listItem) const {
   if (list == nullptr || listItem == nullptr || listItem->m_eStatus != FDS_SUCCEED) return false;
   const int total = static_cast<int>(listItem->m_listItem.size());
   int from = 0, to = 0;
-  if (!Ressic_GetFromAndToIndex(&from, &to, list->m_nIndexFrom, list->m_nCountToGet, total))
-    return false;
+  if (!Ressic_GetFromAndToIndex(&from, &to, list->m_nIndexFrom, list->m_nCountToGet, total)) return false;
   for (int i = from; i < to; ++i) {
     ContactBroadSoftItemBase* item = listItem->m_listItem[static_cast<std::size_t>(i)];
     ContactBroadSoftItemData row;
@@ -695,8 +694,7 @@ bool CContactBroadSoftModel::CancelDownload() {
 
 ContactBroadSoftItemBase* CContactBroadSoftModel::GetBroadSoftContactByIndex(int index) {
   auto it = m_mapList.find(m_strCurrentUrl);
-  if (it == m_mapList.end() || index < 0 ||
-      index >= static_cast<int>(it->second->m_listItem.size()))
+  if (it == m_mapList.end() || index < 0 || index >= static_cast<int>(it->second->m_listItem.size()))
     return nullptr;
   return it->second->m_listItem[static_cast<std::size_t>(index)];
 }
@@ -733,8 +731,7 @@ void CContactBroadSoftController::MyFinal() {
 
 int CContactBroadSoftController::GetContactListByClickAction(ContactBroadSoftListData* list,
                                                              const std::string& action,
-                                                             const std::string& searchText,
-                                                             bool refresh) {
+                                                             const std::string& searchText, bool refresh) {
   return m_pModel ? m_pModel->GetContactListByClickAction(list, action, searchText, refresh) : 2;
 }
 bool CContactBroadSoftController::CancelDownload() { return m_pModel && m_pModel->CancelDownload(); }

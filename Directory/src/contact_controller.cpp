@@ -1,17 +1,18 @@
 // Contact, group and editor controllers: forward to the local address book.
-#include "shared/errorids.h"
 #include "Directory/contact_controller.h"
 
 #include "Directory/contact_general_model.h"
 #include "Sorvel/rerror.h"
 #include "ressic/ressic.h"
+#include "shared/errorids.h"
 #include "velmora/velmora.h"
 
 // Defined by the host program (the main program, or the setup program's own).
 // The declaration of velmora.h again, only made weak (its name is
 // overloaded, so #pragma weak cannot name it): the compiler checks that the
 // two agree.
-int talkLogic_CallOut(const std::string& number, const std::string& name, int accountId) __attribute__((weak));
+int talkLogic_CallOut(const std::string& number, const std::string& name, int accountId)
+    __attribute__((weak));
 
 using NS_DIRECTORY::CContactGeneralModel;
 
@@ -20,7 +21,9 @@ const char kClickPattern[] = "local_contact_x";
 
 CContactGeneralModel* Book() { return CContactGeneralModel::GetInstance(); }
 
-int GroupIdOf(const std::string& clickAction) { return Ressic_ParseIdByClickAction(clickAction, kClickPattern); }
+int GroupIdOf(const std::string& clickAction) {
+  return Ressic_ParseIdByClickAction(clickAction, kClickPattern);
+}
 
 // The room check of the book's own moves, for one contact into a group;
 // records the book's id (-7 or -8) when the group is full.
@@ -59,14 +62,15 @@ bool CContactGeneralController::GetContactListByClickAction(ContactGeneralItemLi
   return book->GetContactListById(list, id);
 }
 
-bool CContactGeneralController::Search(ContactGeneralSearchItemListData* result, const std::string& clickAction,
-                                       const std::string& key) {
+bool CContactGeneralController::Search(ContactGeneralSearchItemListData* result,
+                                       const std::string& clickAction, const std::string& key) {
   CContactGeneralModel* book = Book();
   return book != nullptr && book->Search(result, clickAction, key);
 }
 
-bool CContactGeneralController::SearchAsync(const std::string& clickAction, const std::string& key, int fromIndex,
-                                            int count, NS_TA::CTaskActionCallbackBase* callback) {
+bool CContactGeneralController::SearchAsync(const std::string& clickAction, const std::string& key,
+                                            int fromIndex, int count,
+                                            NS_TA::CTaskActionCallbackBase* callback) {
   CContactGeneralModel* book = Book();
   return book != nullptr && book->SearchAsync(clickAction, key, fromIndex, count, callback);
 }
@@ -78,20 +82,21 @@ bool CContactGeneralController::SearchWithMutlNumber(ContactGeneralSearchItemLis
 }
 
 bool CContactGeneralController::SearchWithMutlNumberAsync(ContactGeneralSearchItemListData* result,
-                                                          const std::string& groupName, const std::string& key,
+                                                          const std::string& groupName,
+                                                          const std::string& key,
                                                           NS_TA::CTaskActionCallbackBase* callback) {
   CContactGeneralModel* book = Book();
   return book != nullptr && book->SearchWithMutlNumberAsync(result, groupName, key, callback);
 }
 
-#define FORWARD_INT(call)                  \
-  CContactGeneralModel* book = Book();     \
+#define FORWARD_INT(call)              \
+  CContactGeneralModel* book = Book(); \
   return book != nullptr ? book->call : -1;
-#define FORWARD_BOOL(call)                 \
-  CContactGeneralModel* book = Book();     \
+#define FORWARD_BOOL(call)             \
+  CContactGeneralModel* book = Book(); \
   return book != nullptr && book->call;
-#define FORWARD_TEXT(call)                 \
-  CContactGeneralModel* book = Book();     \
+#define FORWARD_TEXT(call)             \
+  CContactGeneralModel* book = Book(); \
   return book != nullptr ? book->call : std::string();
 
 int CContactGeneralController::GetMaxContactCount() { FORWARD_INT(GetMaxContactCount()) }
@@ -102,13 +107,17 @@ int CContactGeneralController::SetMaxBlackCount(int n) { FORWARD_INT(SetMaxBlack
 int CContactGeneralController::GetCurrentBlackCount() { FORWARD_INT(GetCurrentBlackCount()) }
 int CContactGeneralController::GetCurrentFavorateCount() { FORWARD_INT(GetCurrentFavorateCount()) }
 
-int CContactGeneralController::MoveListToGroup(const std::list<std::string>& names, const std::string& groupName) {
+int CContactGeneralController::MoveListToGroup(const std::list<std::string>& names,
+                                               const std::string& groupName) {
   FORWARD_INT(MoveListToGroup(names, groupName))
 }
-int CContactGeneralController::IsListCanMove(const std::list<std::string>& names, const std::string& groupName) {
+int CContactGeneralController::IsListCanMove(const std::list<std::string>& names,
+                                             const std::string& groupName) {
   FORWARD_INT(IsListCanMove(names, groupName))
 }
-bool CContactGeneralController::GetFavorateList(ContactGeneralItemListData* list) { FORWARD_BOOL(GetFavorateList(list)) }
+bool CContactGeneralController::GetFavorateList(ContactGeneralItemListData* list) {
+  FORWARD_BOOL(GetFavorateList(list))
+}
 bool CContactGeneralController::ToFavorateList(const std::list<std::string>& names) {
   FORWARD_BOOL(ToFavorateList(names))
 }
@@ -137,7 +146,9 @@ int CContactGeneralController::AddBlackContact(const ContactGeneralItemData& ite
 bool CContactGeneralController::RemoveContactList(const std::list<std::string>& names) {
   FORWARD_BOOL(RemoveContactList(names))
 }
-bool CContactGeneralController::RemoveBlackContact(const std::string& name) { FORWARD_BOOL(RemoveContact(name)) }
+bool CContactGeneralController::RemoveBlackContact(const std::string& name) {
+  FORWARD_BOOL(RemoveContact(name))
+}
 
 bool CContactGeneralController::GetContactData(ContactGeneralItemData* out, const std::string& name) {
   if (out == nullptr || name.empty()) return false;
@@ -146,22 +157,20 @@ bool CContactGeneralController::GetContactData(ContactGeneralItemData* out, cons
 bool CContactGeneralController::GetContactDataByNumber(ContactGeneralItemData* out, const char* number) {
   FORWARD_BOOL(GetContactDataByNumber(out, number))
 }
-int CContactGeneralController::UpdateContactData(const std::string& name, const ContactGeneralItemData& item) {
-  FORWARD_INT(UpdateContactData(name, item))
-}
-std::string CContactGeneralController::GetContactNameByPhoneNumber(const char* number) {
-  FORWARD_TEXT(GetContactNameByPhoneNumber(number))
-}
-std::string CContactGeneralController::GetContactImageByNumber(const char* number, const char* second) {
-  FORWARD_TEXT(GetContactImageByNumber(number, second))
-}
-std::string CContactGeneralController::GetContactRingByNumber(const char* number, const char* second) {
-  FORWARD_TEXT(GetContactRingByNumber(number, second))
-}
-std::string CContactGeneralController::GetGroupRingByContact(const std::string& name) {
+int CContactGeneralController::UpdateContactData(const std::string& name, const ContactGeneralItemData& item){
+    FORWARD_INT(UpdateContactData(name, item))} std::string
+    CContactGeneralController::GetContactNameByPhoneNumber(const char* number){
+        FORWARD_TEXT(GetContactNameByPhoneNumber(number))} std::string
+    CContactGeneralController::GetContactImageByNumber(const char* number, const char* second){
+        FORWARD_TEXT(GetContactImageByNumber(number, second))} std::string
+    CContactGeneralController::GetContactRingByNumber(const char* number, const char* second){
+        FORWARD_TEXT(GetContactRingByNumber(number, second))} std::string
+    CContactGeneralController::GetGroupRingByContact(const std::string& name) {
   FORWARD_TEXT(GetGroupRingByContact(name))
 }
-bool CContactGeneralController::IsBlackContactNumber(const char* number) { FORWARD_BOOL(IsBlackContactNumber(number)) }
+bool CContactGeneralController::IsBlackContactNumber(const char* number) {
+  FORWARD_BOOL(IsBlackContactNumber(number))
+}
 
 bool CContactGeneralController::Black2Local(const std::string& name) {
   CContactGeneralModel* book = Book();
@@ -187,8 +196,10 @@ bool CContactGeneralController::Local2Black(const std::string& name) {
 
 bool CContactGeneralController::ReloadContactXml() { FORWARD_BOOL(ReloadContactXml()) }
 bool CContactGeneralController::SaveContactToXml() { FORWARD_BOOL(SaveContactToXml()) }
-bool CContactGeneralController::OnTimeoutSaveContact(unsigned timerId) { FORWARD_BOOL(OnTimeoutSaveContact(timerId)) }
-std::string CContactGeneralController::GetGroupNameByIndex(int index) { FORWARD_TEXT(GetGroupNameByIndex(index)) }
+bool CContactGeneralController::OnTimeoutSaveContact(unsigned timerId){FORWARD_BOOL(
+    OnTimeoutSaveContact(timerId))} std::string CContactGeneralController::GetGroupNameByIndex(int index) {
+  FORWARD_TEXT(GetGroupNameByIndex(index))
+}
 bool CContactGeneralController::ReloadGroupAndItemByHttp() { FORWARD_BOOL(ReloadGroupAndItemByHttp()) }
 bool CContactGeneralController::IsReloadGroupAndItemByHttp() { FORWARD_BOOL(IsReloadGroupAndItemByHttp()) }
 
@@ -224,7 +235,8 @@ int CContactGroupController::GetMaxGroupCount() { FORWARD_INT(GetMaxGroupCount()
 int CContactGroupController::SetMaxGroupCount(int n) { FORWARD_INT(SetMaxGroupCount(n)) }
 int CContactGroupController::GetCurrentGroupCount() { FORWARD_INT(GetCurrentGroupCount()) }
 
-bool CContactGroupController::GetGroupDataByClickAction(ContactGroupData* out, const std::string& clickAction) {
+bool CContactGroupController::GetGroupDataByClickAction(ContactGroupData* out,
+                                                        const std::string& clickAction) {
   if (out == nullptr || clickAction.empty()) return false;
   CContactGeneralModel* book = Book();
   if (book == nullptr) return false;
@@ -238,12 +250,16 @@ bool CContactGroupController::RemoveGroup(const std::string& name) { FORWARD_BOO
 int CContactGroupController::UpdateGroupData(const std::string& name, const ContactGroupData& group) {
   FORWARD_INT(UpdateGroupData(name, group))
 }
-int CContactGroupController::GetGroupIdByGroupName(const std::string& name) { FORWARD_INT(GetGroupIdByGroupName(name)) }
+int CContactGroupController::GetGroupIdByGroupName(const std::string& name) {
+  FORWARD_INT(GetGroupIdByGroupName(name))
+}
 int CContactGroupController::GetGIdByGName(const std::string& name) { FORWARD_INT(GetGIdByGName(name)) }
 bool CContactGroupController::ReloadGroupXml() { FORWARD_BOOL(ReloadGroupXml()) }
 bool CContactGroupController::SaveGroupToXml() { FORWARD_BOOL(SaveGroupToXml()) }
-bool CContactGroupController::OnTimeoutSaveGroup(unsigned timerId) { FORWARD_BOOL(OnTimeoutSaveGroup(timerId)) }
-bool CContactGroupController::IsBlacklistIndex(int index) { FORWARD_BOOL(IsBlacklistIndex(index)) }
+bool CContactGroupController::OnTimeoutSaveGroup(unsigned timerId) {
+  FORWARD_BOOL(OnTimeoutSaveGroup(timerId))
+}
+bool CContactGroupController::IsBlacklistIndex(int index){FORWARD_BOOL(IsBlacklistIndex(index))}
 
 // ---- CContactEditorController ----------------------------------------------------
 
@@ -260,6 +276,7 @@ void CContactEditorController::ReleaseInstance() {
 }
 
 int CContactEditorController::AddContact(const NS_DIRECTORY::ContactGeneralItemData&) { return -1; }
-int CContactEditorController::UpdateContactData(const std::string&, const NS_DIRECTORY::ContactGeneralItemData&) {
+int CContactEditorController::UpdateContactData(const std::string&,
+                                                const NS_DIRECTORY::ContactGeneralItemData&) {
   return -1;
 }

@@ -44,7 +44,8 @@ ContactFileStatus LoadDoc(const std::string& path, const char* rootName, TiXmlDo
   bool missing = false;
   if (!qyx::LoadTinyXmlFile(doc, path, kMaxContactFileSize, &missing)) {
     if (missing) return CONTACT_FILE_MISSING;
-    qyxTrace(1, "[DIRECTORY] cannot parse [%s]: %s", path.c_str(), doc->Error() ? doc->ErrorDesc() : "refused");
+    qyxTrace(1, "[DIRECTORY] cannot parse [%s]: %s", path.c_str(),
+             doc->Error() ? doc->ErrorDesc() : "refused");
     return CONTACT_FILE_DAMAGED;
   }
   *root = doc->FirstChildElement(rootName);
@@ -58,8 +59,7 @@ ContactFileStatus LoadDoc(const std::string& path, const char* rootName, TiXmlDo
 class XmlWriter {
  public:
   explicit XmlWriter(const char* rootName) {
-    rapidxml::xml_node<>* decl =
-        m_doc.allocate_node(rapidxml::node_pi, "xml version='1.0' encoding='utf-8'");
+    rapidxml::xml_node<>* decl = m_doc.allocate_node(rapidxml::node_pi, "xml version='1.0' encoding='utf-8'");
     m_doc.append_node(decl);
     m_root = m_doc.allocate_node(rapidxml::node_element, rootName);
     m_doc.append_node(m_root);
@@ -74,7 +74,8 @@ class XmlWriter {
   void Attr(rapidxml::xml_node<>* n, const char* name, const std::string& value) {
     std::string v = value.substr(0, value.find('\0'));
     qyx::RepairUtf8(&v);
-    n->append_attribute(m_doc.allocate_attribute(name, m_doc.allocate_string(v.c_str(), v.size() + 1), 0, v.size()));
+    n->append_attribute(
+        m_doc.allocate_attribute(name, m_doc.allocate_string(v.c_str(), v.size() + 1), 0, v.size()));
   }
   void Attr(rapidxml::xml_node<>* n, const char* name, int value) {
     char buf[16];
@@ -161,8 +162,11 @@ bool WriteSeedGroupFile(const std::string& path) {
     const char* id;
     const char* name;
     const char* readOnly;
-  } kSeed[] = {{"0", "All Contacts", "1"}, {"1", "Blacklist", "1"}, {"2", "Company", "0"},
-               {"3", "Family", "0"},       {"4", "Friend", "0"}};
+  } kSeed[] = {{"0", "All Contacts", "1"},
+               {"1", "Blacklist", "1"},
+               {"2", "Company", "0"},
+               {"3", "Family", "0"},
+               {"4", "Friend", "0"}};
   TiXmlDocument doc;
   doc.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
   TiXmlElement* root = new TiXmlElement("root_group");

@@ -7,9 +7,9 @@
 
 namespace NS_DIRECTORY {
 
-extern const char kContactDataDir[];      // "/config/data/"
-extern const char kGroupFileName[];       // "contact_group_list.xml"
-extern const char kContactFileName[];     // "contact_list.xml"
+extern const char kContactDataDir[];   // "/config/data/"
+extern const char kGroupFileName[];    // "contact_group_list.xml"
+extern const char kContactFileName[];  // "contact_list.xml"
 // Largest contact file read or written (the writer refuses to write more).
 extern const long kMaxContactFileSize;
 

@@ -2,13 +2,13 @@
 #include <algorithm>
 #include <mutex>
 
-#include "shared/errorids.h"
 #include "Directory/contact_general_model.h"
 #include "Directory/contact_key_index.h"
 #include "Sorvel/charmap.h"
 #include "Sorvel/rerror.h"
 #include "model_internal.h"
 #include "qyx/trace.h"
+#include "shared/errorids.h"
 
 namespace NS_DIRECTORY {
 
@@ -72,8 +72,9 @@ bool CContactGeneralModel::MyUpdateAllContactGroupId(int from, int to) {
 
 bool CContactGeneralModel::RemoveGroup(const std::string& displayName) {
   if (RefusedWhileReloading(m_bReloading)) return false;
-  auto it = std::find_if(m_listGroup.begin(), m_listGroup.end(),
-                         [&](const std::unique_ptr<GroupData>& g) { return g->m_strDisplayName == displayName; });
+  auto it = std::find_if(m_listGroup.begin(), m_listGroup.end(), [&](const std::unique_ptr<GroupData>& g) {
+    return g->m_strDisplayName == displayName;
+  });
   if (it == m_listGroup.end()) {
     Sorvel_SetErrorId(DIR_ERR_GROUP_NOT_FOUND);
     return false;
@@ -217,7 +218,8 @@ int CContactGeneralModel::UpdateContactData(const std::string& oldName, const Co
       m_nBlackCount += blackDelta;
       std::string ItemData::*numbers[] = {&ItemData::m_strOfficeNumber, &ItemData::m_strMobileNumber,
                                           &ItemData::m_strOtherNumber};
-      const std::string* wanted[] = {&data.m_strOfficeNumber, &data.m_strMobileNumber, &data.m_strOtherNumber};
+      const std::string* wanted[] = {&data.m_strOfficeNumber, &data.m_strMobileNumber,
+                                     &data.m_strOtherNumber};
       for (int i = 0; i < 3; ++i) {
         std::string& number = cur.*numbers[i];
         if (number == *wanted[i]) continue;
@@ -230,7 +232,8 @@ int CContactGeneralModel::UpdateContactData(const std::string& oldName, const Co
       if (cur.m_strRing != data.m_strRing) cur.m_strRing = data.m_strRing, changed = true;
       if (cur.m_strPhoto != data.m_strPhoto) cur.m_strPhoto = data.m_strPhoto, changed = true;
       if (cur.m_nLine != data.m_nLine) cur.m_nLine = data.m_nLine, changed = true;
-      if (cur.m_nSelectedPhoto != data.m_nSelectedPhoto) cur.m_nSelectedPhoto = data.m_nSelectedPhoto, changed = true;
+      if (cur.m_nSelectedPhoto != data.m_nSelectedPhoto)
+        cur.m_nSelectedPhoto = data.m_nSelectedPhoto, changed = true;
       if (cur.m_nGroupId != target) cur.m_nGroupId = target, changed = true, m_pKeyIndex->Invalidate();
       if (!m_pKeyIndex->IsValid()) m_pKeyIndex->Rebuild(m_listContact);
     }
@@ -333,11 +336,13 @@ bool CContactGeneralModel::RemoveAllContacts(int groupId) {
 
 // ---- Moving contacts -----------------------------------------------------------
 
-int CContactGeneralModel::IsListCanMove(const std::list<std::string>& displayNames, const std::string& groupName) {
+int CContactGeneralModel::IsListCanMove(const std::list<std::string>& displayNames,
+                                        const std::string& groupName) {
   if (RefusedWhileReloading(m_bReloading)) return -1;
   const int target = MyGName2Id(groupName);
   if (target == -1) return -4;
-  const int room = target == 1 ? m_nMaxBlackCount - m_nBlackCount : m_nMaxContactCount - GetCurrentContactCount();
+  const int room =
+      target == 1 ? m_nMaxBlackCount - m_nBlackCount : m_nMaxContactCount - GetCurrentContactCount();
   int need = 0;
   for (const std::string& name : displayNames) {
     auto it = MyFindContact(name);
@@ -349,7 +354,8 @@ int CContactGeneralModel::IsListCanMove(const std::list<std::string>& displayNam
   return 0;
 }
 
-int CContactGeneralModel::MoveListToGroup(const std::list<std::string>& displayNames, const std::string& groupName) {
+int CContactGeneralModel::MoveListToGroup(const std::list<std::string>& displayNames,
+                                          const std::string& groupName) {
   if (RefusedWhileReloading(m_bReloading)) return -1;
   const int check = IsListCanMove(displayNames, groupName);
   if (check != 0) {

@@ -1,9 +1,6 @@
 // The local address book: life cycle, loading, insertion, conversions,
 // saving and reloading. The changes live in contact_general_changes.cpp.
-#include "shared/errorids.h"
 #include "Directory/contact_general_model.h"
-#include "Directory/contact_key_index.h"
-#include "Directory/contact_reload.h"
 
 #include <algorithm>
 #include <mutex>
@@ -11,6 +8,8 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "Directory/contact_key_index.h"
+#include "Directory/contact_reload.h"
 #include "Sorvel/charmap.h"
 #include "Sorvel/mediafile.h"
 #include "Sorvel/rerror.h"
@@ -20,6 +19,7 @@
 #include "qyx/root.h"
 #include "qyx/trace.h"
 #include "ressic/ressic.h"
+#include "shared/errorids.h"
 
 namespace NS_DIRECTORY {
 
@@ -266,7 +266,8 @@ int CContactGeneralModel::MyInsertContact(ItemData& contact, bool markDirty) {
 }
 
 int CContactGeneralModel::MyInsertContactNoCheckGroup(const ItemData& c, bool markDirty) {
-  if (c.m_nGroupId == 1 ? m_nBlackCount >= m_nMaxBlackCount : GetCurrentContactCount() >= m_nMaxContactCount) {
+  if (c.m_nGroupId == 1 ? m_nBlackCount >= m_nMaxBlackCount
+                        : GetCurrentContactCount() >= m_nMaxContactCount) {
     Sorvel_SetErrorId(c.m_nGroupId == 1 ? DIR_ERR_BLACKLIST_FULL : DIR_ERR_CONTACT_LIST_FULL);
     return -1;
   }
@@ -303,7 +304,8 @@ int CContactGeneralModel::MyInsertContactNoCheckGroup(const ItemData& c, bool ma
   return n;
 }
 
-void CContactGeneralModel::MyEraseContactLocked(ContactList::iterator it, std::vector<CallLogUpdateData>* logs) {
+void CContactGeneralModel::MyEraseContactLocked(ContactList::iterator it,
+                                                std::vector<CallLogUpdateData>* logs) {
   const ItemData& c = **it;
   if (c.m_nGroupId == 1) --m_nBlackCount;
   if (c.m_bFavorate) --m_nFavorateCount;

@@ -51,7 +51,9 @@ int Number(const std::string& text) {
   return static_cast<int>(v);
 }
 
-const XNode* Child(const XNode* parent, const char* name) { return parent ? parent->first_node(name) : nullptr; }
+const XNode* Child(const XNode* parent, const char* name) {
+  return parent ? parent->first_node(name) : nullptr;
+}
 
 // Reads and parses the whole file; false when unreadable or not well-formed.
 // Every text of the file goes into the book and from there into its files,
@@ -70,7 +72,8 @@ bool LoadDocument(const char* path, XPortDocument* doc) {
     text = qyx::Latin1ToUtf8(text);
   }
   const char* why = nullptr;
-  if (qyx::CheckXmlMarkup(text.data(), text.size(), qyx::kMaxXmlNesting, nullptr, &why) != qyx::XML_MARKUP_OK) {
+  if (qyx::CheckXmlMarkup(text.data(), text.size(), qyx::kMaxXmlNesting, nullptr, &why) !=
+      qyx::XML_MARKUP_OK) {
     qyxTrace(1, "[XPORT] [%s] refused: %s", path, why ? why : "markup");
     return false;
   }
@@ -137,7 +140,8 @@ bool StaysInFolder(const std::string& file, const std::string& folder) {
 
 // A new group of that name: its id, or -1 when the book refuses it.
 int NewGroup(Model* model, const std::string& name, const std::string& ring) {
-  if (name.empty() || model->MyGName2Id(name) >= 0 || model->GetCurrentGroupCount() >= model->GetMaxGroupCount())
+  if (name.empty() || model->MyGName2Id(name) >= 0 ||
+      model->GetCurrentGroupCount() >= model->GetMaxGroupCount())
     return -1;
   GroupData g;
   g.m_nGroupId = model->MyGenGroupId();
@@ -196,7 +200,8 @@ std::string PragleRing(const std::string& text) {
         qyxTrace(2, "[XPORT] ring text too long, not kept");
         return std::string();
       }
-      std::string folder = prefix == "Config" ? Sorvel_GetUserUploadRingFolder() : Sorvel_GetDefaultRingFolder();
+      std::string folder =
+          prefix == "Config" ? Sorvel_GetUserUploadRingFolder() : Sorvel_GetDefaultRingFolder();
       if (folder.empty()) return std::string();
       return WithSlash(folder) + file;
     }
@@ -236,7 +241,8 @@ std::string XPortCheckedPath(const std::string& text, int kind) {
 CXPortBase::~CXPortBase() = default;
 
 int CXPortBase::Import(const char* path, bool keepContacts, bool keepGroups, bool check) {
-  const std::string file = (path == nullptr || *path == '\0') ? XPortFactory::DefaultPath() : std::string(path);
+  const std::string file =
+      (path == nullptr || *path == '\0') ? XPortFactory::DefaultPath() : std::string(path);
   Model* model = Model::PeekInstance();
   if (model != nullptr && model->IsReloadGroupAndItemByHttp()) {
     // The reload's result would replace whatever is imported now.
@@ -273,7 +279,8 @@ int CXPortBase::Export(const char* path) {
   const Model* model = Model::PeekInstance();
   if (model == nullptr) return XPORT_INVALID_FILE;
   // A file that could not be written is a failure, not a success.
-  return model->ExportContactAndGroup(path ? std::string(path) : std::string()) ? XPORT_OK : XPORT_INVALID_FILE;
+  return model->ExportContactAndGroup(path ? std::string(path) : std::string()) ? XPORT_OK
+                                                                                : XPORT_INVALID_FILE;
 }
 
 void CXPortBase::BeforeImport(bool keepContacts, bool keepGroups) {

@@ -127,8 +127,7 @@ void CContactKeyIndex::MyMark(int kind, const std::string& k, std::uint64_t* wor
     if (e.len < klen || (e.head >> shift) != want) return false;
     return klen <= 8 || HasPrefixFolded(e.key, e.len, k);
   };
-  for (; it != v.end() && begins(*it); ++it)
-    words[it->pos >> 6] |= std::uint64_t(1) << (it->pos & 63);
+  for (; it != v.end() && begins(*it); ++it) words[it->pos >> 6] |= std::uint64_t(1) << (it->pos & 63);
 }
 
 bool CContactKeyIndex::Mark(const std::string& k, bool numberMode, std::vector<std::uint64_t>* bits) const {
@@ -143,8 +142,8 @@ bool CContactKeyIndex::Mark(const std::string& k, bool numberMode, std::vector<s
   return true;
 }
 
-bool CContactKeyIndex::Find(const std::string& k, bool numberMode, int group, std::vector<std::uint64_t>* scratch,
-                            std::vector<Hit>* out) const {
+bool CContactKeyIndex::Find(const std::string& k, bool numberMode, int group,
+                            std::vector<std::uint64_t>* scratch, std::vector<Hit>* out) const {
   if (!m_bValid || k.empty()) return false;
   const size_t words = (m_order.size() + 63) / 64;
   scratch->assign(2 * words, 0);

@@ -1,10 +1,9 @@
 // The read-only side of the local address book: group and contact pages,
 // favourites, lookups by name, position and number, and the export.
 // None of them changes the book or records an error id.
+#include <iterator>
 #include <rapidxml/rapidxml.hpp>
 #include <rapidxml/rapidxml_print.hpp>
-
-#include <iterator>
 
 #include "Directory/contact_general_model.h"
 #include "Sorvel/mediafile.h"
@@ -82,7 +81,9 @@ int CContactGeneralModel::GetGroupIdByGroupName(const std::string& displayName) 
   return MyGName2Id(displayName);
 }
 
-int CContactGeneralModel::GetGIdByGName(const std::string& displayName) const { return MyGName2Id(displayName); }
+int CContactGeneralModel::GetGIdByGName(const std::string& displayName) const {
+  return MyGName2Id(displayName);
+}
 
 bool CContactGeneralModel::GetGroupDataById(ContactGroupData* out, int groupId) const {
   if (out == nullptr || groupId < 0) return false;
@@ -103,7 +104,8 @@ bool CContactGeneralModel::IsBlacklistIndex(int index) const {
 
 // ---- Contact pages ---------------------------------------------------------------
 
-bool CContactGeneralModel::GetContactList(ContactGeneralItemListData* list, const std::string& groupName) const {
+bool CContactGeneralModel::GetContactList(ContactGeneralItemListData* list,
+                                          const std::string& groupName) const {
   if (list == nullptr || groupName.empty()) return false;
   const int id = MyGName2Id(groupName);
   if (id < 0) return false;
@@ -156,7 +158,8 @@ bool CContactGeneralModel::GetFavorateList(ContactGeneralItemListData* list) con
 
 // ---- Single contacts --------------------------------------------------------------
 
-const CContactGeneralModel::ItemData* CContactGeneralModel::MyFindContactByName(const std::string& name) const {
+const CContactGeneralModel::ItemData* CContactGeneralModel::MyFindContactByName(
+    const std::string& name) const {
   if (name.empty()) return nullptr;
   for (const auto& c : m_listContact)
     if (c->m_strDisplayName == name) return c.get();
@@ -239,7 +242,8 @@ bool CContactGeneralModel::ExportContactAndGroup(std::string path) const {
   auto attr = [&doc](rapidxml::xml_node<>* n, const char* name, const std::string& value) {
     std::string v = value.substr(0, value.find('\0'));
     qyx::RepairUtf8(&v);
-    n->append_attribute(doc.allocate_attribute(name, doc.allocate_string(v.c_str(), v.size() + 1), 0, v.size()));
+    n->append_attribute(
+        doc.allocate_attribute(name, doc.allocate_string(v.c_str(), v.size() + 1), 0, v.size()));
   };
   doc.append_node(doc.allocate_node(rapidxml::node_pi, "xml version='1.0' encoding='utf-8'"));
   rapidxml::xml_node<>* groups = doc.allocate_node(rapidxml::node_element, "root_group");
@@ -277,7 +281,8 @@ bool CContactGeneralModel::ExportContactAndGroup(std::string path) const {
       text += ch;
   }
   if (!qyx::WriteFileAtomic(path, text.data(), text.size())) {
-    qyxWarningMessage(0, __FILE__, __LINE__, "CContactGeneralModel::ExportContactAndGroup cannot write the file");
+    qyxWarningMessage(0, __FILE__, __LINE__,
+                      "CContactGeneralModel::ExportContactAndGroup cannot write the file");
     return false;
   }
   return true;

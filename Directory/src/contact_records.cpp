@@ -1,5 +1,6 @@
-#include "Directory/contact_general_model.h"
 #include "Directory/contact_records.h"
+
+#include "Directory/contact_general_model.h"
 
 void ContactGeneralItemData::Reset() {
   m_strDisplayName.clear();

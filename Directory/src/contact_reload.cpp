@@ -197,12 +197,14 @@ bool CContactLocalSaveAction::LoadItem() {
 
 bool CContactLocalSaveAction::SaveGroup() {
   if (!m_bGroupDirty) return false;
-  return MySaveFile("SaveGroup", m_strGroupFilePath, [this] { return WriteGroupFile(m_strGroupFilePath, m_listGroup); });
+  return MySaveFile("SaveGroup", m_strGroupFilePath,
+                    [this] { return WriteGroupFile(m_strGroupFilePath, m_listGroup); });
 }
 
 bool CContactLocalSaveAction::SaveItem() {
   if (!m_bItemDirty) return false;
-  return MySaveFile("SaveItem", m_strItemFilePath, [this] { return WriteContactFile(m_strItemFilePath, m_listItem); });
+  return MySaveFile("SaveItem", m_strItemFilePath,
+                    [this] { return WriteContactFile(m_strItemFilePath, m_listItem); });
 }
 
 bool CContactLocalSaveAction::MySaveFile(const char* step, const std::string& path,

@@ -2,11 +2,10 @@
 // action and the provider of the book's search caches.
 #include "Directory/contact_search.h"
 
-#include "Directory/contact_key_index.h"
-
 #include <algorithm>
 #include <cctype>
 
+#include "Directory/contact_key_index.h"
 #include "qyx/trace.h"
 #include "ressic/ressic.h"
 
@@ -96,7 +95,8 @@ bool CContactGeneralSearchHelper::Search(ContactGeneralSearchItemListData* resul
   }
   m_strCurrentKey = key;
   const std::string k = Ressic_StringConvert(key, RESSIC_CONVERT_LOWER);
-  if (k == m_strLastKey && groupId == m_nLastGroupId) return MyCopyResult(*m_pModel, result, groupId, k, multi);
+  if (k == m_strLastKey && groupId == m_nLastGroupId)
+    return MyCopyResult(*m_pModel, result, groupId, k, multi);
   if (!m_strLastKey.empty() && groupId == m_nLastGroupId && k.compare(0, k.size() - 1, m_strLastKey) == 0 &&
       k.size() == m_strLastKey.size() + 1)
     return MySearchFromResult(*m_pModel, result, groupId, k, multi);
@@ -266,8 +266,9 @@ void CLocalSearchProvider::MyDestroy(ISearchCache* cache) {
   std::shared_ptr<CContactGeneralSearchHelper> helper;
   {
     std::lock_guard<std::mutex> lock(m_lock);
-    auto it = std::find_if(m_helpers.begin(), m_helpers.end(),
-                           [&](const std::shared_ptr<CContactGeneralSearchHelper>& h) { return h.get() == cache; });
+    auto it =
+        std::find_if(m_helpers.begin(), m_helpers.end(),
+                     [&](const std::shared_ptr<CContactGeneralSearchHelper>& h) { return h.get() == cache; });
     if (it == m_helpers.end()) return;
     helper = *it;
     m_helpers.erase(it);

@@ -2,13 +2,13 @@
 // asynchronous ones as a new search action per request.
 #include <memory>
 
-#include "shared/errorids.h"
 #include "Directory/contact_general_model.h"
 #include "Directory/contact_search.h"
 #include "Sorvel/rerror.h"
 #include "TaskAction/taskaction_api.h"
 #include "qyx/trace.h"
 #include "ressic/ressic.h"
+#include "shared/errorids.h"
 
 namespace NS_DIRECTORY {
 
@@ -27,8 +27,8 @@ std::shared_ptr<CContactGeneralSearchHelper> Shared(ISearchCacheProvider* provid
 }
 }  // namespace
 
-bool CContactGeneralModel::MySearch(ContactGeneralSearchItemListData* result, int groupId, const std::string& key,
-                                    bool multi) {
+bool CContactGeneralModel::MySearch(ContactGeneralSearchItemListData* result, int groupId,
+                                    const std::string& key, bool multi) {
   std::shared_ptr<CContactGeneralSearchHelper> helper;
   {
     // The unified search calls in from its worker: the pointer is read
@@ -56,8 +56,8 @@ bool CContactGeneralModel::SearchWithMutlNumber(ContactGeneralSearchItemListData
   return MySearch(result, id, key, true);
 }
 
-bool CContactGeneralModel::MySearchAsync(int groupId, const std::string& key, int fromIndex, int count, bool multi,
-                                         NS_TA::CTaskActionCallbackBase* callback) {
+bool CContactGeneralModel::MySearchAsync(int groupId, const std::string& key, int fromIndex, int count,
+                                         bool multi, NS_TA::CTaskActionCallbackBase* callback) {
   CLocalContactSearchAction* action = TaskAction_CreateLocalContactSearchAction();
   if (action == nullptr) return false;
   // Changes of the book run on this thread, so the pointer is stable here.

@@ -41,8 +41,8 @@ void SetLdapService(IDirectoryLdap* service) { g_pLdap = service; }
 IDirectoryLdap* GetLdapService() { return g_pLdap; }
 
 int OnDirectoryMessage(QYX_MsgQueueHelper::msgObject& msg) {
-  qyxTrace(3, "message(0x%x), wparam(0x%x), lparam(0x%x)", msg.message,
-           static_cast<unsigned>(msg.wParam), static_cast<unsigned>(msg.lParam));
+  qyxTrace(3, "message(0x%x), wparam(0x%x), lparam(0x%x)", msg.message, static_cast<unsigned>(msg.wParam),
+           static_cast<unsigned>(msg.lParam));
   int result = 0;
   switch (msg.wParam) {
     case 8:
@@ -218,7 +218,9 @@ bool Directory_SearchWithMutlNumberAsync(ContactGeneralSearchItemListData* list,
   return contacts && contacts->SearchWithMutlNumberAsync(list, groupName, key, callback);
 }
 
-std::string Directory_GetGroupGeneralImage() { return std::string("/phone/resource/default/") + "general_group.png"; }
+std::string Directory_GetGroupGeneralImage() {
+  return std::string("/phone/resource/default/") + "general_group.png";
+}
 
 std::string Directory_GetContactGeneralImage() {
   return std::string("/phone/resource/default/") + "general_contact.png";

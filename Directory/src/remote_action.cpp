@@ -32,11 +32,20 @@ bool CContactRemoteAction::Read() {
     result = 42;
   } else {
     switch (NS_TA::GetNetworkFileProtocolType(m_strFilePathRemote)) {
-      case NS_TA::NETWORK_PROTOCOL_HTTP: result = m_pDownloadHelper->HttpDownload(maxSize); break;
-      case NS_TA::NETWORK_PROTOCOL_HTTPS: result = m_pDownloadHelper->HttpsDownload(maxSize); break;
-      case NS_TA::NETWORK_PROTOCOL_FTP: result = m_pDownloadHelper->FtpDownload(maxSize); break;
-      case NS_TA::NETWORK_PROTOCOL_TFTP: result = m_pDownloadHelper->TftpDownload(maxSize); break;
-      default: break;
+      case NS_TA::NETWORK_PROTOCOL_HTTP:
+        result = m_pDownloadHelper->HttpDownload(maxSize);
+        break;
+      case NS_TA::NETWORK_PROTOCOL_HTTPS:
+        result = m_pDownloadHelper->HttpsDownload(maxSize);
+        break;
+      case NS_TA::NETWORK_PROTOCOL_FTP:
+        result = m_pDownloadHelper->FtpDownload(maxSize);
+        break;
+      case NS_TA::NETWORK_PROTOCOL_TFTP:
+        result = m_pDownloadHelper->TftpDownload(maxSize);
+        break;
+      default:
+        break;
     }
   }
   struct stat st {};
@@ -45,8 +54,8 @@ bool CContactRemoteAction::Read() {
     result = DOWNLOAD_ERR_TOO_LARGE;
   if (result == DOWNLOAD_ERR_TOO_LARGE) m_bOverSize = true;
   if (result != 0) {
-    qyxTrace(2, "CContactRemoteAction: download of [%s] failed (%d)%s", m_strFilePathRemote.c_str(),
-             result, m_bOverSize ? ", page over the size limit" : "");
+    qyxTrace(2, "CContactRemoteAction: download of [%s] failed (%d)%s", m_strFilePathRemote.c_str(), result,
+             m_bOverSize ? ", page over the size limit" : "");
     SetTaskActionErrorType(NS_TA::TA_DOWNLOAD_FAILED);
     return false;
   }
@@ -67,8 +76,7 @@ bool CContactRemoteAction::Exec() {
 NS_DIRECTORY::CContactRemoteAction* Directory_CreateContactRemoteAction(const char* localPath,
                                                                         const char* url) {
   if (localPath == nullptr || url == nullptr) return nullptr;
-  return NS_TA::CreateObject<NS_DIRECTORY::CContactRemoteAction>(std::string(localPath),
-                                                                 std::string(url));
+  return NS_TA::CreateObject<NS_DIRECTORY::CContactRemoteAction>(std::string(localPath), std::string(url));
 }
 
 void Directory_DestroyContactRemoteAction(NS_DIRECTORY::CContactRemoteAction* action) {

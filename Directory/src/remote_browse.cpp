@@ -1,14 +1,15 @@
 // Remote phonebook page browsing: the current page, page windows, entering
 // and leaving sub-pages, dialling and copying entries into the local book.
+#include "Directory/remote_browse.h"
+
 #include <string>
 
 #include "Directory/contact_controller.h"
 #include "Directory/contact_records.h"
-#include "Directory/remote_browse.h"
 #include "Directory/remote_model.h"
-#include "ressic/ressic.h"
 #include "qyx/sync.h"
 #include "qyx/trace.h"
+#include "ressic/ressic.h"
 
 namespace NS_DIRECTORY {
 
@@ -35,11 +36,16 @@ void MyCRU2CRID(ContactRemoteItemData* row, const ContactRemoteUnit& unit) {
 
 int CContactRemoteModel::FileDownStatus2GetListStatus(int status) {
   switch (status) {
-    case FDS_DOWNLOADING: return REMOTE_PAGE_BUSY;
-    case FDS_FAILED: return REMOTE_PAGE_FAILED;
-    case FDS_EMPTY_URL: return REMOTE_PAGE_NO_URL;
-    case FDS_CANCELED: return REMOTE_PAGE_CANCELED;
-    case FDS_UPPER_LIMIT: return REMOTE_PAGE_TOO_DEEP;
+    case FDS_DOWNLOADING:
+      return REMOTE_PAGE_BUSY;
+    case FDS_FAILED:
+      return REMOTE_PAGE_FAILED;
+    case FDS_EMPTY_URL:
+      return REMOTE_PAGE_NO_URL;
+    case FDS_CANCELED:
+      return REMOTE_PAGE_CANCELED;
+    case FDS_UPPER_LIMIT:
+      return REMOTE_PAGE_TOO_DEEP;
     default:
       qyxTrace(2, "CContactRemoteModel::FileDownStatus2GetListStatus Other status[%d]", status);
       return REMOTE_PAGE_INVALID;
@@ -87,8 +93,7 @@ int CContactRemoteModel::GetContactList(ContactRemoteListData* list, const std::
 bool CContactRemoteModel::MyCopyItemList(ContactRemoteListData* list, Node* node) {
   qyxTrace(3, "CContactRemoteModel::MyCopyItemList begin m_nCountToGet[%d]", list->m_nCountToGet);
   int from = 0, to = 0;
-  if (!Ressic_GetFromAndToIndex(&from, &to, list->m_nIndexFrom, list->m_nCountToGet,
-                                node->GetChildCount()))
+  if (!Ressic_GetFromAndToIndex(&from, &to, list->m_nIndexFrom, list->m_nCountToGet, node->GetChildCount()))
     return false;
   int index = 0;
   for (const Node* child : node->GetChildren()) {
@@ -173,8 +178,8 @@ int CContactRemoteModel::GetSelectedIndex() { return 0; }
 // ---------------------------------------------------------------- controller
 
 int CContactRemoteController::GetContactListByClickAction(ContactRemoteListData* list,
-                                                          const std::string& action,
-                                                          const std::string& text, bool flag) {
+                                                          const std::string& action, const std::string& text,
+                                                          bool flag) {
   return CContactRemoteModel::GetInstance()->GetContactListByClickAction(list, action, text, flag);
 }
 

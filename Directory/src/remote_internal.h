@@ -30,8 +30,8 @@ class RemoteParseScope {
 // The model when it exists (never creates it).
 CContactRemoteModel* RemoteModelForParser();
 // Parse a downloaded page on the worker; false when no model exists.
-bool RemoteParseOnWorker(const std::string& localPath, const std::string& url,
-                         const std::string& content, std::uint64_t generation);
+bool RemoteParseOnWorker(const std::string& localPath, const std::string& url, const std::string& content,
+                         std::uint64_t generation);
 // Runs fn with the model while no release can delete it; false when no
 // model exists.
 bool RemoteRunWithModel(const std::function<bool(CContactRemoteModel*)>& fn);

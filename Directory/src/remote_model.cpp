@@ -14,9 +14,9 @@
 #include "TaskAction/taskaction_api.h"
 #include "kolbrin/kolbrin.h"
 #include "qyx/root.h"
-#include "qyx/tinyxmlload.h"
-#include "qyx/timer.h"
 #include "qyx/sync.h"
+#include "qyx/timer.h"
+#include "qyx/tinyxmlload.h"
 #include "qyx/trace.h"
 #include "qyxmsghandler/qyxmsghandler.h"
 #include "remote_internal.h"
@@ -78,28 +78,32 @@ RemoteParseScope::~RemoteParseScope() { t_pParse = m_pPrevious; }
 // ---------------------------------------------------------------- items
 
 ContactRemoteMenu* Base2Menu(ContactRemoteItemBase* item) {
-  return item && item->GetType() == ContactRemoteItemBase::TYPE_MENU
-             ? static_cast<ContactRemoteMenu*>(item) : nullptr;
+  return item && item->GetType() == ContactRemoteItemBase::TYPE_MENU ? static_cast<ContactRemoteMenu*>(item)
+                                                                     : nullptr;
 }
 const ContactRemoteMenu* Base2Menu(const ContactRemoteItemBase* item) {
   return item && item->GetType() == ContactRemoteItemBase::TYPE_MENU
-             ? static_cast<const ContactRemoteMenu*>(item) : nullptr;
+             ? static_cast<const ContactRemoteMenu*>(item)
+             : nullptr;
 }
 ContactRemoteUnit* Base2Unit(ContactRemoteItemBase* item) {
-  return item && item->GetType() == ContactRemoteItemBase::TYPE_UNIT
-             ? static_cast<ContactRemoteUnit*>(item) : nullptr;
+  return item && item->GetType() == ContactRemoteItemBase::TYPE_UNIT ? static_cast<ContactRemoteUnit*>(item)
+                                                                     : nullptr;
 }
 const ContactRemoteUnit* Base2Unit(const ContactRemoteItemBase* item) {
   return item && item->GetType() == ContactRemoteItemBase::TYPE_UNIT
-             ? static_cast<const ContactRemoteUnit*>(item) : nullptr;
+             ? static_cast<const ContactRemoteUnit*>(item)
+             : nullptr;
 }
 ContactRemoteHotKey* Base2HotKey(ContactRemoteItemBase* item) {
   return item && item->GetType() == ContactRemoteItemBase::TYPE_HOTKEY
-             ? static_cast<ContactRemoteHotKey*>(item) : nullptr;
+             ? static_cast<ContactRemoteHotKey*>(item)
+             : nullptr;
 }
 const ContactRemoteHotKey* Base2HotKey(const ContactRemoteItemBase* item) {
   return item && item->GetType() == ContactRemoteItemBase::TYPE_HOTKEY
-             ? static_cast<const ContactRemoteHotKey*>(item) : nullptr;
+             ? static_cast<const ContactRemoteHotKey*>(item)
+             : nullptr;
 }
 
 // ---------------------------------------------------------------- model
@@ -132,14 +136,22 @@ CContactRemoteModel* RemoteModelForParser() { return g_pContactRemoteModel; }
 
 const char* CContactRemoteModel::StatusText(int status) {
   switch (status) {
-    case FDS_READY: return "Ready";
-    case FDS_DOWNLOADING: return "Downloading";
-    case FDS_SUCCEED: return "Succeed";
-    case FDS_FAILED: return "Failed";
-    case FDS_CANCELED: return "Canceled";
-    case FDS_UPPER_LIMIT: return "Reached upper limit";
-    case FDS_EMPTY_URL: return "Empty Url";
-    default: return "Unknown";
+    case FDS_READY:
+      return "Ready";
+    case FDS_DOWNLOADING:
+      return "Downloading";
+    case FDS_SUCCEED:
+      return "Succeed";
+    case FDS_FAILED:
+      return "Failed";
+    case FDS_CANCELED:
+      return "Canceled";
+    case FDS_UPPER_LIMIT:
+      return "Reached upper limit";
+    case FDS_EMPTY_URL:
+      return "Empty Url";
+    default:
+      return "Unknown";
   }
 }
 
@@ -219,7 +231,8 @@ void CContactRemoteModel::MyLoadConfig() {
   const std::string real = qyx::RealPath(logical);
   {
     TiXmlDocument check;
-    if (!qyx::LoadTinyXmlFile(&check, logical) || check.FirstChildElement("root_remote_phonebook") == nullptr) {
+    if (!qyx::LoadTinyXmlFile(&check, logical) ||
+        check.FirstChildElement("root_remote_phonebook") == nullptr) {
       qyxTrace(1, "The remote config invalid, so we recreate it!");
       if (!MyWriteDefaultConfig(real)) {
         std::string text = "Fail to Preload remote config file " + logical + "!";
@@ -234,8 +247,8 @@ void CContactRemoteModel::MyLoadConfig() {
   if (root == nullptr) return;
   const char* display = root->Attribute("display_name");
   m_strDisplayName = display ? display : "";
-  for (TiXmlElement* item = root->FirstChildElement("item");
-       item && m_vConfig.size() < kSlotsFromFile; item = item->NextSiblingElement("item")) {
+  for (TiXmlElement* item = root->FirstChildElement("item"); item && m_vConfig.size() < kSlotsFromFile;
+       item = item->NextSiblingElement("item")) {
     RemoteConfigItem* slot = new RemoteConfigItem;
     const char* name = item->Attribute("name");
     const char* url = item->Attribute("url");
@@ -258,9 +271,7 @@ bool CContactRemoteModel::IsItemConfigured(int index) const {
   return !slot->m_strName.empty() || !slot->m_strUrl.empty();
 }
 
-int CContactRemoteModel::GetTotalConfigurableItemCount() const {
-  return static_cast<int>(m_vConfig.size());
-}
+int CContactRemoteModel::GetTotalConfigurableItemCount() const { return static_cast<int>(m_vConfig.size()); }
 
 std::string CContactRemoteModel::GetConfiguredItemName(int index) const {
   if (index < 0 || index >= static_cast<int>(m_vConfig.size())) return "";
@@ -309,8 +320,8 @@ int CContactRemoteModel::MyAddNodeLocked(const std::string& parentUrl, ItemData&
   std::string key = data.m_strUrl;
   // A taken key leaves data and key as they are.
   if (parent->TryAddChild(std::move(data), std::move(key)) == nullptr) {
-    qyxTrace(3, "CContactRemoteModel::MyAddNodeByUrl Node[%s] add duplicate child[%s]!",
-             parentUrl.c_str(), key.c_str());
+    qyxTrace(3, "CContactRemoteModel::MyAddNodeByUrl Node[%s] add duplicate child[%s]!", parentUrl.c_str(),
+             key.c_str());
     return -1;
   }
   return 0;
@@ -319,8 +330,8 @@ int CContactRemoteModel::MyAddNodeLocked(const std::string& parentUrl, ItemData&
 int CContactRemoteModel::MyAddNodeByUrl(const std::string& parentUrl, const ItemData& data) {
   if (parentUrl.empty()) return -1;
   if (data.m_strUrl.empty())
-    qyxTrace(3, "CContactRemoteModel::MyAddNodeByUrl Node[%s] add empty child[%s]!",
-             parentUrl.c_str(), data.m_strUrl.c_str());
+    qyxTrace(3, "CContactRemoteModel::MyAddNodeByUrl Node[%s] add empty child[%s]!", parentUrl.c_str(),
+             data.m_strUrl.c_str());
   QYX_BaseHelper::chScopedLock lock(m_lock);
   return MyAddNodeLocked(parentUrl, data);
 }
@@ -530,8 +541,7 @@ int CContactRemoteModel::MyExecDownload(const std::string& url, bool sync) {
   if (node == nullptr) return FDS_FAILED;
   ItemData& data = node->GetData();
   if (data.m_eStatus != FDS_READY) {
-    qyxTrace(3, "CContactRemoteModel::MyExecDownload [%s] Not in ready[%d].", url.c_str(),
-             data.m_eStatus);
+    qyxTrace(3, "CContactRemoteModel::MyExecDownload [%s] Not in ready[%d].", url.c_str(), data.m_eStatus);
     return data.m_eStatus;
   }
   if (!MyParseIsCurrentLocked()) return data.m_eStatus;
@@ -573,8 +583,7 @@ int CContactRemoteModel::MyExecDownload(const std::string& url, bool sync) {
         status = FDS_FAILED;
       }
     }
-    qyxTrace(2, "CContactRemoteModel::MyExecDownload download [%s] begin(Status[%d]).", url.c_str(),
-             status);
+    qyxTrace(2, "CContactRemoteModel::MyExecDownload download [%s] begin(Status[%d]).", url.c_str(), status);
   }
   data.m_eStatus = status;
   return status;
@@ -588,8 +597,7 @@ bool CContactRemoteModel::ParseDownloadedFile(const std::string& localPath, cons
     Node* node = m_tree.Find(url);
     if (node != nullptr && node->GetData().m_eStatus == FDS_CANCELED) return false;
     if (generation != 0 && (node == nullptr || node->GetData().m_nGeneration != generation)) {
-      qyxTrace(2, "CContactRemoteModel::ParseDownloadedFile [%s] of an older cycle, dropped",
-               url.c_str());
+      qyxTrace(2, "CContactRemoteModel::ParseDownloadedFile [%s] of an older cycle, dropped", url.c_str());
       return false;
     }
   }
@@ -635,8 +643,7 @@ void CContactRemoteModel::MyCheckComplete(bool* allDone, bool* anyFailed) {
     bool busy = data.m_eStatus == FDS_READY || data.m_eStatus == FDS_DOWNLOADING;
     if (busy && (data.m_pItem == nullptr || Base2Menu(data.m_pItem) != nullptr)) {
       if (*allDone && data.m_pItem != nullptr)
-        qyxTrace(3, "CContactRemoteModel::MyCheckComplete [%s] [%d]", data.m_strUrl.c_str(),
-                 data.m_eStatus);
+        qyxTrace(3, "CContactRemoteModel::MyCheckComplete [%s] [%d]", data.m_strUrl.c_str(), data.m_eStatus);
       *allDone = false;
     }
     if (data.m_eStatus == FDS_FAILED) *anyFailed = true;
@@ -657,9 +664,7 @@ void CContactRemoteModel::OnTaskActionCallback(NS_TA::CTaskAction* action) {
   if (page == nullptr) return;
 
   qyxTrace(2, "--Remote contact model: begin to deal with the download result.");
-  int status = page->IsOperationSucceed() ? FDS_SUCCEED
-               : page->IsOverSize()       ? FDS_UPPER_LIMIT
-                                          : FDS_FAILED;
+  int status = page->IsOperationSucceed() ? FDS_SUCCEED : page->IsOverSize() ? FDS_UPPER_LIMIT : FDS_FAILED;
   bool stored = false;
   {
     QYX_BaseHelper::chScopedLock lock(m_lock);
@@ -772,8 +777,8 @@ void CContactRemoteModel::SetLimitsForTest(int maxPagesPerCycle, int maxLinksPer
 }
 
 // Worker side: parse under a shared hold of the model's life.
-bool RemoteParseOnWorker(const std::string& localPath, const std::string& url,
-                         const std::string& content, std::uint64_t generation) {
+bool RemoteParseOnWorker(const std::string& localPath, const std::string& url, const std::string& content,
+                         std::uint64_t generation) {
   std::shared_lock<std::shared_mutex> hold(g_modelLife);
   if (g_pContactRemoteModel == nullptr) return false;
   return g_pContactRemoteModel->ParseDownloadedFile(localPath, url, content, generation);

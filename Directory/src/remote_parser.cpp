@@ -3,11 +3,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <rapidxml/rapidxml.hpp>
 #include <stdexcept>
 #include <utility>
 #include <vector>
-
-#include <rapidxml/rapidxml.hpp>
 
 #include "Directory/remote_model.h"
 #include "drimmel/drimmel.h"
@@ -114,10 +113,10 @@ void ParsePageItems(CContactRemoteModel* model, const std::string& url, RemoteXm
     } else if (NameIs(node, "SoftKeyItem")) {
       hotKey.Reset();
       if (ParseSoftKeyNode(&hotKey, node))
-        model->MyAddHotKeyContact(hotKey,
-                                  hotKey.m_strURL.empty() ? CContactRemoteModel::FDS_EMPTY_URL
-                                                          : CContactRemoteModel::FDS_SUCCEED,
-                                  url);
+        model->MyAddHotKeyContact(
+            hotKey,
+            hotKey.m_strURL.empty() ? CContactRemoteModel::FDS_EMPTY_URL : CContactRemoteModel::FDS_SUCCEED,
+            url);
     }
   }
   model->MySortChildrenByUrl(url);
@@ -137,8 +136,7 @@ bool CContactRemoteMenuParser::Parse(const std::string& localPath, const std::st
     menu.m_strName = ChildText(node, "Name");
     menu.m_strURL = ChildText(node, "URL");
     if (menu.m_strName.empty()) return;
-    int status = menu.m_strURL.empty() ? CContactRemoteModel::FDS_EMPTY_URL
-                                       : CContactRemoteModel::FDS_READY;
+    int status = menu.m_strURL.empty() ? CContactRemoteModel::FDS_EMPTY_URL : CContactRemoteModel::FDS_READY;
     // Links beyond the page's share are kept for display but not followed.
     if (status == CContactRemoteModel::FDS_READY && ++links > maxLinks) {
       if (links == maxLinks + 1)

@@ -70,7 +70,8 @@ int CContactRemoteSearchHelper::ModeOfKey(const std::string& key) {
 bool CContactRemoteSearchHelper::MyIsMatched(const ContactRemoteUnit& unit, const std::string& key) const {
   switch (m_nMode) {
     case MODE_NUMBER:
-      return Ressic_StringBeginsWith(Sorvel_ToKeyString(unit.m_strName), key) || AnyNumberBeginsWith(unit, key);
+      return Ressic_StringBeginsWith(Sorvel_ToKeyString(unit.m_strName), key) ||
+             AnyNumberBeginsWith(unit, key);
     case MODE_NAME:
       return Ressic_StringBeginsWith(unit.m_strName, key);
     default:
@@ -163,10 +164,10 @@ bool CContactRemoteSearchAction::Write() {
   return false;
 }
 
-#define REMOTE_SEARCH_RESULT_OR(fallback)                                                \
-  if (m_pResult == nullptr) {                                                            \
-    qyxErrorMessage(0, "ContactRemoteSearchAction", __LINE__, "m_pResult != __null");   \
-    return fallback;                                                                     \
+#define REMOTE_SEARCH_RESULT_OR(fallback)                                             \
+  if (m_pResult == nullptr) {                                                         \
+    qyxErrorMessage(0, "ContactRemoteSearchAction", __LINE__, "m_pResult != __null"); \
+    return fallback;                                                                  \
   }
 
 void CContactRemoteSearchAction::SetKey(const std::string& key) {

@@ -1,30 +1,30 @@
 // BroadSoft phonebook: URLs, the source list, downloads from a loopback
 // server with Basic authentication, parse order, pages and copies.
+#include "Directory/broadsoft.h"
+
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "Directory/broadsoft.h"
 #include "Directory/contact_controller.h"
 #include "Directory/contact_general_model.h"
 #include "broadsoft_test_util.h"
-#include "testkit/servers.h"
 #include "drimmel/drimmel_test.h"
 #include "kolbrin/kolbrin_test.h"
 #include "qyx/root.h"
 #include "qyx/trace.h"
 #include "qyxmsghandler/qyxmsghandler.h"
 #include "testkit/bus.h"
+#include "testkit/servers.h"
 #include "testkit/temp_root.h"
 #include "velmora/velmora_test.h"
 
+using broadsoft_test::Source;
 using NS_DIRECTORY::CContactBroadSoftController;
 using NS_DIRECTORY::CContactBroadSoftModel;
-using broadsoft_test::Source;
 
 namespace {
 
@@ -109,8 +109,7 @@ TEST_F(BroadSoftTest, UrlTableCarriesNoCredentials) {
       {"https://srv", "", "", "", "", "https://srv", "https://srv"},
       {"https://srv", "", "a b", "pw", "", "https://srv", "https://a%20b@srv"},
       {"srv:8080", "9090", "", "", "", "http://srv:8080:9090", "http://srv:8080:9090"},
-      {"srv/x", "", "", "", "a b&c=d", "http://srv/x?name=a%20b%26c%3Dd",
-       "http://srv/x?name=a%20b%26c%3Dd"},
+      {"srv/x", "", "", "", "a b&c=d", "http://srv/x?name=a%20b%26c%3Dd", "http://srv/x?name=a%20b%26c%3Dd"},
       {"", "80", "u", "p", "", "", ""},
   };
   for (const UrlCase& c : cases) {
@@ -144,7 +143,8 @@ TEST_F(BroadSoftTest, MissingSourceListIsRecreatedOwnerOnly) {
 
 TEST_F(BroadSoftTest, EightItemsKeepSixAndAreRewrittenWithSix) {
   std::vector<Source> sources;
-  for (int i = 1; i <= 8; ++i) sources.push_back({"N" + std::to_string(i), "s" + std::to_string(i), "", "", ""});
+  for (int i = 1; i <= 8; ++i)
+    sources.push_back({"N" + std::to_string(i), "s" + std::to_string(i), "", "", ""});
   sources[2].name = "";
   broadsoft_test::WriteSourceList(sources, "Corp");
   EXPECT_EQ("Corp", Controller()->GetDisplayName());
@@ -179,9 +179,14 @@ TEST_F(BroadSoftTest, OpenRefusals) {
   struct {
     const char* action;
     int result;
-  } cases[] = {{"", 10}, {"broadsoft_phonebook_7", 6}, {"broadsoft_phonebook_0", 6},
-               {"remote_phonebook_1", 6}, {"broadsoft_phonebook_2", 6}, {"broadsoft_phonebook_3", 6}};
-  for (const auto& c : cases) EXPECT_EQ(c.result, Controller()->GetContactListByClickAction(&list, c.action, "", false)) << c.action;
+  } cases[] = {{"", 10},
+               {"broadsoft_phonebook_7", 6},
+               {"broadsoft_phonebook_0", 6},
+               {"remote_phonebook_1", 6},
+               {"broadsoft_phonebook_2", 6},
+               {"broadsoft_phonebook_3", 6}};
+  for (const auto& c : cases)
+    EXPECT_EQ(c.result, Controller()->GetContactListByClickAction(&list, c.action, "", false)) << c.action;
   EXPECT_EQ(10, Controller()->GetContactListByClickAction(nullptr, "broadsoft_phonebook_1", "", false));
   drimmel_test::SetNetworkState(0);
   EXPECT_EQ(7, Controller()->GetContactListByClickAction(&list, "broadsoft_phonebook_1", "", false));
@@ -194,7 +199,8 @@ TEST_F(BroadSoftTest, OpenRefusals) {
 TEST_F(BroadSoftTest, DownloadsWithBasicAuthServesCacheAndRefreshes) {
   ASSERT_TRUE(server_.Start({"1001:s3cr3t-pw"}));
   server_.Write("dir/group.xml", broadsoft_test::GroupDocument(100));
-  broadsoft_test::WriteSourceList({{"Group", server_.HostPort() + "/dir/group.xml", "", "1001", "s3cr3t-pw"}});
+  broadsoft_test::WriteSourceList(
+      {{"Group", server_.HostPort() + "/dir/group.xml", "", "1001", "s3cr3t-pw"}});
 
   ASSERT_EQ(1, OpenAndWait("broadsoft_phonebook_1"));
   EXPECT_EQ(1, server_.Count("REQ /dir/group.xml AUTH 1001\n"));
@@ -227,7 +233,8 @@ TEST_F(BroadSoftTest, DownloadsWithBasicAuthServesCacheAndRefreshes) {
   EXPECT_EQ(1, first.m_nType);
   EXPECT_EQ("1000", first.m_strNumber);
   EXPECT_EQ("5000", first.m_strMobile);
-  NS_DIRECTORY::ContactBroadSoftGroup* g = NS_DIRECTORY::Base2Group(Controller()->GetBroadSoftContactByIndex(0));
+  NS_DIRECTORY::ContactBroadSoftGroup* g =
+      NS_DIRECTORY::Base2Group(Controller()->GetBroadSoftContactByIndex(0));
   ASSERT_NE(nullptr, g);
   EXPECT_EQ("FR", g->m_strCountry);
   EXPECT_EQ(nullptr, Controller()->GetBroadSoftContactByIndex(100));
@@ -343,13 +350,16 @@ TEST_F(BroadSoftTest, ParseOrderFieldsAndDocumentKinds) {
        "<entry><lastName>Adams</lastName></entry>"
        "<entry><lastName>Smith</lastName><firstName>Ann</firstName><number>2</number></entry>"
        "<entry/><entry><lastName><b>x</b></lastName><unknown>q</unknown></entry></Group>",
-       true, {",", ",", "Adams,", "Smith,Ann", "Smith,Ann"}},
+       true,
+       {",", ",", "Adams,", "Smith,Ann", "Smith,Ann"}},
       {"<Personal><entry><name>Bob</name><number>7</number></entry><entry><name>Al</name></entry></Personal>",
-       true, {"Al", "Bob"}},
+       true,
+       {"Al", "Bob"}},
       {"<Other/>", false, {}},
       {"<Group></Group>", true, {}},
       // Text given as CDATA is the element's text.
-      {"<Personal><entry><name><![CDATA[O'Neil & <Sons>]]></name></entry></Personal>", true,
+      {"<Personal><entry><name><![CDATA[O'Neil & <Sons>]]></name></entry></Personal>",
+       true,
        {"O'Neil & <Sons>"}},
       // Server answers: entries under groupDirectory, fields also in
       // additionalDetails, beside the direct entry children; other nesting
@@ -358,11 +368,15 @@ TEST_F(BroadSoftTest, ParseOrderFieldsAndDocumentKinds) {
        "<additionalDetails><mobile>9</mobile></additionalDetails></directoryDetails>"
        "<other><lastName>No</lastName></other></groupDirectory>"
        "<entry><lastName>Bo</lastName></entry>"
-       "<x><groupDirectory><directoryDetails><lastName>Deep</lastName></directoryDetails></groupDirectory></x>"
+       "<x><groupDirectory><directoryDetails><lastName>Deep</lastName></directoryDetails></groupDirectory></"
+       "x>"
        "</Group>",
-       true, {"Bo,", "Lee,Al"}},
-      {"<Personal><groupDirectory><directoryDetails><name>G</name></directoryDetails></groupDirectory></Personal>",
-       true, {}},
+       true,
+       {"Bo,", "Lee,Al"}},
+      {"<Personal><groupDirectory><directoryDetails><name>G</name></directoryDetails></groupDirectory></"
+       "Personal>",
+       true,
+       {}},
       {"<Group><entry>", false, {}},
       // An element's text is its one text child: text beside an element, or
       // split by a comment or a processing instruction, is no text, nor are
@@ -371,12 +385,15 @@ TEST_F(BroadSoftTest, ParseOrderFieldsAndDocumentKinds) {
       {"<?xml version=\"1.0\"?>\n<Personal><entry><name>A&amp;B</name><name>C</name></entry>"
        "<entry><name>t<i/></name></entry><entry><name>  </name><number>5</number></entry>"
        "<entry><name>u<i/>v</name></entry><entry><name>D&amp;E</name></entry></Personal>",
-       true, {"", "", "", "C", "D&E"}},
-      {"<Personal><entry><name>a<!--c-->b</name></entry><entry><name>Z</name></entry></Personal>", true,
+       true,
+       {"", "", "", "C", "D&E"}},
+      {"<Personal><entry><name>a<!--c-->b</name></entry><entry><name>Z</name></entry></Personal>",
+       true,
        {"", "Z"}},
       {"<?xml version=\"1.0\"?><Group><entry><lastName>x<?pi?>y</lastName><firstName>F</firstName></entry>"
        "<entry><lastName>K</lastName></entry></Group>",
-       true, {",F", "K,"}},
+       true,
+       {",F", "K,"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.doc);
@@ -399,7 +416,8 @@ TEST_F(BroadSoftTest, ParseOrderFieldsAndDocumentKinds) {
 TEST_F(BroadSoftTest, RealServerAnswersListGroupAndPersonalAndRefuseEnterprise) {
   ASSERT_TRUE(server_.Start());
   const std::string dir = std::string(BROADSOFT_TEST_DIR) + "/data/hosted/";
-  for (const char* name : {"xsi-group-sipphone-tests.xml", "dect-wip-personal.xml", "xsi-enterprise-pt-tests.xml"}) {
+  for (const char* name :
+       {"xsi-group-sipphone-tests.xml", "dect-wip-personal.xml", "xsi-enterprise-pt-tests.xml"}) {
     const std::string text = testkit::ReadText(dir + name);
     ASSERT_FALSE(text.empty()) << name;
     server_.Write(name, text);
@@ -415,7 +433,8 @@ TEST_F(BroadSoftTest, RealServerAnswersListGroupAndPersonalAndRefuseEnterprise) 
   std::vector<std::string> numbers;
   for (const auto& row : group.m_listData) numbers.push_back(row.m_strNumber);
   EXPECT_EQ((std::vector<std::string>{"+13015550002", "+13015550003", "+13015550001"}), numbers);
-  NS_DIRECTORY::ContactBroadSoftGroup* bob = NS_DIRECTORY::Base2Group(Controller()->GetBroadSoftContactByIndex(0));
+  NS_DIRECTORY::ContactBroadSoftGroup* bob =
+      NS_DIRECTORY::Base2Group(Controller()->GetBroadSoftContactByIndex(0));
   ASSERT_NE(nullptr, bob);
   EXPECT_EQ("bob@ex.com", bob->m_strUserId);
   EXPECT_EQ("1002", bob->m_strExtension);
@@ -423,7 +442,8 @@ TEST_F(BroadSoftTest, RealServerAnswersListGroupAndPersonalAndRefuseEnterprise) 
   ContactBroadSoftListData personal;
   ASSERT_EQ(1, OpenAndWait("broadsoft_phonebook_2"));
   ASSERT_EQ(0, Controller()->GetContactListByClickAction(&personal, "broadsoft_phonebook_2", "", false));
-  EXPECT_EQ((std::vector<std::string>{"J\xC3\xB6rg & Co", "Zo\xC3\xAB's Bar", "anna", "leo", "val"}), Names(personal));
+  EXPECT_EQ((std::vector<std::string>{"J\xC3\xB6rg & Co", "Zo\xC3\xAB's Bar", "anna", "leo", "val"}),
+            Names(personal));
 
   ASSERT_EQ(1, OpenAndWait("broadsoft_phonebook_3"));
   EXPECT_EQ(1, static_cast<int>(Downloaded().back().lParam));
@@ -436,8 +456,8 @@ TEST_F(BroadSoftTest, CopiesIntoTheLocalBookAndBlacklist) {
                 "<Group><entry><lastName>Smith</lastName><firstName>Ann</firstName>"
                 "<number>100</number><mobile>200</mobile></entry></Group>");
   server_.Write("p.xml", "<Personal><entry><name>Bob</name><number>300</number></entry></Personal>");
-  broadsoft_test::WriteSourceList({{"G", server_.HostPort() + "/g.xml", "", "", ""},
-                                   {"P", server_.HostPort() + "/p.xml", "", "", ""}});
+  broadsoft_test::WriteSourceList(
+      {{"G", server_.HostPort() + "/g.xml", "", "", ""}, {"P", server_.HostPort() + "/p.xml", "", "", ""}});
   ASSERT_EQ(1, OpenAndWait("broadsoft_phonebook_1"));
   EXPECT_EQ(-1, Controller()->BroadSoft2Local(1));
   Controller()->BroadSoft2Local(0);
@@ -455,7 +475,8 @@ TEST_F(BroadSoftTest, CopiesIntoTheLocalBookAndBlacklist) {
 
   Controller()->CallOut("300", "Bob");
   ASSERT_EQ(1u, velmora_test::CountOf("talkLogic_CallOut"));
-  EXPECT_EQ((std::vector<std::string>{"300", "Bob", "-1"}), velmora_test::CallsOf("talkLogic_CallOut")[0].args);
+  EXPECT_EQ((std::vector<std::string>{"300", "Bob", "-1"}),
+            velmora_test::CallsOf("talkLogic_CallOut")[0].args);
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include "Sorvel/rerror.h"
 #include "qyx/file.h"
 #include "qyx/trace.h"
-#include "testkit/content.h"
 #include "test_helpers.h"
+#include "testkit/content.h"
 
 using namespace directory_test;
 
@@ -36,8 +36,10 @@ TEST_P(Limits, FullBookRefusesWithTheIdAndText) {
   Model* book = Model::GetInstance();
   book->SetMaxContactCount(tc.maxContacts);
   book->SetMaxBlackCount(tc.maxBlack);
-  for (int i = 0; i < tc.maxContacts; ++i) ASSERT_GE(book->AddContact("Friend", Contact("c" + std::to_string(i))), 0);
-  for (int i = 0; i < tc.maxBlack; ++i) ASSERT_GE(book->AddContact("Blacklist", Contact("b" + std::to_string(i))), 0);
+  for (int i = 0; i < tc.maxContacts; ++i)
+    ASSERT_GE(book->AddContact("Friend", Contact("c" + std::to_string(i))), 0);
+  for (int i = 0; i < tc.maxBlack; ++i)
+    ASSERT_GE(book->AddContact("Blacklist", Contact("b" + std::to_string(i))), 0);
   // Even a duplicate name meets the limit first.
   EXPECT_EQ(book->AddContact(tc.group, Contact(std::string(tc.group) == "Blacklist" ? "b0" : "c0")), -1);
   EXPECT_EQ(Sorvel_GetErrorInfo(), tc.text);
@@ -52,15 +54,16 @@ TEST_P(Limits, FullBookRefusesWithTheIdAndText) {
   EXPECT_EQ(book->GetCurrentBlackCount(), tc.maxBlack);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Limits,
-                         ::testing::Values(LimitCase{"black", 3, 30, "Blacklist", -8,
-                                                     "Sorry,Only 30 Blacklists are allowed!"},
-                                           LimitCase{"book", 1000, 2, "Family", -7, "Contact list is full!"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Limits,
+    ::testing::Values(LimitCase{"black", 3, 30, "Blacklist", -8, "Sorry,Only 30 Blacklists are allowed!"},
+                      LimitCase{"book", 1000, 2, "Family", -7, "Contact list is full!"}));
 
 TEST(Changes, GroupLimitAndGroupRefusals) {
   ServiceDoubles services;
   Model* book = Model::GetInstance();
-  for (int i = 0; book->GetCurrentGroupCount() < 50; ++i) ASSERT_GE(book->AddGroup(Group("g" + std::to_string(i))), 0);
+  for (int i = 0; book->GetCurrentGroupCount() < 50; ++i)
+    ASSERT_GE(book->AddGroup(Group("g" + std::to_string(i))), 0);
   EXPECT_EQ(book->AddGroup(Group("one more")), -1);
   EXPECT_EQ(Sorvel_GetErrorInfo(), "Group list is full!");
   struct {

@@ -1,8 +1,9 @@
 // Contact controllers: click actions, blacklist moves and their refusals,
 // adds into fixed groups, calling a contact, the editor's no-ops.
+#include "Directory/contact_controller.h"
+
 #include <gtest/gtest.h>
 
-#include "Directory/contact_controller.h"
 #include "Sorvel/rerror.h"
 #include "search_book.h"
 #include "velmora/velmora_test.h"
@@ -50,12 +51,14 @@ TEST_F(Controllers, ClickActionsListTheirGroups) {
     bool ok;
     const char* names;
   } cases[] = {
-      {"local_contact_1", true, "Ann|Bob|Cid"},            // All Contacts
-      {"local_contact_2", true, "Dan"},                    // Blacklist
-      {"OpenSubPage(local_contact_4)", true, "Ann|Bob"},   // group 3, Family
-      {"local_contact_5", true, "Cid"},                    // group 4, Friend
-      {"local_contact_9", false, ""},                      // no such group
-      {"remote_phonebook_1", false, ""}, {"", false, ""}, {"local_contact_", false, ""},
+      {"local_contact_1", true, "Ann|Bob|Cid"},           // All Contacts
+      {"local_contact_2", true, "Dan"},                   // Blacklist
+      {"OpenSubPage(local_contact_4)", true, "Ann|Bob"},  // group 3, Family
+      {"local_contact_5", true, "Cid"},                   // group 4, Friend
+      {"local_contact_9", false, ""},                     // no such group
+      {"remote_phonebook_1", false, ""},
+      {"", false, ""},
+      {"local_contact_", false, ""},
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.action);
@@ -63,7 +66,8 @@ TEST_F(Controllers, ClickActionsListTheirGroups) {
     EXPECT_EQ(Listed(tc.action, &ok), tc.names);
     EXPECT_EQ(ok, tc.ok);
   }
-  EXPECT_FALSE(CContactGeneralController::GetInstance()->GetContactListByClickAction(nullptr, "local_contact_1"));
+  EXPECT_FALSE(
+      CContactGeneralController::GetInstance()->GetContactListByClickAction(nullptr, "local_contact_1"));
 
   ContactGroupData g;
   EXPECT_TRUE(CContactGroupController::GetInstance()->GetGroupDataByClickAction(&g, "local_contact_4"));

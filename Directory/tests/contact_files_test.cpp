@@ -4,8 +4,8 @@
 
 #include "Sorvel/rerror.h"
 #include "qyx/trace.h"
-#include "testkit/content.h"
 #include "test_helpers.h"
+#include "testkit/content.h"
 
 using namespace directory_test;
 
@@ -39,7 +39,8 @@ TEST(ContactFiles, FreshRootGetsSeedGroupsAndFirstContactCreatesTheContactFile) 
   c.m_nSelectedPhoto = 3;
   ASSERT_GE(book->AddContact("Family", c), 0);
   const std::string file = testkit::ReadFile(kContactFile);
-  EXPECT_EQ(file.rfind("<?xml version='1.0' encoding='utf-8' ?>\n<root_contact>\n\t<contact display_name=", 0), 0u)
+  EXPECT_EQ(
+      file.rfind("<?xml version='1.0' encoding='utf-8' ?>\n<root_contact>\n\t<contact display_name=", 0), 0u)
       << file;
   EXPECT_NE(file.find("ring=\"Config:bell.wav\""), std::string::npos);
   EXPECT_NE(file.find("group_id_name=\"3\""), std::string::npos);
@@ -66,12 +67,13 @@ TEST(ContactFiles, FreshRootGetsSeedGroupsAndFirstContactCreatesTheContactFile) 
 TEST(ContactFiles, AttributesReadAsThePartsSay) {
   ServiceDoubles services;
   testkit::WriteFile(kGroupFile, kSeed);
-  testkit::WriteFile(kContactFile,
-                     "<root_contact>"
-                     "<contact display_name=\"Zed\" is_favorate=\"2\" name_index=\"000\" ring=\"Config:a.wav\"/>"
-                     "<contact display_name=\"Amy\" group_id_name=\"77\" is_favorate=\"1\"/>"
-                     "<contact display_name=\"Amy\" office_number=\"dup\"/>"
-                     "</root_contact>");
+  testkit::WriteFile(
+      kContactFile,
+      "<root_contact>"
+      "<contact display_name=\"Zed\" is_favorate=\"2\" name_index=\"000\" ring=\"Config:a.wav\"/>"
+      "<contact display_name=\"Amy\" group_id_name=\"77\" is_favorate=\"1\"/>"
+      "<contact display_name=\"Amy\" office_number=\"dup\"/>"
+      "</root_contact>");
   Model* book = Model::GetInstance();
   EXPECT_EQ(ContactNames(*book), "Amy|Zed");
   const Model::ItemData* zed = FindContact(*book, "Zed");
@@ -117,7 +119,8 @@ TEST_P(GroupOrder, GroupsAreOrderedAndRepairedGroupFileIsRewrittenOnce) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, GroupOrder,
     ::testing::Values(
-        OrderCase{nullptr, {"Work", "Aunts"}, {4, 1}, "All Contacts|Aunts|Company|Family|Friend|Work|Blacklist", 0},
+        OrderCase{
+            nullptr, {"Work", "Aunts"}, {4, 1}, "All Contacts|Aunts|Company|Family|Friend|Work|Blacklist", 0},
         OrderCase{"<root_group><group id_name=\"1\" display_name=\"x\"/><group display_name=\"Friends\"/>"
                   "<group id_name=\"7\" display_name=\"beta\"/><group id_name=\"8\" display_name=\"Alpha\"/>"
                   "</root_group>",
@@ -134,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ContactFiles, ContactsAreOrderedByNamePrefix) {
   ServiceDoubles services;
   Model* book = Model::GetInstance();
-  for (const char* n : {"Annabel", "Ann", "bob", "Zoe"}) ASSERT_GE(book->AddContact("All Contacts", Contact(n)), 0);
+  for (const char* n : {"Annabel", "Ann", "bob", "Zoe"})
+    ASSERT_GE(book->AddContact("All Contacts", Contact(n)), 0);
   EXPECT_EQ(book->AddContact("All Contacts", Contact("Anna")), 2);  // after Ann, before Annabel (counted)
   EXPECT_EQ(ContactNames(*book), "Ann|Anna|Annabel|bob|Zoe");
   EXPECT_EQ(book->AddContact("Family", Contact("Bea")), 0);  // no Family contact before it

@@ -85,10 +85,11 @@ TEST_F(HostileImport, AppendOfAHostileFileIsRefusedAndTheBookSurvivesARestart) {
 }
 
 TEST_F(HostileImport, FileDeclaringLatin1IsConvertedAndLoadsAgain) {
-  testkit::WriteFile(kXport,
-                     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<root_group><group display_name=\"K\xF6ln\"/>"
-                     "</root_group><root_contact><contact display_name=\"J\xFCrgen\" group_id_name=\"K\xF6ln\"/>"
-                     "</root_contact>");
+  testkit::WriteFile(
+      kXport,
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<root_group><group display_name=\"K\xF6ln\"/>"
+      "</root_group><root_contact><contact display_name=\"J\xFCrgen\" group_id_name=\"K\xF6ln\"/>"
+      "</root_contact>");
   EXPECT_EQ(XPortFactory::RunRequest(2), 0);
   Restart();
   EXPECT_EQ(ContactNames(*book), "Ann|Bob|J\xC3\xBCrgen");

@@ -1,5 +1,7 @@
 // Contact import and export: the three formats, the export round trip,
 // appending, limits, malformed files and paths read from files.
+#include "Directory/contact_import.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,7 +9,6 @@
 #include <sstream>
 #include <string>
 
-#include "Directory/contact_import.h"
 #include "Sorvel/mediafile.h"
 #include "Sorvel/pathhider.h"
 #include "qyx/trace.h"
@@ -49,9 +50,9 @@ std::string GroupName(const Model& m, int id) {
 std::string Contacts(const Model& m, bool withLocalFields) {
   std::string s;
   for (const auto& c : m.ContactListForRead()) {
-    s += c->m_strDisplayName + " " + c->m_strOfficeNumber + "/" + c->m_strMobileNumber + "/" + c->m_strOtherNumber +
-         " ring[" + c->m_strRing + "] photo[" + c->m_strPhoto + "] key[" + c->m_strNameKey + "] in " +
-         GroupName(m, c->m_nGroupId);
+    s += c->m_strDisplayName + " " + c->m_strOfficeNumber + "/" + c->m_strMobileNumber + "/" +
+         c->m_strOtherNumber + " ring[" + c->m_strRing + "] photo[" + c->m_strPhoto + "] key[" +
+         c->m_strNameKey + "] in " + GroupName(m, c->m_nGroupId);
     if (withLocalFields)
       s += " line " + std::to_string(c->m_nLine) + " sel " + std::to_string(c->m_nSelectedPhoto) + " fav " +
            std::to_string(c->m_bFavorate);
@@ -93,7 +94,8 @@ class Import : public ::testing::Test {
   }
   // Book in memory and both files, for "nothing changed" checks.
   std::string Snapshot() const {
-    return Groups(*book) + Contacts(*book, true) + testkit::ReadFile(kGroupFile) + testkit::ReadFile(kContactFile);
+    return Groups(*book) + Contacts(*book, true) + testkit::ReadFile(kGroupFile) +
+           testkit::ReadFile(kContactFile);
   }
 
   std::unique_ptr<ServiceDoubles> services;
@@ -110,24 +112,33 @@ TEST_F(Import, EachFormatImportsAsDescribed) {
   } cases[] = {
       {"pragle.xml",
        "All Contacts []\nFriends [/data/userdata/sound/friends.wav]\nGolf []\nWork []\nBlacklist []\n",
-       "Ann 101/102/103 ring[/data/userdata/sound/ann.wav] photo[" + def + "] key[266] in Friends\n"
-       "Ben 201// ring[/phone/resource/sysdata/sound/ben.wav] photo[" + def + "] key[236] in Golf\n"
-       "Cat 301// ring[] photo[" + def + "] key[228] in All Contacts\n"
-       "Dan 401// ring[/phone/resource/sysdata/sound/Ring1.wav] photo[" + def + "] key[326] in Blacklist\n"
-       "Eli 501// ring[] photo[" + def + "] key[354] in All Contacts\n"},
-      {"quessa.xml",
-       "All Contacts []\nTeam [/phone/resource/sysdata/sound/Ring1.wav]\nBlacklist []\n",
+       "Ann 101/102/103 ring[/data/userdata/sound/ann.wav] photo[" + def +
+           "] key[266] in Friends\n"
+           "Ben 201// ring[/phone/resource/sysdata/sound/ben.wav] photo[" +
+           def +
+           "] key[236] in Golf\n"
+           "Cat 301// ring[] photo[" +
+           def +
+           "] key[228] in All Contacts\n"
+           "Dan 401// ring[/phone/resource/sysdata/sound/Ring1.wav] photo[" +
+           def +
+           "] key[326] in Blacklist\n"
+           "Eli 501// ring[] photo[" +
+           def + "] key[354] in All Contacts\n"},
+      {"quessa.xml", "All Contacts []\nTeam [/phone/resource/sysdata/sound/Ring1.wav]\nBlacklist []\n",
        "Al 1// ring[] photo[] key[25] in All Contacts\n"
        "Bo /2/ ring[] photo[/data/userdata/contact-image/bo.png] key[26] in Team\n"
        "Cy //3 ring[/data/userdata/sound/cy.wav] photo[] key[29] in All Contacts\n"
        "Di 4// ring[] photo[] key[34] in Blacklist\n"},
-      {"ruvik.xml",
-       "All Contacts []\nClub []\nOffice []\nBlacklist []\n",
-       "Eva 11/12/13 ring[] photo[" + def + "] key[382] in Office\n"
-       "Fay // ring[] photo[] key[329] in Club\n"
-       "Gus // ring[/data/userdata/sound/gus.wav] photo[/data/userdata/contact-image/gus.png] key[487] in All "
-       "Contacts\n"
-       "Hal 14// ring[] photo[" + def + "] key[425] in Blacklist\n"},
+      {"ruvik.xml", "All Contacts []\nClub []\nOffice []\nBlacklist []\n",
+       "Eva 11/12/13 ring[] photo[" + def +
+           "] key[382] in Office\n"
+           "Fay // ring[] photo[] key[329] in Club\n"
+           "Gus // ring[/data/userdata/sound/gus.wav] photo[/data/userdata/contact-image/gus.png] key[487] "
+           "in All "
+           "Contacts\n"
+           "Hal 14// ring[] photo[" +
+           def + "] key[425] in Blacklist\n"},
   };
   for (const Case& c : cases) {
     testkit::WriteFile(kXport, Fixture(c.fixture));
@@ -162,14 +173,14 @@ TEST_F(Import, ExportThenReplacingImportGivesTheSameBook) {
   const std::string groups = Groups(*book);
   // A contact without a picture comes back with the list's first one, the
   // default picture - which is what the book shows for no picture anyway.
-  const std::string contacts = Ressic_TranslateString(Contacts(*book, false), "photo[]",
-                                                      "photo[/phone/resource/default/default_contact_image.png]");
+  const std::string contacts = Ressic_TranslateString(
+      Contacts(*book, false), "photo[]", "photo[/phone/resource/default/default_contact_image.png]");
   ASSERT_NE(std::string::npos, Contacts(*book, true).find("line 3 sel 2"));
 
   ASSERT_EQ(0, XPortFactory::RunRequest(1));  // export to the default path
   const std::string exported = testkit::ReadFile(kXport);
   EXPECT_NE(std::string::npos, exported.find("<root_group>"));
-  ASSERT_TRUE(book->RemoveContact("Zoe"));    // the book changes after the export ...
+  ASSERT_TRUE(book->RemoveContact("Zoe"));  // the book changes after the export ...
   ASSERT_TRUE(book->RemoveGroup("Family"));
 
   ASSERT_EQ(0, XPortFactory::RunRequest(0));  // ... and the replacing import restores it
@@ -186,10 +197,11 @@ TEST_F(Import, ExportThenReplacingImportGivesTheSameBook) {
 }
 
 TEST_F(Import, AppendingLeavesExistingNamesAlone) {
-  testkit::WriteFile(kXport,
-                     "<root_group><group display_name='Family' ring=''/><group display_name='Club'/></root_group>"
-                     "<root_contact><contact display_name='Old' office_number='999' group_id_name='Club'/>"
-                     "<contact display_name='New' office_number='5' group_id_name='Family'/></root_contact>");
+  testkit::WriteFile(
+      kXport,
+      "<root_group><group display_name='Family' ring=''/><group display_name='Club'/></root_group>"
+      "<root_contact><contact display_name='Old' office_number='999' group_id_name='Club'/>"
+      "<contact display_name='New' office_number='5' group_id_name='Family'/></root_contact>");
   const std::string familyBefore = Groups(*book);
   ASSERT_EQ(0, XPortFactory::RunRequest(2));
   EXPECT_EQ("Ann|New|Old", ContactNames(*book));
@@ -262,22 +274,26 @@ TEST_F(Import, PathsFromFilesStayInTheirFolders) {
   for (const Case& c : cases) EXPECT_EQ(c.kept, XPortCheckedPath(c.text, c.kind)) << c.text;
 
   // Through an import of each format.
-  testkit::WriteFile(kXport, "<root_group><group display_name='G' ring='/etc/passwd'/></root_group><root_contact>"
-                             "<contact display_name='R1' ring='Config:../../x' default_photo='/etc/passwd'/>"
-                             "<contact display_name='R2' ring='/etc/passwd'/></root_contact>");
+  testkit::WriteFile(kXport,
+                     "<root_group><group display_name='G' ring='/etc/passwd'/></root_group><root_contact>"
+                     "<contact display_name='R1' ring='Config:../../x' default_photo='/etc/passwd'/>"
+                     "<contact display_name='R2' ring='/etc/passwd'/></root_contact>");
   ASSERT_EQ(0, XPortFactory::RunRequest(0));
   EXPECT_EQ("All Contacts []\nG []\nBlacklist []\n", Groups(*book));
   EXPECT_EQ("", FindContact(*book, "R1")->m_strRing);
   EXPECT_EQ("", FindContact(*book, "R1")->m_strPhoto);
   EXPECT_EQ("", FindContact(*book, "R2")->m_strRing);
-  testkit::WriteFile(kXport, "<contactData><group sGroupName='Q'><contact sLocalRename='Q1' sRingFile='Config:../../x' "
-                             "sImagePath='/etc/passwd'/></group></contactData>");
+  testkit::WriteFile(
+      kXport,
+      "<contactData><group sGroupName='Q'><contact sLocalRename='Q1' sRingFile='Config:../../x' "
+      "sImagePath='/etc/passwd'/></group></contactData>");
   ASSERT_EQ(0, XPortFactory::RunRequest(0));
   EXPECT_EQ("", FindContact(*book, "Q1")->m_strRing);
   EXPECT_EQ("", FindContact(*book, "Q1")->m_strPhoto);
-  testkit::WriteFile(kXport, "<contactData><group><contact sDisplayName='P1' sRing='/etc/passwd'/>"
-                             "<contact sDisplayName='P2' sRing='Config:" + std::string(300, 'a') +
-                             "'/></group></contactData>");
+  testkit::WriteFile(kXport,
+                     "<contactData><group><contact sDisplayName='P1' sRing='/etc/passwd'/>"
+                     "<contact sDisplayName='P2' sRing='Config:" +
+                         std::string(300, 'a') + "'/></group></contactData>");
   ASSERT_EQ(0, XPortFactory::RunRequest(0));
   EXPECT_EQ("", FindContact(*book, "P1")->m_strRing);
   EXPECT_EQ("", FindContact(*book, "P2")->m_strRing);

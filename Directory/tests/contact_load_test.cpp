@@ -27,7 +27,8 @@ struct Reference {
   std::vector<std::string> logged;  // call-history updates, in order
   int lastError = 0;
 
-  void Load(const std::vector<FileContact>& file, const std::vector<int>& groups, int maxContacts, int maxBlack) {
+  void Load(const std::vector<FileContact>& file, const std::vector<int>& groups, int maxContacts,
+            int maxBlack) {
     int black = 0;
     for (FileContact c : file) {
       if (std::find(groups.begin(), groups.end(), c.group) == groups.end()) c.group = 0;
@@ -83,9 +84,9 @@ void WriteContactFile(const std::vector<FileContact>& file) {
 // only in case, some are prefixes of others; groups include unknown ids and
 // more blacklisted contacts than the book takes.
 std::vector<FileContact> MakeFile(int n, unsigned seed) {
-  const char* stems[] = {"ann",    "Ann",   "ANN",    "Anna",   "annabel", "Bo",     "bob",
-                         "Émile",  "émile", "Zoë",    "Борис",  "борис",   "李",     "O'Neil",
-                         "o neil", "  x",   "Ärzte",  "a&b",    "Z",       "zz",     "\"q\""};
+  const char* stems[] = {"ann",    "Ann",   "ANN",   "Anna",  "annabel", "Bo", "bob",
+                         "Émile",  "émile", "Zoë",   "Борис", "борис",   "李", "O'Neil",
+                         "o neil", "  x",   "Ärzte", "a&b",   "Z",       "zz", "\"q\""};
   std::mt19937 rng(seed);
   std::vector<FileContact> file;
   for (int i = 0; i < n; ++i) {

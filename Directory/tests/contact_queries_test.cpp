@@ -1,7 +1,6 @@
 // The book's queries: group pages and the blacklist display switch, contact
 // pages, caller-id lookups by number, rings by number, positions, export.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,8 +9,8 @@
 #include "Sorvel/mediafile.h"
 #include "Sorvel/rerror.h"
 #include "qyx/trace.h"
-#include "testkit/content.h"
 #include "search_book.h"
+#include "testkit/content.h"
 
 using namespace directory_test;
 
@@ -106,7 +105,8 @@ TEST(Queries, PositionsAndSingleGroups) {
 TEST(Queries, ContactPagesOfGroupsAndFavourites) {
   SearchBook services;
   Model* book = Model::GetInstance();
-  for (const char* n : {"Ann", "Bob", "Cid", "Dan", "Eve"}) ASSERT_GE(book->AddContact("Family", Contact(n, "1")), 0);
+  for (const char* n : {"Ann", "Bob", "Cid", "Dan", "Eve"})
+    ASSERT_GE(book->AddContact("Family", Contact(n, "1")), 0);
   ASSERT_GE(book->AddContact("Blacklist", Contact("Abe", "2")), 0);
   ASSERT_GE(book->AddContact("Friend", Contact("Fay", "3")), 0);
   ASSERT_TRUE(book->ToFavorateList({"Abe", "Cid", "Fay"}));
@@ -164,9 +164,9 @@ struct CallerIdCase {
 TEST(Queries, CallerIdTable) {
   SearchBook services;
   Model* book = Model::GetInstance();
-  ASSERT_GE(book->AddContact("Friend", Contact("Ann", "", "100")), 0);       // mobile 100
+  ASSERT_GE(book->AddContact("Friend", Contact("Ann", "", "100")), 0);         // mobile 100
   ASSERT_GE(book->AddContact("Family", Contact("Bob", "100", "", "555")), 0);  // office 100
-  ASSERT_GE(book->AddContact("Company", Contact("Cid", "", "200")), 0);      // empty office number
+  ASSERT_GE(book->AddContact("Company", Contact("Cid", "", "200")), 0);        // empty office number
   ASSERT_GE(book->AddContact("Blacklist", Contact("Dan", "300")), 0);
   ASSERT_GE(book->AddContact("Blacklist", Contact("Abe", "", "", "400")), 0);
   ASSERT_GE(book->AddContact("Friend", Contact("Zoe", "400")), 0);  // shares 400, sorts after Abe
@@ -241,7 +241,8 @@ TEST(Queries, ExportWritesEveryGroupAndContact) {
       "</root_group>",
       "<root_contact>",
       "<contact display_name=\"Ann\" office_number=\"1\" mobile_number=\"2\" other_number=\"3\" "
-      "ring=\"/data/userdata/sound/a.wav\" group_id_name=\"Family\" default_photo=\"/data/userdata/photo/a.png\" "
+      "ring=\"/data/userdata/sound/a.wav\" group_id_name=\"Family\" "
+      "default_photo=\"/data/userdata/photo/a.png\" "
       "is_favorate=\"1\"/>",
       "<contact display_name=\"Bob &lt;x&gt;\" office_number=\"9\"",
       "group_id_name=\"Blacklist\"",

@@ -62,7 +62,8 @@ class HostReload : public testkit::BusTest {
                                       &NS_DIRECTORY::OnDirectoryMessage);
     QyxMsgHandler_UnregisterMsgHandle(DIRECTORY_MSG_THREAD_TIMER, DIRECTORY_MSG_THREAD_TIMER,
                                       &NS_DIRECTORY::OnTimerOut);
-    EXPECT_TRUE(testkit::PumpUntil([] { return !Model::GetInstance()->IsReloadGroupAndItemByHttp(); }, 10000));
+    EXPECT_TRUE(
+        testkit::PumpUntil([] { return !Model::GetInstance()->IsReloadGroupAndItemByHttp(); }, 10000));
     CContactGeneralController::ReleaseInstance();
     CContactGroupController::ReleaseInstance();
     Model::ReleaseInstance();

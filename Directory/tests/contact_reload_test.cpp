@@ -1,12 +1,13 @@
 // Background reload of the two local files: the action's reading and
 // repairs, the notifications around a reload through the book, changes
 // refused while it runs, and a second request during a reload.
+#include "Directory/contact_reload.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
-#include "Directory/contact_reload.h"
 #include "Sorvel/rerror.h"
 #include "TaskAction/taskaction_api.h"
 #include "qyx/trace.h"
@@ -29,10 +30,12 @@ std::string G(int id, const std::string& name, const std::string& extra = "") {
   return "<group id_name=\"" + std::to_string(id) + "\" display_name=\"" + name + "\" " + extra + "/>";
 }
 std::string C(const std::string& name, int group, const std::string& extra = "") {
-  return "<contact display_name=\"" + name + "\" group_id_name=\"" + std::to_string(group) + "\" " + extra + "/>";
+  return "<contact display_name=\"" + name + "\" group_id_name=\"" + std::to_string(group) + "\" " + extra +
+         "/>";
 }
 
-const std::string kBaseGroups = G(0, "All Contacts", "read_only='1'") + G(2, "Family") + G(1, "Blacklist", "read_only='1'");
+const std::string kBaseGroups =
+    G(0, "All Contacts", "read_only='1'") + G(2, "Family") + G(1, "Blacklist", "read_only='1'");
 
 // Runs a load synchronously on this thread.
 struct Loaded {
@@ -58,7 +61,8 @@ Loaded LoadNow(bool groupFlag = true, bool itemFlag = true) {
 
 std::string Names(const std::list<Model::GroupData>& gs) {
   std::string s;
-  for (const auto& g : gs) s += (s.empty() ? "" : "|") + std::to_string(g.m_nGroupId) + ":" + g.m_strDisplayName;
+  for (const auto& g : gs)
+    s += (s.empty() ? "" : "|") + std::to_string(g.m_nGroupId) + ":" + g.m_strDisplayName;
   return s;
 }
 
@@ -85,7 +89,8 @@ class Reload : public testkit::BusTest {
   std::string Notices() const {
     std::string s;
     for (const Notice& n : services->platform.notices)
-      if (n.msg == 1720 || n.msg == 1722) s += (s.empty() ? "" : " ") + std::to_string(n.msg) + "/" + std::to_string(n.lParam);
+      if (n.msg == 1720 || n.msg == 1722)
+        s += (s.empty() ? "" : " ") + std::to_string(n.msg) + "/" + std::to_string(n.lParam);
     return s;
   }
   bool WaitReloadEnd() {
@@ -124,7 +129,8 @@ TEST_F(Reload, MissingContactFileFailsWith43AndKeepsTheBook) {
   const Loaded l = LoadNow();
   EXPECT_FALSE(l.ok);
   EXPECT_EQ(43, l.error);
-  EXPECT_TRUE(qyx::TraceContains("CContactLocalSaveAction::LoadItem Fail to load file[/config/data/contact_list.xml]"));
+  EXPECT_TRUE(qyx::TraceContains(
+      "CContactLocalSaveAction::LoadItem Fail to load file[/config/data/contact_list.xml]"));
   EXPECT_TRUE(qyx::TraceContains("CContactLocalSaveAction::Load isGroupSucc[1] isItemSucc[0]"));
 
   ASSERT_TRUE(book->ReloadGroupAndItemByHttp());
@@ -142,9 +148,10 @@ TEST_F(Reload, RepairsOfTheGroupFile) {
   } cases[] = {
       {"no Blacklist: one at the end", G(0, "All Contacts") + G(3, "Work") + G(2, "Family"),
        "0:All Contacts|2:Family|3:Work|1:Blacklist"},
-      {"no All Contacts: one in front", G(1, "Blacklist") + G(2, "Family"), "0:All Contacts|2:Family|1:Blacklist"},
-      {"duplicate names keep the first, whatever the id", G(2, "Family") + G(1, "Family") + G(4, "Family") + G(3, ""),
+      {"no All Contacts: one in front", G(1, "Blacklist") + G(2, "Family"),
        "0:All Contacts|2:Family|1:Blacklist"},
+      {"duplicate names keep the first, whatever the id",
+       G(2, "Family") + G(1, "Family") + G(4, "Family") + G(3, ""), "0:All Contacts|2:Family|1:Blacklist"},
       {"id 0 of another name takes the first place", G(0, "Friends") + G(2, "Family"),
        "0:Friends|2:Family|1:Blacklist"},
   };
@@ -166,12 +173,13 @@ TEST_F(Reload, RepairsOfTheGroupFile) {
 }
 
 TEST_F(Reload, ContactFieldsAndDefaults) {
-  testkit::WriteFile(kContactFile,
-                     ContactFile("<contact display_name='Zed' office_number='1' mobile_number='2' other_number='3' "
-                                 "line='2' ring='Config:r.wav' default_photo='Config:p.png' selected_photo='4' "
-                                 "is_favorate='1' name_index='999'/>"
-                                 "<contact display_name='amy'/>" +
-                                 C("Zed", 2) + "<contact office_number='5'/>"));
+  testkit::WriteFile(
+      kContactFile,
+      ContactFile("<contact display_name='Zed' office_number='1' mobile_number='2' other_number='3' "
+                  "line='2' ring='Config:r.wav' default_photo='Config:p.png' selected_photo='4' "
+                  "is_favorate='1' name_index='999'/>"
+                  "<contact display_name='amy'/>" +
+                  C("Zed", 2) + "<contact office_number='5'/>"));
   const Loaded l = LoadNow();
   ASSERT_TRUE(l.ok);
   ASSERT_EQ(2u, l.items.size());
@@ -229,13 +237,15 @@ TEST_F(Reload, SaveWritesBothFilesInTheBookFormat) {
   a->SetItemList(before.items);
   EXPECT_TRUE(TaskAction_ExecAction(a));
   Directory_DestroyLocalSaveAction(a);
+  EXPECT_NE(
+      std::string::npos,
+      testkit::ReadFile("/config/data/c2.xml")
+          .find("<contact display_name=\"Alice\" office_number=\"100\" mobile_number=\"\" other_number=\"\" "
+                "line=\"0\" ring=\"\" group_id_name=\"2\" default_photo=\"\" selected_photo=\"0\" "
+                "is_favorate=\"0\" name_index=\"25423\"/>"));
   EXPECT_NE(std::string::npos,
-            testkit::ReadFile("/config/data/c2.xml")
-                .find("<contact display_name=\"Alice\" office_number=\"100\" mobile_number=\"\" other_number=\"\" "
-                      "line=\"0\" ring=\"\" group_id_name=\"2\" default_photo=\"\" selected_photo=\"0\" "
-                      "is_favorate=\"0\" name_index=\"25423\"/>"));
-  EXPECT_NE(std::string::npos, testkit::ReadFile("/config/data/g2.xml")
-                                   .find("<group id_name=\"2\" display_name=\"Family\" ring=\"\" read_only=\"0\"/>"));
+            testkit::ReadFile("/config/data/g2.xml")
+                .find("<group id_name=\"2\" display_name=\"Family\" ring=\"\" read_only=\"0\"/>"));
   // A save with only one flag writes that file and fails as a whole.
   a = Directory_CreateLocalSaveAction();
   a->SetRead(false);

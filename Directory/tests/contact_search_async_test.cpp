@@ -83,8 +83,8 @@ void FillBook(Model* book, int n) {
   const char* first[] = {"Ann", "Bert", "Carl", "Dora", "Abby", "Cobb", "Bea", "Adam", "Cara", "Ben"};
   for (int i = 0; i < n; ++i) {
     const std::string name = std::string(first[i % 10]) + " " + std::to_string(i);
-    ASSERT_GE(book->AddContact(i % 2 ? "Friend" : "Family",
-                               Contact(name, std::to_string(200 + i * 7), i % 3 ? "" : "55" + std::to_string(i))),
+    ASSERT_GE(book->AddContact(i % 2 ? "Friend" : "Family", Contact(name, std::to_string(200 + i * 7),
+                                                                    i % 3 ? "" : "55" + std::to_string(i))),
               0);
   }
 }
@@ -102,7 +102,8 @@ TEST_F(AsyncSearch, OnlyTheNewestWaitingSearchIsDeliveredOnTheGuiThread) {
   blocker->SetSync(false);
   ASSERT_TRUE(TaskAction_ExecAction(blocker));
   ASSERT_TRUE(blocker->WaitStarted());
-  for (const char* key : {"2", "22", "226"}) ASSERT_TRUE(controller->SearchAsync("local_contact_1", key, 0, 0, &receiver));
+  for (const char* key : {"2", "22", "226"})
+    ASSERT_TRUE(controller->SearchAsync("local_contact_1", key, 0, 0, &receiver));
   blocker->Open();
   ASSERT_TRUE(testkit::PumpUntil([&] { return receiver.got.size() >= 1; }));
   // A later search marks the end: everything before it has been delivered.

@@ -19,18 +19,20 @@ namespace {
 // Numbers sharing the prefixes "0" and "01", names of several lengths,
 // cases and alphabets, and a few blacklisted contacts.
 void FillBook(Model* book, int n, unsigned seed) {
-  const char* names[] = {"Ann", "anna", "ANNABEL", "Bert", "bo", "Carl", "Émile", "Борис", "李", "Zoë", "O'Neil", "#1"};
+  const char* names[] = {"Ann",   "anna",  "ANNABEL", "Bert", "bo",     "Carl",
+                         "Émile", "Борис", "李",      "Zoë",  "O'Neil", "#1"};
   const int groups[] = {3, 4, 2, 1};  // Family, Friend, Company, Blacklist
   std::mt19937 rng(seed);
   std::string xml = "<root_contact>";
   for (int i = 0; i < n; ++i) {
-    const std::string name = std::string(names[rng() % 12]) + (i % 3 ? " " + std::to_string(i) : std::to_string(i));
+    const std::string name =
+        std::string(names[rng() % 12]) + (i % 3 ? " " + std::to_string(i) : std::to_string(i));
     const std::string office = (rng() % 2 ? "01" : "0") + std::to_string(rng() % 100000);
     const std::string mobile = rng() % 3 ? "" : "01" + std::to_string(rng() % 1000000);
     const std::string other = rng() % 5 ? "" : (rng() % 2 ? "*7" : "#") + std::to_string(i);
     const int group = groups[i % 10 == 0 ? 3 : rng() % 3];
-    xml += "<contact display_name=\"" + name + "\" office_number=\"" + office + "\" mobile_number=\"" + mobile +
-           "\" other_number=\"" + other + "\" group_id_name=\"" + std::to_string(group) + "\"/>";
+    xml += "<contact display_name=\"" + name + "\" office_number=\"" + office + "\" mobile_number=\"" +
+           mobile + "\" other_number=\"" + other + "\" group_id_name=\"" + std::to_string(group) + "\"/>";
   }
   xml += "</root_contact>";
   testkit::WriteFile(kContactFile, xml);
@@ -40,8 +42,8 @@ void FillBook(Model* book, int n, unsigned seed) {
 
 std::vector<std::string> Keys() {
   std::vector<std::string> keys;
-  for (const char* k : {"0", "01", "010", "0123", "1", "2", "26", "266", "5", "9", "*", "*7", "#", "#1", "a",
-                        "A", "an", "ANN", "annab", "b", "c", "é", "Б", "z", "q", "o'"})
+  for (const char* k : {"0",  "01", "010", "0123", "1",   "2",     "26", "266", "5", "9", "*", "*7", "#",
+                        "#1", "a",  "A",   "an",   "ANN", "annab", "b",  "c",   "é", "Б", "z", "q",  "o'"})
     keys.push_back(k);
   return keys;
 }
@@ -70,7 +72,8 @@ void ExpectIndexMatchesScan(Model* book) {
   // Typed one key at a time: each longer key narrows the cached matches
   // through the index's marks; the same contacts as a plain scan.
   for (int group : {0, 1, 3}) {
-    for (const std::string& word : {std::string("0123"), std::string("#1"), std::string("ANNAB"), std::string("26")}) {
+    for (const std::string& word :
+         {std::string("0123"), std::string("#1"), std::string("ANNAB"), std::string("26")}) {
       helper.ResetKey();
       const int fullBefore = helper.GetFullSearchCount();
       for (size_t len = 1; len <= word.size(); ++len) {
@@ -133,8 +136,13 @@ INSTANTIATE_TEST_SUITE_P(
                      ASSERT_TRUE(b->RemoveContact(NameAt(b, b->ContactListForRead().size() - 1)));
                    }},
         ChangeCase{"removeList",
-                   [](Model* b) { ASSERT_TRUE(b->RemoveContactList({NameAt(b, 3), NameAt(b, 40), "nobody"})); }},
-        ChangeCase{"removeListOfNobody", [](Model* b) { ASSERT_TRUE(b->RemoveContactList({"nobody", "none"})); }},
+                   [](Model* b) {
+                     ASSERT_TRUE(b->RemoveContactList({NameAt(b, 3), NameAt(b, 40), "nobody"}));
+                   }},
+        ChangeCase{"removeListOfNobody",
+                   [](Model* b) {
+                     ASSERT_TRUE(b->RemoveContactList({"nobody", "none"}));
+                   }},
         ChangeCase{"removeAllOfAGroup", [](Model* b) { ASSERT_TRUE(b->RemoveAllContacts(3)); }},
         ChangeCase{"removeAll", [](Model* b) { ASSERT_TRUE(b->RemoveAllContacts(0)); }},
         ChangeCase{"rename",

@@ -14,7 +14,8 @@ namespace {
 // Names over the keypad letters, numbers sharing prefixes, upper and lower
 // case, and a few blacklisted contacts.
 void FillBook(Model* book) {
-  const char* first[] = {"Ann", "anna", "Bert", "Carl", "Dora", "Abby", "Cobb", "Bea", "Adam", "Cara", "Zed", "Ben"};
+  const char* first[] = {"Ann",  "anna", "Bert", "Carl", "Dora", "Abby",
+                         "Cobb", "Bea",  "Adam", "Cara", "Zed",  "Ben"};
   const char* groups[] = {"Family", "Friend", "Company"};
   int n = 0;
   for (int round = 0; round < 3; ++round) {
@@ -28,7 +29,9 @@ void FillBook(Model* book) {
     }
   }
   for (int i = 0; i < 6; ++i)
-    ASSERT_GE(book->AddContact("Blacklist", Contact("Black " + std::to_string(i), "22" + std::to_string(i), "5" + std::to_string(i))), 0);
+    ASSERT_GE(book->AddContact("Blacklist", Contact("Black " + std::to_string(i), "22" + std::to_string(i),
+                                                    "5" + std::to_string(i))),
+              0);
 }
 
 // One keystroke: the search's rows and total against the plain scan. A
@@ -122,7 +125,7 @@ TEST(Search, PagesOfTheSameKeyAndOtherGroups) {
   ContactGeneralSearchItemListData beyond;
   beyond.m_nIndexFrom = static_cast<int>(scan.size());
   EXPECT_FALSE(helper.Search(&beyond, 0, "a", false));  // refused window
-  EXPECT_EQ(helper.GetLastKey(), "a");                   // cache kept
+  EXPECT_EQ(helper.GetLastKey(), "a");                  // cache kept
   ContactGeneralSearchItemListData other;
   ASSERT_TRUE(helper.Search(&other, 3, "a", false));  // same key, other group
   EXPECT_EQ(helper.GetFullSearchCount(), 2);
@@ -236,8 +239,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ASSERT_GE(b->UpdateContactData("Bea", c), 0);
                     }},
         InPlaceCase{"listMoved", "c",
-                    [](Model* b) { ASSERT_EQ(b->MoveListToGroup({"Carl", "Cobb 1"}, "Blacklist"), 0); }},
-        InPlaceCase{"added", "an", [](Model* b) { ASSERT_GE(b->AddContact("Friend", Contact("Anx", "901")), 0); }}),
+                    [](Model* b) {
+                      ASSERT_EQ(b->MoveListToGroup({"Carl", "Cobb 1"}, "Blacklist"), 0);
+                    }},
+        InPlaceCase{"added", "an",
+                    [](Model* b) { ASSERT_GE(b->AddContact("Friend", Contact("Anx", "901")), 0); }}),
     [](const ::testing::TestParamInfo<InPlaceCase>& info) { return std::string(info.param.what); });
 
 TEST(Search, EntryPointsByClickActionAndWhileSyncing) {

@@ -1,10 +1,11 @@
 // Dialing shortcuts: priorities, enable flags, visibility switches, windows.
-#include <string>
-#include <vector>
+#include "Directory/dialing_shortcut.h"
 
 #include <gtest/gtest.h>
 
-#include "Directory/dialing_shortcut.h"
+#include <string>
+#include <vector>
+
 #include "Directory/remote_model.h"
 #include "drimmel/drimmel_test.h"
 #include "kolbrin/kolbrin_test.h"
@@ -67,13 +68,20 @@ TEST_F(DialingShortcutTest, PriorityEnableAndVisibilitySwitches) {
     bool remote;
     std::vector<std::string> ids;
   } cases[] = {
-      {"1", "1", true,
+      {"1",
+       "1",
+       true,
        {"local", "calls", "history", "broadsoft_contact_shortcut", "broadsoft_calllog_shortcut",
         "ldap_contact_shortcut", "remote_contact_shortcut", "new_directory_shortcut"}},
-      {"0", "1", true,
-       {"local", "calls", "history", "ldap_contact_shortcut", "remote_contact_shortcut", "new_directory_shortcut"}},
+      {"0",
+       "1",
+       true,
+       {"local", "calls", "history", "ldap_contact_shortcut", "remote_contact_shortcut",
+        "new_directory_shortcut"}},
       {"2", "0", false, {"local", "calls", "history", "new_directory_shortcut"}},
-      {"1", "0", false,
+      {"1",
+       "0",
+       false,
        {"local", "calls", "history", "broadsoft_contact_shortcut", "broadsoft_calllog_shortcut",
         "new_directory_shortcut"}},
   };
@@ -90,8 +98,8 @@ TEST_F(DialingShortcutTest, PriorityEnableAndVisibilitySwitches) {
 }
 
 TEST_F(DialingShortcutTest, WindowOverVisibleShortcuts) {
-  WriteShortcuts({Item("a", 1, 1), Item("b", 1, 2), Item("c", 1, 3), Item("d", 1, 4), Item("e", 1, 5),
-                  Item("x", 0, 1)});
+  WriteShortcuts(
+      {Item("a", 1, 1), Item("b", 1, 2), Item("c", 1, 3), Item("d", 1, 4), Item("e", 1, 5), Item("x", 0, 1)});
   DirShortcutListData list;
   list.m_nIndexFrom = 2;
   list.m_nCountToGet = 2;

@@ -1,15 +1,16 @@
 // The directory's function interface and its two message handlers:
 // configuration classes, notifications, menu titles, timers.
+#include "Directory/directory_api.h"
+
+#include <gtest/gtest.h>
+
 #include <future>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "Directory/contact_general_model.h"
-#include "Directory/directory_api.h"
 #include "Directory/directory_services.h"
 #include "Sorvel/mediafile.h"
 #include "broadsoft_test_util.h"
@@ -26,7 +27,9 @@ namespace {
 
 struct Titles : NS_DIRECTORY::IDirectoryMenuTitles {
   std::vector<std::pair<std::string, std::string>> set;
-  void SetTitle(const std::string& action, const std::string& title) override { set.emplace_back(action, title); }
+  void SetTitle(const std::string& action, const std::string& title) override {
+    set.emplace_back(action, title);
+  }
 };
 
 struct Ldap : NS_DIRECTORY::IDirectoryLdap {
@@ -119,9 +122,8 @@ TEST_F(DirectoryApiTest, ConfigurationClassesAnswerAndNotify) {
     int result;
     std::vector<unsigned> notes;
   } cases[] = {
-      {35, 0, 0, {1721}},     {67, 0, 0, {1721}},         {66, 0, 0, {1720}},
-      {99, 0, 0, {}},         {38, 9, 0, {1720}},         {41, 0, 1, {1921}},
-      {39, 0, 1, {1821, 1721}},
+      {35, 0, 0, {1721}}, {67, 0, 0, {1721}}, {66, 0, 0, {1720}},       {99, 0, 0, {}},
+      {38, 9, 0, {1720}}, {41, 0, 1, {1921}}, {39, 0, 1, {1821, 1721}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.wParam);
@@ -161,9 +163,8 @@ TEST_F(DirectoryApiTest, HandlersOnTheBusAndAForeignTimerReachesItsOwnHandler) {
   auto reply = std::async(std::launch::async, [&] {
     return settings.SendFrom(testkit::AppThreadHandle(), DIRECTORY_MSG_CONFIG_CHANGED, 41, 0);
   });
-  ASSERT_TRUE(testkit::PumpUntil([&] {
-    return reply.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
-  }));
+  ASSERT_TRUE(testkit::PumpUntil(
+      [&] { return reply.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }));
   EXPECT_EQ(1, static_cast<int>(reply.get()));
   EXPECT_EQ(1u, qyxmsghandler::NotificationCount(DIRECTORY_MSG_BROADSOFT_RELOADED));
 
@@ -178,8 +179,10 @@ TEST_F(DirectoryApiTest, HandlersOnTheBusAndAForeignTimerReachesItsOwnHandler) {
   EXPECT_EQ(-1, Timer(NS_DIRECTORY::kContactSaveTimerId, 0x8114));
   // The book's own save timer: both saves claim it.
   EXPECT_EQ(0, Timer(NS_DIRECTORY::kContactSaveTimerId));
-  QyxMsgHandler_UnregisterMsgHandle(DIRECTORY_MSG_THREAD_TIMER, DIRECTORY_MSG_THREAD_TIMER, &ForeignTimerHandler);
-  QyxMsgHandler_UnregisterMsgHandle(DIRECTORY_MSG_THREAD_TIMER, DIRECTORY_MSG_THREAD_TIMER, &NS_DIRECTORY::OnTimerOut);
+  QyxMsgHandler_UnregisterMsgHandle(DIRECTORY_MSG_THREAD_TIMER, DIRECTORY_MSG_THREAD_TIMER,
+                                    &ForeignTimerHandler);
+  QyxMsgHandler_UnregisterMsgHandle(DIRECTORY_MSG_THREAD_TIMER, DIRECTORY_MSG_THREAD_TIMER,
+                                    &NS_DIRECTORY::OnTimerOut);
   QyxMsgHandler_UnregisterMsgHandle(DIRECTORY_MSG_CONFIG_CHANGED, DIRECTORY_MSG_CONFIG_CHANGED,
                                     &NS_DIRECTORY::OnDirectoryMessage);
 }
@@ -210,9 +213,10 @@ TEST_F(DirectoryApiTest, LookupsAndConfiguredQueries) {
 
   // A configured remote phonebook answers alone.
   NS_DIRECTORY::CContactBroadSoftController::ReleaseInstance();
-  testkit::WriteFile("/config/data/remote_phonebook_list.xml",
-                     "<root_remote_phonebook display_name=\"RB\"><item name=\"R1\" url=\"http://127.0.0.1:9/\"/>"
-                     "<item name=\"\" url=\"\"/><item name=\"R3\" url=\"http://127.0.0.1:9/3\"/></root_remote_phonebook>");
+  testkit::WriteFile(
+      "/config/data/remote_phonebook_list.xml",
+      "<root_remote_phonebook display_name=\"RB\"><item name=\"R1\" url=\"http://127.0.0.1:9/\"/>"
+      "<item name=\"\" url=\"\"/><item name=\"R3\" url=\"http://127.0.0.1:9/3\"/></root_remote_phonebook>");
   NS_DIRECTORY::CContactRemoteController::GetInstance()->ReloadConfigure();
   ldap_.asked = 0;
   EXPECT_EQ(1, Directory_IsOtherLocalContactConfigured());

@@ -56,7 +56,8 @@ TEST(GuardStress, SearchesReadWhileTheGuiThreadChangesTheBook) {
   PointerCacheProvider caches;
   NS_DIRECTORY::SetSearchCacheProvider(&caches);
   Model* book = Model::GetInstance();
-  for (int i = 0; i < 50; ++i) ASSERT_GE(book->AddContact("Friend", Contact("seed" + std::to_string(i), "1")), 0);
+  for (int i = 0; i < 50; ++i)
+    ASSERT_GE(book->AddContact("Friend", Contact("seed" + std::to_string(i), "1")), 0);
 
   std::atomic<bool> stop{false};
   std::atomic<long> passes{0};

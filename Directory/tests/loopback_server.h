@@ -3,14 +3,14 @@
 // loopback page server (loopback_http_server.py: request log, held pages,
 // optional Basic authentication), writing files by logical path, and a
 // temporary root for a benchmark program.
-#include <sys/socket.h>
-#include <netinet/in.h>
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,8 +37,8 @@ class LoopbackServer {
     served_ = servedDir;
     std::error_code ec;
     std::filesystem::create_directories(qyx::RealPath(served_), ec);
-    std::vector<std::string> argv = {"/usr/bin/python3", scriptDir + "/loopback_http_server.py",
-                                     "--dir", qyx::RealPath(served_)};
+    std::vector<std::string> argv = {"/usr/bin/python3", scriptDir + "/loopback_http_server.py", "--dir",
+                                     qyx::RealPath(served_)};
     for (const std::string& a : auths) {
       argv.push_back("--auth");
       argv.push_back(a);

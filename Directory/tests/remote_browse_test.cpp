@@ -1,13 +1,14 @@
 // Browsing the remote phonebook against a loopback page server: click
 // actions, page windows, busy pages during a cycle, entering and leaving
 // sub-pages and groups, titles, dialling and copies into the local book.
-#include <string>
-#include <vector>
+#include "Directory/remote_browse.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Directory/contact_controller.h"
-#include "Directory/remote_browse.h"
 #include "Directory/remote_model.h"
 #include "Directory/remote_status.h"
 #include "kolbrin/kolbrin_test.h"
@@ -75,8 +76,8 @@ class RemoteBrowseTest : public testkit::BusTest {
     return c;
   }
   bool WaitIdle(CContactRemoteModel* model) {
-    return testkit::PumpUntil(
-        [&] { return model->GetCycleState() == 1 && model->GetPendingCount() == 0; }, 10000);
+    return testkit::PumpUntil([&] { return model->GetCycleState() == 1 && model->GetPendingCount() == 0; },
+                              10000);
   }
   int Open(int slot, ContactRemoteListData* list = nullptr) {
     ContactRemoteListData own;
@@ -128,9 +129,9 @@ TEST_F(RemoteBrowseTest, ClickActionsOpenTheirSlots) {
 }
 
 TEST_F(RemoteBrowseTest, PageWindowsCountOnlyLinksAndEntries) {
-  server_.WritePage("five.xml", Directory({{"E4", {"4"}}, {"E2", {"2", "22"}}, {"E0", {}},
-                                           {"E3", {"3"}}, {"E1", {"1"}}},
-                                          true));
+  server_.WritePage(
+      "five.xml",
+      Directory({{"E4", {"4"}}, {"E2", {"2", "22"}}, {"E0", {}}, {"E3", {"3"}}, {"E1", {"1"}}}, true));
   remote_test::WriteSourceList({{"Five", server_.Url("five.xml")}, {"Company", server_.Url("menu.xml")}});
   CContactRemoteController* c = StartAndFinish();
   ASSERT_EQ(Open(1), 0);
@@ -140,11 +141,9 @@ TEST_F(RemoteBrowseTest, PageWindowsCountOnlyLinksAndEntries) {
     std::string names;
     int total, selected;
   } cases[] = {
-      {2, 3, 0, "E2|E3|E4", 5, 0},
-      {0, 0, 0, "E0|E1|E2|E3|E4", 5, 0},  // count 0: every row
-      {4, 10, 0, "E4", 5, 0},             // clipped at the end
-      {1, 1, 0, "E1", 5, 0},
-      {6, 1, 10, "", 0, -1},              // past the page's children
+      {2, 3, 0, "E2|E3|E4", 5, 0}, {0, 0, 0, "E0|E1|E2|E3|E4", 5, 0},  // count 0: every row
+      {4, 10, 0, "E4", 5, 0},                                          // clipped at the end
+      {1, 1, 0, "E1", 5, 0},       {6, 1, 10, "", 0, -1},              // past the page's children
       {-1, 2, 10, "", 0, -1},
   };
   for (const Case& tc : cases) {
@@ -214,8 +213,8 @@ TEST_F(RemoteBrowseTest, EnteringAndLeavingSubPages) {
 
   // Rows: Alpha (sub.xml), Zeta (sales.xml), then the soft keys Dial, Exit.
   int status = -7;
-  EXPECT_EQ(c->EnterContactByIndex(2, &status), 3);   // a soft key
-  EXPECT_EQ(c->EnterContactByIndex(4, &status), 0);   // nothing there
+  EXPECT_EQ(c->EnterContactByIndex(2, &status), 3);  // a soft key
+  EXPECT_EQ(c->EnterContactByIndex(4, &status), 0);  // nothing there
   EXPECT_EQ(c->EnterContactByIndex(-1, &status), 0);
   EXPECT_EQ(status, -7);
   EXPECT_EQ(Current(), server_.Url("menu.xml"));

@@ -32,7 +32,7 @@ std::string Repeat(const std::string& s, int n) {
 // Hostile pages, and the same wrapped in each root the parsers know.
 std::vector<std::string> HostilePages(const std::string& root) {
   return {
-      "<" + root + ">" + Repeat("<a>", 65000),                         // 196 KB of nesting
+      "<" + root + ">" + Repeat("<a>", 65000),                           // 196 KB of nesting
       "<" + root + "><1\">" + Repeat("<a>", 65000) + "</" + root + ">",  // quote trick
       "<" + root + " x=\"<!--\">" + Repeat("<a>", 65000) + "-->",
   };
@@ -75,9 +75,10 @@ TEST_F(RemoteHostileTest, DeeplyNestedRemotePagesFailAndAddNothing) {
     }
   }
   // An ordinary page at the bound's edge still parses.
-  testkit::WriteFile("/tmp/page.xml",
-                     "<IPPhoneDirectory><DirectoryEntry><Name>A</Name><Telephone>1</Telephone></DirectoryEntry>"
-                     "</IPPhoneDirectory>");
+  testkit::WriteFile(
+      "/tmp/page.xml",
+      "<IPPhoneDirectory><DirectoryEntry><Name>A</Name><Telephone>1</Telephone></DirectoryEntry>"
+      "</IPPhoneDirectory>");
   EXPECT_TRUE(model_->MyLoadDataFromFile("/tmp/page.xml", CContactRemoteModel::RootKey(), ""));
 }
 

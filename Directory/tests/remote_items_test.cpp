@@ -1,12 +1,12 @@
 // The remote phonebook's page tree: its iterator visits every node once, and
 // a misused iterator stops the program in every build type.
+#include "Directory/remote_items.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <map>
 #include <string>
-
-#include "Directory/remote_items.h"
 
 namespace {
 

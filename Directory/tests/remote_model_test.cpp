@@ -1,14 +1,15 @@
 // Remote phonebook model against a loopback page server: download cycles,
 // the page tree, limits, failures and status 18, reloads.
+#include "Directory/remote_model.h"
+
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <list>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "Directory/remote_model.h"
 #include "Directory/remote_status.h"
 #include "kolbrin/kolbrin_test.h"
 #include "qyx/trace.h"
@@ -43,8 +44,10 @@ std::vector<std::string> StatusLog() {
 bool Status18Up() {
   bool up = false;
   for (const std::string& e : StatusLog())
-    if (e == "+18") up = true;
-    else if (e == "-18") up = false;
+    if (e == "+18")
+      up = true;
+    else if (e == "-18")
+      up = false;
   return up;
 }
 
@@ -91,8 +94,8 @@ class RemoteModelTest : public testkit::BusTest {
     return model;
   }
   bool WaitIdle(CContactRemoteModel* model) {
-    return testkit::PumpUntil(
-        [&] { return model->GetCycleState() == 1 && model->GetPendingCount() == 0; }, 10000);
+    return testkit::PumpUntil([&] { return model->GetCycleState() == 1 && model->GetPendingCount() == 0; },
+                              10000);
   }
   std::vector<Row> Rows(CContactRemoteModel* model, const std::string& url) {
     std::vector<Row> rows;
@@ -198,8 +201,9 @@ TEST_F(RemoteModelTest, FailedSubPageRaisesStatus18UntilTheNextGoodCycle) {
   EXPECT_TRUE(Status18Up());
 
   // The page appears; the refresh timer's next cycle clears the failure.
-  server_.WritePage("missing.xml", "<IPPhoneDirectory><DirectoryEntry><Name>Found</Name>"
-                                   "</DirectoryEntry></IPPhoneDirectory>");
+  server_.WritePage("missing.xml",
+                    "<IPPhoneDirectory><DirectoryEntry><Name>Found</Name>"
+                    "</DirectoryEntry></IPPhoneDirectory>");
   QYX_MsgQueueHelper::msgObject expiry(TM_THREAD_TIMER, NS_DIRECTORY::kRemoteRefreshTimerId, 0);
   EXPECT_EQ(CContactRemoteController::OnMessage(expiry), 1);
   ASSERT_TRUE(WaitIdle(model));
@@ -235,8 +239,8 @@ TEST_F(RemoteModelTest, TimerHandlerAnswersOnlyForItsOwnTimerAndNotDuringCalls) 
 TEST_F(RemoteModelTest, EntryCapHoldsAndReleasingASourceFreesItsShare) {
   std::string many = "<IPPhoneDirectory>";
   for (int i = 0; i < 700; ++i)
-    many += "<DirectoryEntry><Name>P" + std::to_string(i) + "</Name><Telephone>" +
-            std::to_string(i) + "</Telephone></DirectoryEntry>";
+    many += "<DirectoryEntry><Name>P" + std::to_string(i) + "</Name><Telephone>" + std::to_string(i) +
+            "</Telephone></DirectoryEntry>";
   many += "</IPPhoneDirectory>";
   server_.WritePage("a.xml", many);
   server_.WritePage("b.xml", many);
@@ -337,8 +341,10 @@ TEST_F(RemoteModelTest, SourceListIsRecreatedWhenMissingAndCappedAtFiveItems) {
   CContactRemoteController::GetInstance();
   CContactRemoteModel* model = CContactRemoteModel::GetInstance();
   EXPECT_EQ(model->GetTotalConfigurableItemCount(), 0);
-  EXPECT_EQ(qyx::TraceCount(qyx::TraceKind::Warning, "Fail to Preload remote config file "
-                                                     "/config/data/remote_phonebook_list.xml!"), 1u);
+  EXPECT_EQ(qyx::TraceCount(qyx::TraceKind::Warning,
+                            "Fail to Preload remote config file "
+                            "/config/data/remote_phonebook_list.xml!"),
+            1u);
   EXPECT_EQ(model->GetConfiguredItemName(0), "");
 
   testkit::MakeDirs("/config/data");

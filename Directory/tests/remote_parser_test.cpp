@@ -1,12 +1,13 @@
 // Page recognition and parsing into the tree, without downloads, and the
 // base-library XML helpers.
-#include <string>
-#include <vector>
+#include "Directory/remote_parser.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Directory/remote_model.h"
-#include "Directory/remote_parser.h"
 #include "Directory/remote_status.h"
 #include "kolbrin/kolbrin_test.h"
 #include "qyx/xmltree.h"
@@ -65,11 +66,13 @@ struct RootCase {
 TEST_F(RemoteParserTest, RootElementIsRecognisedByTheEndOfItsName) {
   const RootCase cases[] = {
       {"<IPPhoneDirectory><DirectoryEntry><Name>A</Name></DirectoryEntry></IPPhoneDirectory>", true},
-      {"<OfficeIPPhoneDirectory><DirectoryEntry><Name>A</Name></DirectoryEntry></OfficeIPPhoneDirectory>", true},
+      {"<OfficeIPPhoneDirectory><DirectoryEntry><Name>A</Name></DirectoryEntry></OfficeIPPhoneDirectory>",
+       true},
       {"<IPPhoneDirectoryX><DirectoryEntry><Name>A</Name></DirectoryEntry></IPPhoneDirectoryX>", false},
       {"<ipphonedirectory><DirectoryEntry><Name>A</Name></DirectoryEntry></ipphonedirectory>", false},
       {"<?xml version=\"1.0\"?><!-- a note --><IPPhoneMenu><MenuItem><Name>A</Name>"
-       "<URL>u</URL></MenuItem></IPPhoneMenu>", true},
+       "<URL>u</URL></MenuItem></IPPhoneMenu>",
+       true},
       {"<MyIPPhoneBook><Menu Name=\"A\"/></MyIPPhoneBook>", true},
       {"<PhoneBook><Menu Name=\"A\"/></PhoneBook>", false},
       {"<PhoneMenu/>", false},
@@ -80,8 +83,10 @@ TEST_F(RemoteParserTest, RootElementIsRecognisedByTheEndOfItsName) {
     model_->ReloadConfigure();
     EXPECT_EQ(Load(c.text), c.recognised) << c.text;
     // A page that fails adds nothing.
-    if (!c.recognised) EXPECT_TRUE(RootNames().empty()) << c.text;
-    else EXPECT_EQ(RootNames(), (std::vector<std::string>{"A"})) << c.text;
+    if (!c.recognised)
+      EXPECT_TRUE(RootNames().empty()) << c.text;
+    else
+      EXPECT_EQ(RootNames(), (std::vector<std::string>{"A"})) << c.text;
   }
   model_->ReloadConfigure();
   EXPECT_FALSE(model_->MyLoadDataFromFile("/tmp/none.xml", CContactRemoteModel::RootKey(), ""));
@@ -89,16 +94,18 @@ TEST_F(RemoteParserTest, RootElementIsRecognisedByTheEndOfItsName) {
 
 TEST_F(RemoteParserTest, MalformedMenuStartsNoDownloadAndAddsNothing) {
   // Items before the error would be handed over only after a full parse.
-  EXPECT_FALSE(Load("<IPPhoneMenu><MenuItem><Name>A</Name><URL>http://127.0.0.1:1/a</URL>"
-                    "</MenuItem><MenuItem><Name>B</Name></IPPhoneMenu>"));
+  EXPECT_FALSE(
+      Load("<IPPhoneMenu><MenuItem><Name>A</Name><URL>http://127.0.0.1:1/a</URL>"
+           "</MenuItem><MenuItem><Name>B</Name></IPPhoneMenu>"));
   EXPECT_EQ(model_->GetNodeStatus("http://127.0.0.1:1/a"), -1);
   EXPECT_EQ(model_->GetNodeCount(), 2);  // root and the empty slot
 }
 
 TEST_F(RemoteParserTest, DirectoryEntriesKeepNumberOrderAndSkipEmptyOnes) {
-  ASSERT_TRUE(Load("<IPPhoneDirectory><DirectoryEntry><Name> Zed </Name><Telephone>1</Telephone>"
-                   "<Telephone> </Telephone><Telephone>3</Telephone></DirectoryEntry>"
-                   "<DirectoryEntry><Name>Amy</Name></DirectoryEntry></IPPhoneDirectory>"));
+  ASSERT_TRUE(
+      Load("<IPPhoneDirectory><DirectoryEntry><Name> Zed </Name><Telephone>1</Telephone>"
+           "<Telephone> </Telephone><Telephone>3</Telephone></DirectoryEntry>"
+           "<DirectoryEntry><Name>Amy</Name></DirectoryEntry></IPPhoneDirectory>"));
   std::vector<CContactRemoteModel::PageRow> rows;
   model_->GetPageRows("", &rows);
   std::vector<CContactRemoteModel::PageRow> units;
@@ -121,8 +128,10 @@ struct TextCase {
 
 TEST_F(RemoteParserTest, ValuesAreTrimmedAtEitherEndAndCdataIsText) {
   const TextCase cases[] = {
-      {"<Name> Left</Name>", "<URL>http://h/a </URL>", "<Telephone> 12</Telephone>", "Left", "http://h/a", "12"},
-      {"<Name>Right </Name>", "<URL> http://h/b</URL>", "<Telephone>34 </Telephone>", "Right", "http://h/b", "34"},
+      {"<Name> Left</Name>", "<URL>http://h/a </URL>", "<Telephone> 12</Telephone>", "Left", "http://h/a",
+       "12"},
+      {"<Name>Right </Name>", "<URL> http://h/b</URL>", "<Telephone>34 </Telephone>", "Right", "http://h/b",
+       "34"},
       {"<Name>Both</Name>", "<URL>http://h/c</URL>", "<Telephone>56</Telephone>", "Both", "http://h/c", "56"},
       {"<Name><![CDATA[ O'Neil & <Sons>]]></Name>", "<URL><![CDATA[http://h/?a=1&b=2 ]]></URL>",
        "<Telephone><![CDATA[+1 (2)]]></Telephone>", "O'Neil & <Sons>", "http://h/?a=1&b=2", "+1 (2)"},

@@ -1,6 +1,10 @@
 // Remote contact searches over a tree served by a loopback server: the
 // synchronous searches (compared as sets: they run in the index's order),
 // the caller-name lookup and the asynchronous search with its delivery.
+#include "Directory/remote_search.h"
+
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <map>
 #include <set>
@@ -8,11 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "Directory/remote_browse.h"
 #include "Directory/remote_model.h"
-#include "Directory/remote_search.h"
 #include "Directory/remote_status.h"
 #include "TaskAction/taskaction_callback.h"
 #include "kolbrin/kolbrin_test.h"
@@ -85,14 +86,16 @@ class RemoteSearchTest : public testkit::BusTest {
                       "</IPPhoneMenu>");
     server_.WritePage("s.xml",
                       "<IPPhoneDirectory>"
-                      "<DirectoryEntry><Name>Lena</Name><Telephone>7000</Telephone><Telephone>5559</Telephone></DirectoryEntry>"
+                      "<DirectoryEntry><Name>Lena</Name><Telephone>7000</Telephone><Telephone>5559</"
+                      "Telephone></DirectoryEntry>"
                       "<DirectoryEntry><Name>kate</Name><Telephone>2345</Telephone></DirectoryEntry>"
-                      "<DirectoryEntry><Name>Jack</Name><Telephone>5551</Telephone><Telephone>200</Telephone></DirectoryEntry>"
+                      "<DirectoryEntry><Name>Jack</Name><Telephone>5551</Telephone><Telephone>200</"
+                      "Telephone></DirectoryEntry>"
                       "<DirectoryEntry><Name>Mo</Name></DirectoryEntry>"
                       "<SoftKeyItem><Name>Dial</Name><URL>SoftKey:Dial</URL></SoftKeyItem>"
                       "</IPPhoneDirectory>");
-    server_.WritePage("t.xml",
-                      "<IPPhoneMenu><MenuItem><Name>Deep</Name><URL>{BASE}/d.xml</URL></MenuItem></IPPhoneMenu>");
+    server_.WritePage(
+        "t.xml", "<IPPhoneMenu><MenuItem><Name>Deep</Name><URL>{BASE}/d.xml</URL></MenuItem></IPPhoneMenu>");
     server_.WritePage("d.xml",
                       "<IPPhoneDirectory>"
                       "<DirectoryEntry><Name>Zed</Name><Telephone>2555</Telephone></DirectoryEntry>"
@@ -154,11 +157,20 @@ TEST_F(RemoteSearchTest, MultNumberSearchGivesEveryMatchWithItsNumbers) {
     std::multiset<Hit> hits;
     int total;  // numbers of the matching entries
   } cases[] = {
-      {"", {{"Lena", {"7000", "5559"}}, {"kate", {"2345"}}, {"Jack", {"5551", "200"}}, {"Mo", {}},
-            {"Zed", {"2555"}}, {"Joe", {"123"}}, {"Voicemail", {"*77"}}, {"Hash", {"#9"}},
-            {"Amy", {"250", "5", "2"}}},
+      {"",
+       {{"Lena", {"7000", "5559"}},
+        {"kate", {"2345"}},
+        {"Jack", {"5551", "200"}},
+        {"Mo", {}},
+        {"Zed", {"2555"}},
+        {"Joe", {"123"}},
+        {"Voicemail", {"*77"}},
+        {"Hash", {"#9"}},
+        {"Amy", {"250", "5", "2"}}},
        12},
-      {"2", {{"kate", {"2345"}}, {"Jack", {"5551", "200"}}, {"Zed", {"2555"}}, {"Amy", {"250", "5", "2"}}}, 7},
+      {"2",
+       {{"kate", {"2345"}}, {"Jack", {"5551", "200"}}, {"Zed", {"2555"}}, {"Amy", {"250", "5", "2"}}},
+       7},
       {"55", {{"Lena", {"7000", "5559"}}, {"Jack", {"5551", "200"}}}, 4},
       {"*7", {{"Voicemail", {"*77"}}}, 1},
       {"#", {{"Hash", {"#9"}}}, 1},
@@ -225,8 +237,16 @@ TEST_F(RemoteSearchTest, OneNumberSearchGivesEachEntryOnceWithOneNumber) {
       {"2", {{"kate", {"2345"}}, {"Jack", {"200"}}, {"Zed", {"2555"}}, {"Amy", {"250"}}}, 4},
       {"5", {{"Lena", {"5559"}}, {"Jack", {"5551"}}, {"Amy", {"5"}}}, 3},
       {"L", {{"Lena", {""}}}, 1},
-      {"", {{"Lena", {""}}, {"kate", {""}}, {"Jack", {""}}, {"Mo", {""}}, {"Zed", {""}}, {"Joe", {""}},
-            {"Voicemail", {""}}, {"Hash", {""}}, {"Amy", {""}}},
+      {"",
+       {{"Lena", {""}},
+        {"kate", {""}},
+        {"Jack", {""}},
+        {"Mo", {""}},
+        {"Zed", {""}},
+        {"Joe", {""}},
+        {"Voicemail", {""}},
+        {"Hash", {""}},
+        {"Amy", {""}}},
        9},
   };
   for (const Case& tc : cases) {
@@ -252,7 +272,7 @@ TEST_F(RemoteSearchTest, CallerNameNeedsTheWholeNumberAndTheSwitch) {
     const char* name;
   } cases[] = {
       {"5559", "Lena"}, {"7000", "Lena"}, {"200", "Jack"}, {"*77", "Voicemail"}, {"2", "Amy"},
-      {"555", ""}, {"55590", ""}, {"", ""}, {"9999", ""},
+      {"555", ""},      {"55590", ""},    {"", ""},        {"9999", ""},
   };
   for (const Case& tc : cases) EXPECT_EQ(c->GetContactNameByNumber(tc.number), tc.name) << tc.number;
   kolbrin_TestSetValue("RemoteDirectorySearchSwtich", "2");

@@ -23,10 +23,9 @@ class PageServer : public directory_test::LoopbackServer {
     std::filesystem::create_directories(qyx::RealPath(ServedDir()), ec);
     const std::string fixtures = std::string(REMOTE_TEST_DIR) + "/data/remote";
     for (const auto& entry : std::filesystem::directory_iterator(fixtures))
-      std::filesystem::copy_file(entry.path(),
-                                 qyx::RealPath(std::string(ServedDir()) + "/" +
-                                               entry.path().filename().string()),
-                                 std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::copy_file(
+          entry.path(), qyx::RealPath(std::string(ServedDir()) + "/" + entry.path().filename().string()),
+          std::filesystem::copy_options::overwrite_existing);
     return LoopbackServer::Start(REMOTE_TEST_DIR, ServedDir(), "/srv/server.log");
   }
 
@@ -44,8 +43,7 @@ inline void WriteSourceList(const std::vector<std::pair<std::string, std::string
                             const std::string& displayName = "Remote") {
   std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root_remote_phonebook display_name=\"" +
                     displayName + "\">\n";
-  for (const auto& item : items)
-    xml += "  <item name=\"" + item.first + "\" url=\"" + item.second + "\"/>\n";
+  for (const auto& item : items) xml += "  <item name=\"" + item.first + "\" url=\"" + item.second + "\"/>\n";
   xml += "</root_remote_phonebook>\n";
   WriteLogical("/config/data/remote_phonebook_list.xml", xml);
 }

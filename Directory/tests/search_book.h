@@ -38,7 +38,8 @@ inline std::string KeypadDigits(const std::string& name) {
 inline bool StartsWithNoCase(const std::string& field, const std::string& key) {
   if (field.size() < key.size()) return false;
   for (size_t i = 0; i < key.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(field[i])) != std::tolower(static_cast<unsigned char>(key[i])))
+    if (std::tolower(static_cast<unsigned char>(field[i])) !=
+        std::tolower(static_cast<unsigned char>(key[i])))
       return false;
   return true;
 }

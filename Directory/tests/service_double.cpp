@@ -12,7 +12,9 @@ int RecordingCallLog::ResetLogContactName() {
   ++resets;
   return 1;
 }
-void RecordingCallLog::UpdateDispName(const std::list<SuperSearchItemData>& pairs) { dispNames.push_back(pairs); }
+void RecordingCallLog::UpdateDispName(const std::list<SuperSearchItemData>& pairs) {
+  dispNames.push_back(pairs);
+}
 
 void RecordingPlatform::NotifyApp(bool, unsigned msg, unsigned wParam, unsigned lParam) {
   notices.push_back({msg, wParam, lParam});
@@ -25,12 +27,12 @@ void RecordingPlatform::KillTimer(unsigned timerId) {
   runningTimers.erase(std::remove(runningTimers.begin(), runningTimers.end(), timerId), runningTimers.end());
 }
 int RecordingPlatform::Count(unsigned msg, unsigned lParam) const {
-  return static_cast<int>(std::count_if(notices.begin(), notices.end(), [&](const Notice& n) {
-    return n.msg == msg && n.lParam == lParam;
-  }));
+  return static_cast<int>(std::count_if(notices.begin(), notices.end(),
+                                        [&](const Notice& n) { return n.msg == msg && n.lParam == lParam; }));
 }
 
-bool ManualReloader::StartReload(NS_DIRECTORY::CContactGeneralModel*, const std::string& g, const std::string& c) {
+bool ManualReloader::StartReload(NS_DIRECTORY::CContactGeneralModel*, const std::string& g,
+                                 const std::string& c) {
   ++started;
   groupPath = g;
   contactPath = c;

@@ -14,7 +14,8 @@ namespace {
 void OpenKeyList(int index, bool line) {
   if (talkLogic_SessionExist(false)) return;
   dsskeyUI_DestroyDsskeyDlg();
-  Prelvin_CreatePage(SubMenuData(line ? "OpenPage(line_key_list.xml)" : "OpenPage(memory_key_list.xml)", index));
+  Prelvin_CreatePage(
+      SubMenuData(line ? "OpenPage(line_key_list.xml)" : "OpenPage(memory_key_list.xml)", index));
 }
 
 }  // namespace
@@ -32,9 +33,13 @@ void dsskey_Init() {
   QyxMsgHandler_RegisterMsgHandle(dsskeymsg::kBrowserObject, dsskeymsg::kBrowserObject, &dsskey_ManagerMSG);
 }
 
-bool dsskey_ProcessSIPMSG(QYX_MsgQueueHelper::msgObject& msg) { return GetDsskeyManagerInstance()->OnSIPMSG(msg); }
+bool dsskey_ProcessSIPMSG(QYX_MsgQueueHelper::msgObject& msg) {
+  return GetDsskeyManagerInstance()->OnSIPMSG(msg);
+}
 
-bool dsskey_ManagerMSG(QYX_MsgQueueHelper::msgObject& msg) { return GetDsskeyManagerInstance()->ProcessMessage(msg); }
+bool dsskey_ManagerMSG(QYX_MsgQueueHelper::msgObject& msg) {
+  return GetDsskeyManagerInstance()->ProcessMessage(msg);
+}
 
 bool dsskey_ProcessTimer(QYX_MsgQueueHelper::msgObject& msg) {
   return GetDsskeyManagerInstance()->OnTimer(static_cast<std::intptr_t>(msg.wParam));
@@ -42,9 +47,13 @@ bool dsskey_ProcessTimer(QYX_MsgQueueHelper::msgObject& msg) {
 
 void dsskey_OnDsskeyBarClick() {}
 
-bool dsskey_OnLinekeyClick(int index) { return GetDsskeyManagerInstance()->OnDsskeyClick(index, DMT_LINEKEY_MODULE); }
+bool dsskey_OnLinekeyClick(int index) {
+  return GetDsskeyManagerInstance()->OnDsskeyClick(index, DMT_LINEKEY_MODULE);
+}
 
-bool dsskey_OnMemkeyClick(int index) { return GetDsskeyManagerInstance()->OnDsskeyClick(index, DMT_MEMKEY_MODULE); }
+bool dsskey_OnMemkeyClick(int index) {
+  return GetDsskeyManagerInstance()->OnDsskeyClick(index, DMT_MEMKEY_MODULE);
+}
 
 void dsskey_OnLinekeyLongClick(int index) { OpenKeyList(index, true); }
 
@@ -64,7 +73,8 @@ std::list<DssKeyLogicData> dsskey_GetMemkeyDataList() {
 
 DssKeyLogicData dsskey_GetDsskeyDataByIndex(int index, bool isLineKey) {
   DssKeyLogicData record;
-  CDssKey* key = GetDsskeyManagerInstance()->GetDsskeyInfo(isLineKey ? DMT_LINEKEY_MODULE : DMT_MEMKEY_MODULE, index);
+  CDssKey* key =
+      GetDsskeyManagerInstance()->GetDsskeyInfo(isLineKey ? DMT_LINEKEY_MODULE : DMT_MEMKEY_MODULE, index);
   if (key != nullptr) key->SetDataForUI(&record, false);
   return record;
 }

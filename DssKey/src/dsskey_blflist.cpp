@@ -1,16 +1,16 @@
 #include "DssKey/dsskey_blflist.h"
 
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <tinyxml.h>
 #include <unistd.h>
 
-#include "qyx/root.h"
-#include "qyx/xmlfile.h"
+#include <cstring>
 
+#include "qyx/root.h"
 #include "qyx/tinyxmlload.h"
 #include "qyx/trace.h"
+#include "qyx/xmlfile.h"
 
 namespace {
 
@@ -90,7 +90,8 @@ bool CBLFListParse::Parse(const char* body) {
       break;
     }
     const std::size_t end = text.find("</dialog-info>", xml);
-    if (end != std::string::npos) ParseStatusDocument(text.substr(xml, end + std::strlen("</dialog-info>") - xml));
+    if (end != std::string::npos)
+      ParseStatusDocument(text.substr(xml, end + std::strlen("</dialog-info>") - xml));
     from = xml + typeLength;
   }
   return true;
@@ -110,7 +111,8 @@ void CBLFListParse::ParseListDocument(const std::string& text) {
     qyxTrace(2, "[DSSKEY]:BLF list-Only Update");
     m_bFullList = false;
   }
-  for (const TiXmlElement* r = list->FirstChildElement("resource"); r != nullptr; r = r->NextSiblingElement("resource")) {
+  for (const TiXmlElement* r = list->FirstChildElement("resource"); r != nullptr;
+       r = r->NextSiblingElement("resource")) {
     const char* uri = r->Attribute("uri");
     if (uri == nullptr) continue;
     auto* entry = new BLF_DATE;
@@ -137,7 +139,8 @@ void CBLFListParse::ParseStatusDocument(const std::string& text) {
   const TiXmlElement* identity = nullptr;
   if (const TiXmlElement* local = dialog->FirstChildElement("local")) {
     identity = local->FirstChildElement("identity");
-    if (name.empty() && identity != nullptr && !Text(identity).empty()) name = DssKey_SipUserPart(Text(identity));
+    if (name.empty() && identity != nullptr && !Text(identity).empty())
+      name = DssKey_SipUserPart(Text(identity));
   }
   auto it = GetElement(name);
   if (it == m_entries.end()) return;

@@ -3,12 +3,12 @@
 #include "Account/accountmanager.h"
 #include "DssKey/dsskey_file.h"
 #include "DssKey/dsskey_module.h"
+#include "hespar/hespar.h"
 #include "ondrel/ondrel.h"
 #include "qyx/ini.h"
+#include "qyx/timer.h"
 #include "qyx/trace.h"
 #include "velmora/talklogic.h"
-#include "hespar/hespar.h"
-#include "qyx/timer.h"
 #include "velmora/velmora.h"
 
 namespace {
@@ -91,7 +91,8 @@ void CDssKeyPrefix::SetDataForUI(DssKeyLogicData* record, bool useDefaultLabel) 
   record->m_iType = m_iType;
   record->m_iIndex = m_iIndex;
   record->m_strValue = m_strValue;
-  record->m_strLabel = m_strLabel.empty() && useDefaultLabel ? AddTranslateFlag("Prefix:") + m_strValue : m_strLabel;
+  record->m_strLabel =
+      m_strLabel.empty() && useDefaultLabel ? AddTranslateFlag("Prefix:") + m_strValue : m_strLabel;
 }
 
 // ---- DTMF ----------------------------------------------------------------------------
@@ -101,9 +102,7 @@ namespace {
 CDssKey* MakeCustom() { return new CDssKeyCustom(); }
 const bool kCustomRegistered = DssKey_RegisterCreator(DT_CUSTOM, &MakeCustom);
 
-bool IsDtmfChar(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'D') || c == '*' || c == '#';
-}
+bool IsDtmfChar(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'D') || c == '*' || c == '#'; }
 
 }  // namespace
 

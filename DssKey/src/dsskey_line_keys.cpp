@@ -35,7 +35,8 @@ CDssKey* MakeNA() { return new CDssKeyNA(); }
 CDssKey* MakeLine() { return new CDssKeyLine(); }
 CDssKey* MakeSpeedDial() { return new CDssKeySpeedDial(); }
 
-const bool kRegistered = DssKey_RegisterCreator(DT_NA, &MakeNA) && DssKey_RegisterCreator(DT_LINE, &MakeLine) &&
+const bool kRegistered = DssKey_RegisterCreator(DT_NA, &MakeNA) &&
+                         DssKey_RegisterCreator(DT_LINE, &MakeLine) &&
                          DssKey_RegisterCreator(DT_SPEEDDIAL, &MakeSpeedDial);
 
 }  // namespace
@@ -48,7 +49,8 @@ bool CDssKeyNA::OnKeyPress() {
   if (talkLogic_SessionExist(false)) return false;
   dsskeyUI_DestroyDsskeyDlg();
   const bool line = m_pModule != nullptr && m_pModule->GetModuleType() == DMT_LINEKEY_MODULE;
-  Prelvin_CreatePage(SubMenuData(line ? "OpenPage(line_key_list.xml)" : "OpenPage(memory_key_list.xml)", m_iIndex));
+  Prelvin_CreatePage(
+      SubMenuData(line ? "OpenPage(line_key_list.xml)" : "OpenPage(memory_key_list.xml)", m_iIndex));
   return true;
 }
 
@@ -109,8 +111,8 @@ void CDssKeyLine::UpdateLineInfo() {
     if (account != nullptr) {
       m_iRealBindAccount = account->GetAccountId();
       m_strLabel = GetLabelFromAccount(account);
-      qyxTrace(2, "--CDssKeyLine::UpdateLineInfo()----first usable account id = %d, label = %s", m_iRealBindAccount,
-               m_strLabel.c_str());
+      qyxTrace(2, "--CDssKeyLine::UpdateLineInfo()----first usable account id = %d, label = %s",
+               m_iRealBindAccount, m_strLabel.c_str());
     } else {
       qyxTrace(2, "-----------no found account");
     }
@@ -126,11 +128,14 @@ void CDssKeyLine::UpdateLineInfo() {
 std::string CDssKeyLine::GetLabelFromAccount(CAccount* account) const {
   if (account == nullptr) return AddTranslateFlag("Line") + " 1";
   qyxTrace(2, "---CDssKeyLine::GetLabelFromAccount--state = %d", account->GetAccountState());
-  if (account->GetAccountState() == 0) return AddTranslateFlag("Line") + " " + std::to_string(account->GetAccountId() + 1);
+  if (account->GetAccountState() == 0)
+    return AddTranslateFlag("Line") + " " + std::to_string(account->GetAccountId() + 1);
   return account->GetLabel();
 }
 
-std::string CDssKeyLine::GetLabelOfRealAccount() const { return GetLabelFromAccount(AccountById(m_iRealBindAccount)); }
+std::string CDssKeyLine::GetLabelOfRealAccount() const {
+  return GetLabelFromAccount(AccountById(m_iRealBindAccount));
+}
 
 int CDssKeyLine::GetStatus() {
   CAccount* account = AccountById(m_iRealBindAccount);

@@ -241,7 +241,8 @@ bool CDssKeyManager::OnLineStateChange(QYX_MsgQueueHelper::msgObject& msg) {
 void CDssKeyManager::OnBlfListBody(QYX_MsgQueueHelper::msgObject& msg) {
   qyxTrace(2, "[DSSKEY]: PHONE_MSG_BLF_LIST_UPDATE");
   std::string body;
-  if (!DssKey_GetBLFListBody(static_cast<long>(msg.lParam), msg.GetExtraData(), msg.GetExtraSize(), &body)) return;
+  if (!DssKey_GetBLFListBody(static_cast<long>(msg.lParam), msg.GetExtraData(), msg.GetExtraSize(), &body))
+    return;
   auto* action = NS_TA::CreateObject<CLocalFileOperation>(body, true);  // our one reference
   action->SetBLFListLine(static_cast<int>(msg.wParam));
   action->SetRead(true);
@@ -318,8 +319,8 @@ bool CDssKeyManager::OnDsskeyClick(int index, int moduleType) {
   if (module == nullptr) return false;
   CDssKey* key = module->GetDSSKey(index);
   if (key == nullptr) return false;
-  qyxTrace(2, "[Dsskey]::OnKeyPress===Module[%d]===Type[%d]===Index[%d]", moduleType,
-           key->GetDsskeyType(), key->GetDsskeyIndex());
+  qyxTrace(2, "[Dsskey]::OnKeyPress===Module[%d]===Type[%d]===Index[%d]", moduleType, key->GetDsskeyType(),
+           key->GetDsskeyIndex());
   return key->OnKeyPress();
 }
 
@@ -498,8 +499,8 @@ void CDssKeyManager::UpDateBlfListRemoteStatus(int accountId, const CBLFListPars
       continue;
     }
     if (!parser->IfFullList() && entry->value != list->GetValue()) continue;
-    qyxTrace(2, "--------BLF List: label = %s, value = %s, extension = %s", entry->label.c_str(), entry->value.c_str(),
-             entry->extension.c_str());
+    qyxTrace(2, "--------BLF List: label = %s, value = %s, extension = %s", entry->label.c_str(),
+             entry->value.c_str(), entry->extension.c_str());
     list->SetLabel(entry->label);
     list->SetValue(entry->value);
     list->SetExt(entry->extension);
@@ -523,8 +524,8 @@ void CDssKeyManager::WriteBlfListValuesToTmp(int bank, int) {
     if (entry.size() > 44) entry.resize(44);
     text += entry;
   }
-  if (!qyxSetProfileString(kDssKeyBlfListValuesFile, "BLFListValue", bank == DMT_LINEKEY_MODULE ? "LineKey" : "MemKey",
-                           text.c_str())) {
+  if (!qyxSetProfileString(kDssKeyBlfListValuesFile, "BLFListValue",
+                           bank == DMT_LINEKEY_MODULE ? "LineKey" : "MemKey", text.c_str())) {
     qyxTrace(1, "[DSSKEY] the BLF-list summary was not written");
   }
 }

@@ -1,14 +1,13 @@
 #include "DssKey/dsskey_module.h"
 
-#include "DssKey/dsskey_remote_keys.h"
-
 #include <map>
 
 #include "Account/account.h"
 #include "Directory/directory_api.h"
 #include "DssKey/dsskey_line_keys.h"
-#include "velmora/talklogic.h"
+#include "DssKey/dsskey_remote_keys.h"
 #include "qyx/trace.h"
+#include "velmora/talklogic.h"
 
 namespace {
 

@@ -32,21 +32,27 @@ void PressFinish(bool redraw) {
 
 const char* BlfStateName(int state) {
   switch (state) {
-    case CN_BLF_STATUS_IDLE: return "CN_BLF_STATUS_IDLE";
-    case CN_BLF_STATUS_RINGING: return "CN_BLF_STATUS_RINGING";
-    case CN_BLF_STATUS_TALKING: return "CN_BLF_STATUS_TALKING";
-    case CN_BLF_STATUS_UNKOWN: return "CN_BLF_STATUS_UNKOWN";
-    case CN_BLF_STATUS_HOLD: return "CN_BLF_STATUS_HOLD";
-    default: return nullptr;
+    case CN_BLF_STATUS_IDLE:
+      return "CN_BLF_STATUS_IDLE";
+    case CN_BLF_STATUS_RINGING:
+      return "CN_BLF_STATUS_RINGING";
+    case CN_BLF_STATUS_TALKING:
+      return "CN_BLF_STATUS_TALKING";
+    case CN_BLF_STATUS_UNKOWN:
+      return "CN_BLF_STATUS_UNKOWN";
+    case CN_BLF_STATUS_HOLD:
+      return "CN_BLF_STATUS_HOLD";
+    default:
+      return nullptr;
   }
 }
 
 const char* BlaStateName(int state) {
-  static const char* const kNames[] = {
-      "CN_BLA_STATUS_IDLE",          "CN_BLA_STATUS_SEIZED",      "CN_BLA_STATUS_PROGRESSING",
-      "CN_BLA_STATUS_ALERTING",      "CN_BLA_STATUS_ACTIVE",      "CN_BLA_STATUS_HELD",
-      "CN_BLA_STATUS_HELD_PRIVATE",  "CN_BLA_STATUS_BRIDGE_ACITVE", "CN_BLA_STATUS_BRIDGE_HELD",
-      "CN_BLA_STATUS_UNKOWN"};
+  static const char* const kNames[] = {"CN_BLA_STATUS_IDLE",         "CN_BLA_STATUS_SEIZED",
+                                       "CN_BLA_STATUS_PROGRESSING",  "CN_BLA_STATUS_ALERTING",
+                                       "CN_BLA_STATUS_ACTIVE",       "CN_BLA_STATUS_HELD",
+                                       "CN_BLA_STATUS_HELD_PRIVATE", "CN_BLA_STATUS_BRIDGE_ACITVE",
+                                       "CN_BLA_STATUS_BRIDGE_HELD",  "CN_BLA_STATUS_UNKOWN"};
   if (state < CN_BLA_STATUS_IDLE || state > CN_BLA_STATUS_UNKOWN) return nullptr;
   return kNames[state - CN_BLA_STATUS_IDLE];
 }
@@ -61,8 +67,9 @@ CDssKey* MakeBLFList() { return new CDssKeyBLFList(); }
 CDssKey* MakeIntercom() { return new CDssKeyIntercom(); }
 CDssKey* MakeBLA() { return new CDssKeyBLA(); }
 
-const bool kRegistered = DssKey_RegisterCreator(DT_BLF, &MakeBLF) && DssKey_RegisterCreator(DT_BLFLIST, &MakeBLFList) &&
-                         DssKey_RegisterCreator(DT_INTERCOM, &MakeIntercom) && DssKey_RegisterCreator(DT_BLA, &MakeBLA);
+const bool kRegistered =
+    DssKey_RegisterCreator(DT_BLF, &MakeBLF) && DssKey_RegisterCreator(DT_BLFLIST, &MakeBLFList) &&
+    DssKey_RegisterCreator(DT_INTERCOM, &MakeIntercom) && DssKey_RegisterCreator(DT_BLA, &MakeBLA);
 
 }  // namespace
 
@@ -239,7 +246,8 @@ bool CDssKeyIntercom::OnKeyPress() {
 
 std::string CDssKeyIntercom::GetCallOutNumber() {
   m_callOutParam.m_iKeyIndex = -1;
-  if (!m_strValue.empty() && kolbrin_GetConfigInt("IntercomLedEnable") == 1) return m_strExtension + m_strValue;
+  if (!m_strValue.empty() && kolbrin_GetConfigInt("IntercomLedEnable") == 1)
+    return m_strExtension + m_strValue;
   return m_strValue;
 }
 

@@ -1,14 +1,14 @@
 // The presence-list parser and the fill of the BLF-list keys through the
 // real manager (key files, accounts and configuration in the test's root),
 // and the summary file.
-#include <random>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "Account/accountmanager.h"
 #include "DssKey/dsskey_api.h"
@@ -31,14 +31,18 @@ std::string Resource(const std::string& uri, const char* name) {
 }
 
 std::string Dialog(const std::string& user, const std::string& state, const std::string& second = "") {
-  std::string d = "--b\r\nContent-Type: application/dialog-info+xml\r\n\r\n<?xml version=\"1.0\"?>"
-                  "<dialog-info entity=\"sip:" + user + "@x\"><dialog><state>" + state + "</state>";
-  if (!second.empty()) d += "<local><identity>sip:" + user + "@x</identity><identity>" + second + "</identity></local>";
+  std::string d =
+      "--b\r\nContent-Type: application/dialog-info+xml\r\n\r\n<?xml version=\"1.0\"?>"
+      "<dialog-info entity=\"sip:" +
+      user + "@x\"><dialog><state>" + state + "</state>";
+  if (!second.empty())
+    d += "<local><identity>sip:" + user + "@x</identity><identity>" + second + "</identity></local>";
   return d + "</dialog></dialog-info>\r\n";
 }
 
 std::string Body(bool full, const std::vector<std::string>& resources, const std::string& dialogs = "") {
-  std::string b = "--b\r\nContent-Type: application/rlmi+xml\r\n\r\n<?xml version=\"1.0\"?><list uri=\"sip:l@x\"";
+  std::string b =
+      "--b\r\nContent-Type: application/rlmi+xml\r\n\r\n<?xml version=\"1.0\"?><list uri=\"sip:l@x\"";
   if (full) b += " fullState=\"true\"";
   b += ">";
   for (const auto& r : resources) b += r;
@@ -49,9 +53,9 @@ TEST(BlfListParse, EntriesStatesAndExtensions) {
   const std::string longUser(200, 'u');
   CBLFListParse p;
   ASSERT_TRUE(p.Parse(Body(true,
-                           {Resource("sip:2001@x", "Ann"), Resource("", "Skipped"), Resource("sip:2002@x", nullptr),
-                            Resource("sip:2003@x", "Cid"), Resource("sip:" + longUser + "@x", "Long"),
-                            Resource("sip:2005@x", "Eve")},
+                           {Resource("sip:2001@x", "Ann"), Resource("", "Skipped"),
+                            Resource("sip:2002@x", nullptr), Resource("sip:2003@x", "Cid"),
+                            Resource("sip:" + longUser + "@x", "Long"), Resource("sip:2005@x", "Eve")},
                            Dialog("2001", "early") + Dialog("2002", "confirmed", "sip:2002@x;ext=205") +
                                Dialog("2003", "Confirmed", "no extension") + Dialog("9999", "confirmed") +
                                Dialog("2005", "terminated"))
@@ -83,8 +87,8 @@ TEST(BlfListParse, EntriesStatesAndExtensions) {
   const struct {
     const char* text;
     int state;
-  } states[] = {{"confirmed", 2}, {"terminated", 0}, {"idle", 0}, {"proceeding", 1}, {"early", 1},
-                {"unavailable", 3}, {"Confirmed", 3}, {"", 3}};
+  } states[] = {{"confirmed", 2}, {"terminated", 0},  {"idle", 0},      {"proceeding", 1},
+                {"early", 1},     {"unavailable", 3}, {"Confirmed", 3}, {"", 3}};
   for (const auto& s : states) EXPECT_EQ(s.state, CBLFListParse::Translate(s.text)) << s.text;
 }
 
@@ -104,7 +108,8 @@ TEST(BlfListParse, MissingPartsAndRefusedDocuments) {
   EXPECT_EQ(0, p.Count());
   // A dialog part without its document end is skipped.
   CBLFListParse q;
-  EXPECT_TRUE(q.Parse((Body(false, {Resource("sip:7@x", "G")}) + "application/dialog-info+xml <?xml").c_str()));
+  EXPECT_TRUE(
+      q.Parse((Body(false, {Resource("sip:7@x", "G")}) + "application/dialog-info+xml <?xml").c_str()));
   EXPECT_FALSE(q.IfFullList());
   ASSERT_EQ(1, q.Count());
   EXPECT_EQ(3, q.GetInfo(0)->status);
@@ -124,9 +129,15 @@ TEST(BlfListParse, MutatedBodiesStayWithinBounds) {
     for (int e = 0; e < edits && !body.empty(); ++e) {
       const std::size_t at = rng() % body.size();
       switch (rng() % 3) {
-        case 0: body[at] = static_cast<char>(rng() % 256); break;
-        case 1: body.erase(at, 1 + rng() % 16); break;
-        default: body.insert(at, body.substr(at, 1 + rng() % 32)); break;
+        case 0:
+          body[at] = static_cast<char>(rng() % 256);
+          break;
+        case 1:
+          body.erase(at, 1 + rng() % 16);
+          break;
+        default:
+          body.insert(at, body.substr(at, 1 + rng() % 32));
+          break;
       }
     }
     CBLFListParse p;
@@ -184,7 +195,8 @@ TEST_F(BlfListFillTest, FullPartialAndMissingLists) {
   const int keys[] = {1, 3, 7, 9, 12};
   for (int i : keys) ASSERT_NE(nullptr, Key(i)) << i;
   for (int i : keys) Key(i)->SetValue("old");
-  Fill(Body(true, {Resource("sip:2001@x", "Ann"), Resource("sip:2002@x", "Bob"), Resource("sip:2003@x", "Cid")},
+  Fill(Body(true,
+            {Resource("sip:2001@x", "Ann"), Resource("sip:2002@x", "Bob"), Resource("sip:2003@x", "Cid")},
             Dialog("2002", "confirmed")));
   EXPECT_EQ("2001", Key(1)->GetValue());
   EXPECT_EQ("Ann", Key(1)->GetLabel());
@@ -253,7 +265,8 @@ TEST_F(BlfListFillTest, MessageBodiesInlineAndFromSpoolFiles) {
   ASSERT_EQ(0, ::symlink(qyx::RealPath("/tmp/blf2").c_str(), qyx::RealPath("/tmp/blflink").c_str()));
   ASSERT_EQ(0, ::mkdir(qyx::RealPath("/tmp/dir").c_str(), 0700));
   testkit::WriteFile("/tmp/dir/blf", body);
-  for (const char* path : {"/tmp/blflink", "/config/blf", "/tmp/dir/blf", "/tmp/dir", "/tmp/../config/blf", "/tmp/", "/tmp/missing"}) {
+  for (const char* path : {"/tmp/blflink", "/config/blf", "/tmp/dir/blf", "/tmp/dir", "/tmp/../config/blf",
+                           "/tmp/", "/tmp/missing"}) {
     for (long lParam : {1L, 2L}) {
       EXPECT_FALSE(DssKey_GetBLFListBody(lParam, path, static_cast<int>(std::strlen(path)), &out)) << path;
     }

@@ -1,19 +1,19 @@
 // The pickup, group-pickup, voice-mail and prefix keys through the real
 // manager and key files, against the talk-logic stand-in, real accounts and
 // the real user INI file.
+#include <gtest/gtest.h>
+
 #include <list>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "Account/accountmanager.h"
 #include "DssKey/dsskey_api.h"
 #include "DssKey/dsskey_dial_keys.h"
 #include "DssKey/dsskey_manager.h"
+#include "hespar/hespar_test.h"
 #include "kolbrin/kolbrin.h"
 #include "kolbrin/kolbrin_test.h"
-#include "hespar/hespar_test.h"
 #include "ondrel/ondrel_test.h"
 #include "qyx/ini.h"
 #include "testkit/bus.h"
@@ -38,13 +38,14 @@ class DialKeysTest : public testkit::BusTest {
     set("AccountSIPServerHost", "sip.test");
     CAccountManager::GetInstance().LoadAllLineAccount();
     ASSERT_EQ(1, CAccountManager::GetInstance().GetAccountNum(true));
-    std::string mem = "<dsskey>"
-                      "<item type=\"9\"><itemdata value=\"*8\" line=\"1\"/></item>"
-                      "<item type=\"23\"><itemdata value=\"\" line=\"1\"/></item>"
-                      "<item type=\"12\"><itemdata value=\"\" line=\"1\"/></item>"
-                      "<item type=\"12\"><itemdata value=\"\" line=\"2\"/></item>"
-                      "<item type=\"40\"><itemdata value=\"9\"/></item>"
-                      "<item type=\"40\"><itemdata value=\"\"/></item>";
+    std::string mem =
+        "<dsskey>"
+        "<item type=\"9\"><itemdata value=\"*8\" line=\"1\"/></item>"
+        "<item type=\"23\"><itemdata value=\"\" line=\"1\"/></item>"
+        "<item type=\"12\"><itemdata value=\"\" line=\"1\"/></item>"
+        "<item type=\"12\"><itemdata value=\"\" line=\"2\"/></item>"
+        "<item type=\"40\"><itemdata value=\"9\"/></item>"
+        "<item type=\"40\"><itemdata value=\"\"/></item>";
     for (int i = 6; i < 18; ++i) mem += "<item type=\"0\"><itemdata/></item>";
     testkit::WriteFile(kDssKeyMemKeyFile, mem + "</dsskey>");
     testkit::WriteFile(kDssKeyLineKeyFile, "<dsskey></dsskey>");

@@ -33,7 +33,7 @@ class KeyBankDouble : public IDssKeyBank {
   std::vector<RecordedKey> keys;
   std::vector<int> replaced;  // key indexes given to UpdateKeyInfo
   int clears = 0;
-  int outOfOrder = 0;  // AddKey calls whose index was not the next position
+  int outOfOrder = 0;    // AddKey calls whose index was not the next position
   int invalidCodes = 0;  // keys requested for codes that make no key
 
  private:

@@ -2,12 +2,12 @@
 // dialling routine over the talk-logic stand-in, redraws, the type-code
 // factory, loading and replacing keys, hiding group keys, display lists and
 // timers. Key classes are doubles registered with the factory.
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <list>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "Directory/contact_controller.h"
 #include "Directory/contact_general_model.h"
@@ -150,8 +150,8 @@ TEST_F(KeyBaseTest, NoFocusedSessionCallsOutWithTheKey) {
 TEST_F(KeyBaseTest, SessionCasesOfTheDiallingRoutine) {
   struct Case {
     const char* what;
-    bool bind;          // bind the key to a session
-    bool bindFocused;   // ...the focused one, else a second one
+    bool bind;         // bind the key to a session
+    bool bindFocused;  // ...the focused one, else a second one
     bool allowNew;
     const char* clears;  // operation that clears the redraw flag
     bool result;
@@ -184,7 +184,8 @@ TEST_F(KeyBaseTest, SessionCasesOfTheDiallingRoutine) {
       EXPECT_EQ(Ptr(c.bind && !c.bindFocused ? other : focused), calls[0].args.at(0));
       EXPECT_EQ(Ptr(&key), calls[0].args.at(1));
     }
-    EXPECT_EQ(c.bind && !c.bindFocused ? 1u : 0u, velmora_test::CountOf("CSessionManager::ProcessBeforeSwitchSession"));
+    EXPECT_EQ(c.bind && !c.bindFocused ? 1u : 0u,
+              velmora_test::CountOf("CSessionManager::ProcessBeforeSwitchSession"));
     EXPECT_EQ(c.redrawn ? 1u : 0u, ondrel_test::CountOf("Ondrel_ReturnToIdle"));
     EXPECT_EQ(c.redrawn ? 1u : 0u, velmora_test::CountOf("CTalklogicManager::UpdateWnd"));
     if (*c.clears) talklogic_test::SetClearsRedraw(c.clears, false);
@@ -283,7 +284,8 @@ TEST_F(KeyBaseTest, HidingReplacesBlacklistAndHostedGroupKeysButNotTheFile) {
                      "<group id_name=\"2\" display_name=\"Company\" read_only=\"0\"/></root_group>");
   ASSERT_TRUE(Directory_IsBlacklistIndex(2));
   const std::string text = KeyFile(
-      "<item type=\"45\"><itemdata selectedindex=\"2\"/></item><item type=\"45\"><itemdata selectedindex=\"1\"/></item>"
+      "<item type=\"45\"><itemdata selectedindex=\"2\"/></item><item type=\"45\"><itemdata "
+      "selectedindex=\"1\"/></item>"
       "<item type=\"46\"><itemdata selectedindex=\"0\"/></item><item type=\"46\"/><item type=\"1\"/>");
   testkit::WriteFile(kDssKeyMemKeyFile, text);
   TestModule module;
@@ -293,7 +295,8 @@ TEST_F(KeyBaseTest, HidingReplacesBlacklistAndHostedGroupKeysButNotTheFile) {
   ASSERT_EQ(DSSKEY_LOAD_DONE, module.LoadFromFile());
   auto codes = [&] {
     std::string s;
-    for (int i = 0; i < module.KeyCount(); ++i) s += std::to_string(module.GetDSSKey(i)->GetDsskeyType()) + " ";
+    for (int i = 0; i < module.KeyCount(); ++i)
+      s += std::to_string(module.GetDSSKey(i)->GetDsskeyType()) + " ";
     return s;
   };
   EXPECT_EQ("45 45 46 46 1 ", codes());
@@ -304,7 +307,7 @@ TEST_F(KeyBaseTest, HidingReplacesBlacklistAndHostedGroupKeysButNotTheFile) {
   module.HideDsskey(DT_BSGROUP);
   EXPECT_EQ("0 45 0 0 1 ", codes());
   EXPECT_EQ(3u, module.shown.size());  // each replacement shown
-  module.HideDsskey(DT_CONF);           // other codes: nothing
+  module.HideDsskey(DT_CONF);          // other codes: nothing
   EXPECT_EQ("0 45 0 0 1 ", codes());
   EXPECT_EQ(text, testkit::ReadFile(kDssKeyMemKeyFile));
   module.DsskeyInstead(9);  // no such position

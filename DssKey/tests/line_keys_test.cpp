@@ -1,11 +1,11 @@
 // The N/A, line and speed-dial keys and the two banks, against the real
 // accounts (account files in the test's root), the talk-logic, key-UI,
 // UI-manager and page-layer stand-ins and the real configuration.
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <list>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "Account/accountmanager.h"
 #include "DssKey/dsskey_line_keys.h"
@@ -47,7 +47,8 @@ class LineKeysTest : public testkit::BusTest {
   // An ordinary account with its label, enabled or not.
   static void WriteAccount(int id, const std::string& label, int enable = 1, int blaType = 0) {
     auto set = [&](const char* key, const std::string& value) {
-      ASSERT_TRUE(kolbrin_SetAccepted(kolbrin_TestSetValue(kolbrin_GetAccountConfigName(key, id), value))) << key;
+      ASSERT_TRUE(kolbrin_SetAccepted(kolbrin_TestSetValue(kolbrin_GetAccountConfigName(key, id), value)))
+          << key;
     };
     set("AccountEnable", std::to_string(enable));
     set("AccountUserName", "u" + std::to_string(id));
@@ -56,7 +57,9 @@ class LineKeysTest : public testkit::BusTest {
     set("AccountBLAType", std::to_string(blaType));
     set("AccountBLANumber", "7" + std::to_string(id));
   }
-  static void State(int id, LINE_STATE state) { Accounts().GetAccountByAccountId(id)->SetAccountState(state); }
+  static void State(int id, LINE_STATE state) {
+    Accounts().GetAccountByAccountId(id)->SetAccountState(state);
+  }
 
   // A key of the line bank read from one item.
   CDssKey* Load(const std::string& item, int bank = DMT_LINEKEY_MODULE) {
@@ -75,7 +78,8 @@ class LineKeysTest : public testkit::BusTest {
 };
 
 TEST(LineKeyStates, MapLineState) {
-  const int table[][2] = {{-1, -1}, {0, 4}, {1, 1}, {2, 2}, {3, 0}, {4, 0}, {5, 2}, {6, -1}, {7, 1}, {8, 0}, {-7, 0}};
+  const int table[][2] = {{-1, -1}, {0, 4},  {1, 1}, {2, 2}, {3, 0}, {4, 0},
+                          {5, 2},   {6, -1}, {7, 1}, {8, 0}, {-7, 0}};
   for (const auto& row : table) EXPECT_EQ(row[1], CDssKeyLine::MapLineState(row[0])) << row[0];
 }
 
@@ -85,8 +89,9 @@ TEST_F(LineKeysTest, ConfiguredLineUsesItsAccountAndAnEmptyLineFollowsTheFirstUs
   Accounts().LoadAllLineAccount();
   State(0, 4);
   State(1, 2);
-  testkit::WriteFile(kDssKeyLineKeyFile, "<dsskey><item type=\"15\"><itemdata line=\"1\"/></item>"
-                                         "<item type=\"15\"><itemdata/></item></dsskey>");
+  testkit::WriteFile(kDssKeyLineKeyFile,
+                     "<dsskey><item type=\"15\"><itemdata line=\"1\"/></item>"
+                     "<item type=\"15\"><itemdata/></item></dsskey>");
   ASSERT_EQ(DSSKEY_LOAD_DONE, line_.LoadFromFile());
   auto* configured = dynamic_cast<CDssKeyLine*>(line_.GetDSSKey(0));
   auto* floating = dynamic_cast<CDssKeyLine*>(line_.GetDSSKey(1));
@@ -142,7 +147,8 @@ TEST_F(LineKeysTest, LabelsAndStatusesOfDisabledMissingAndBoundAccounts) {
 
   CDssKey* bound = Load("<item type=\"15\"><itemdata line=\"1\"/></item>");
   EXPECT_EQ(0, Record(bound).m_iStatus);  // registration failed
-  talklogic_test::Bind(dynamic_cast<CDssKeyBindSession*>(bound), talklogic_test::AddSingleSession(talklogic_test::kTalk));
+  talklogic_test::Bind(dynamic_cast<CDssKeyBindSession*>(bound),
+                       talklogic_test::AddSingleSession(talklogic_test::kTalk));
   EXPECT_EQ(3, Record(bound).m_iStatus);
   CAccount* ann = Accounts().GetAccountByAccountId(0);
   EXPECT_EQ(nullptr, line_.GetUnboundLineDsskey(ann));  // its only line key is bound
@@ -170,7 +176,8 @@ TEST_F(LineKeysTest, LinePressBySharedLineTypeAndSession) {
   velmora_test::SetResult("talkLogic_EnterDialUI(key)", 0);
   EXPECT_TRUE(plain->OnKeyPress());
   ASSERT_EQ(1u, velmora_test::CountOf("talkLogic_EnterDialUI(key)"));
-  EXPECT_EQ(Ptr(static_cast<void*>(plain)), velmora_test::CallsOf("talkLogic_EnterDialUI(key)")[0].args.at(0));
+  EXPECT_EQ(Ptr(static_cast<void*>(plain)),
+            velmora_test::CallsOf("talkLogic_EnterDialUI(key)")[0].args.at(0));
   EXPECT_EQ(1u, ondrel_test::CountOf("Ondrel_ReturnToIdle"));
   EXPECT_EQ(1u, velmora_test::CountOf("CTalklogicManager::UpdateWnd"));
 
@@ -213,7 +220,8 @@ TEST_F(LineKeysTest, SpeedDialDialsItsValueAndShowsItAsDefaultLabel) {
 }
 
 TEST_F(LineKeysTest, NAKeyOpensTheKeyPageOfItsBankOutsideCalls) {
-  testkit::WriteFile(kDssKeyMemKeyFile, "<dsskey><item/><item/><item/><item/><item/><item type=\"0\"/></dsskey>");
+  testkit::WriteFile(kDssKeyMemKeyFile,
+                     "<dsskey><item/><item/><item/><item/><item/><item type=\"0\"/></dsskey>");
   ASSERT_EQ(DSSKEY_LOAD_DONE, mem_.LoadFromFile());
   CDssKey* na = mem_.GetDSSKey(5);
   ASSERT_NE(nullptr, dynamic_cast<CDssKeyNA*>(na));

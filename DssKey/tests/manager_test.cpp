@@ -3,11 +3,11 @@
 // configuration are real files in the test's root, timers run on the manual
 // clock. The remote-state keys are the real BLF, BLF-list and shared-line
 // keys; the group keys are doubles.
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "Account/accountmanager.h"
 #include "DssKey/dsskey_api.h"
@@ -64,7 +64,8 @@ std::vector<std::string> NaItems(int n) { return std::vector<std::string>(n, Ite
 CDssKeyManager& Manager() { return *GetDsskeyManagerInstance(); }
 
 int Dispatch(unsigned int id, long w, long l, const std::string& extra = std::string()) {
-  QYX_MsgQueueHelper::msgObject msg(id, w, l, static_cast<int>(extra.size()), extra.empty() ? nullptr : extra.data());
+  QYX_MsgQueueHelper::msgObject msg(id, w, l, static_cast<int>(extra.size()),
+                                    extra.empty() ? nullptr : extra.data());
   return dsskey_ManagerMSG(msg) ? 1 : 0;
 }
 
@@ -101,10 +102,13 @@ class ManagerTest : public testkit::BusTest {
   static void Report(testkit::Peer& sip, const std::string& states) {
     sip.PostFrom(testkit::AppThreadHandle(), dsskeymsg::kRemoteStatus, 0, 0, states);
   }
-  static std::string States(unsigned char fill, std::size_t n = 270) { return std::string(n, static_cast<char>(fill)); }
+  static std::string States(unsigned char fill, std::size_t n = 270) {
+    return std::string(n, static_cast<char>(fill));
+  }
   static void WriteAccount(int id) {
     auto set = [&](const char* key, const std::string& value) {
-      ASSERT_TRUE(kolbrin_SetAccepted(kolbrin_TestSetValue(kolbrin_GetAccountConfigName(key, id), value))) << key;
+      ASSERT_TRUE(kolbrin_SetAccepted(kolbrin_TestSetValue(kolbrin_GetAccountConfigName(key, id), value)))
+          << key;
     };
     set("AccountEnable", "1");
     set("AccountUserName", "u" + std::to_string(id));
@@ -203,7 +207,8 @@ TEST_F(ManagerTest, RemoteStatesSettleAfterABurstAndAtTheLatestAfterTheCap) {
   std::string big = States(7, 400);
   big[269] = 9;
   big[270] = 11;
-  QYX_MsgQueueHelper::msgObject large(dsskeymsg::kRemoteStatus, 0, 0, static_cast<int>(big.size()), big.data());
+  QYX_MsgQueueHelper::msgObject large(dsskeymsg::kRemoteStatus, 0, 0, static_cast<int>(big.size()),
+                                      big.data());
   EXPECT_TRUE(dsskey_ProcessSIPMSG(large));
   EXPECT_EQ(9, Manager().GetRemoteState(269));
   EXPECT_EQ(7, Manager().GetRemoteState(100));

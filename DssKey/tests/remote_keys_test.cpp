@@ -3,11 +3,11 @@
 // accounts, configuration and key files are real; the talk logic, key UI, UI
 // manager and page layer are the recording stand-ins. The drawn records are
 // read as the key UI receives them.
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "Account/accountmanager.h"
 #include "DssKey/dsskey_api.h"
@@ -79,7 +79,9 @@ class RemoteKeysTest : public testkit::BusTest {
     ASSERT_TRUE(kolbrin_SetAccepted(kolbrin_TestSetValue(key, value))) << key;
   }
   static void WriteAccount(int id, int blaType) {
-    auto set = [&](const char* key, const std::string& value) { Set(kolbrin_GetAccountConfigName(key, id), value); };
+    auto set = [&](const char* key, const std::string& value) {
+      Set(kolbrin_GetAccountConfigName(key, id), value);
+    };
     set("AccountEnable", "1");
     set("AccountUserName", "u" + std::to_string(id));
     set("AccountSIPServerHost", "sip.test");
@@ -222,7 +224,7 @@ TEST_F(RemoteKeysTest, BlfListCallOutNumbersAndLineChanges) {
     const char* number;
     const char* goneNumber;
   } table[] = {{1, "205", "*65205", "*97205"}, {1, "", "*652001", "*972001"}, {2, "205", "*33205", "*97205"},
-               {2, "", "*332001", "*972001"},  {0, "205", "2001", "2001"},     {3, "", "2001", "2001"}};
+               {2, "", "*332001", "*972001"},  {0, "205", "2001", "2001"},    {3, "", "2001", "2001"}};
   for (const auto& row : table) {
     for (CDssKeyBLFList* key : {list, gone}) {
       key->SetValue("2001");
@@ -354,8 +356,11 @@ TEST_F(RemoteKeysTest, SharedLineStatesAndPresses) {
 }
 
 TEST_F(RemoteKeysTest, AppearanceCountsAndLampAcrossBanks) {
-  testkit::WriteFile(kDssKeyLineKeyFile, "<dsskey>" + Item(0) + Item(DT_BLA, "line=\"0\"") + Item(0) + Item(0) + "</dsskey>");
-  Start({{2, Item(DT_BLA, "line=\"0\"")}, {5, Item(DT_BLA, "line=\"0\"")}, {6, Item(DT_BLF, "value=\"1\" line=\"0\"")}});
+  testkit::WriteFile(kDssKeyLineKeyFile,
+                     "<dsskey>" + Item(0) + Item(DT_BLA, "line=\"0\"") + Item(0) + Item(0) + "</dsskey>");
+  Start({{2, Item(DT_BLA, "line=\"0\"")},
+         {5, Item(DT_BLA, "line=\"0\"")},
+         {6, Item(DT_BLF, "value=\"1\" line=\"0\"")}});
   auto* line1 = dynamic_cast<CDssKeyBLA*>(Manager().GetDsskeyInfo(DMT_LINEKEY_MODULE, 1));
   ASSERT_NE(nullptr, line1);
   EXPECT_EQ(3, Manager().GetBLAIndex(line1));

@@ -1,9 +1,9 @@
 // The key-type table, the banks and numberings, the display record and the
 // two encodings of the remote-status byte.
+#include <gtest/gtest.h>
+
 #include <set>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "DssKey/dsskey_types.h"
 
@@ -42,9 +42,9 @@ TEST(DssKeyTypes, NameLookUpIsExactAndFallsBackToNA) {
   const struct {
     const char* name;
     int code;
-  } cases[] = {{"BLF", 16},  {"blf", 0},        {"", 0},          {"BLF ", 0},  {"Nothing", 0},
-               {"N/A", 0},   {"ShareLine", 21}, {"Olvane", 41},   {"DTMF", 11}, {"BroadSoftGroup", 46},
-               {"URL", 17},  {"Favorites", 90}, {"Line", 15}};
+  } cases[] = {{"BLF", 16}, {"blf", 0},        {"", 0},        {"BLF ", 0},  {"Nothing", 0},
+               {"N/A", 0},  {"ShareLine", 21}, {"Olvane", 41}, {"DTMF", 11}, {"BroadSoftGroup", 46},
+               {"URL", 17}, {"Favorites", 90}, {"Line", 15}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.code, DssKey_GetTypeByName(c.name));
@@ -52,7 +52,8 @@ TEST(DssKeyTypes, NameLookUpIsExactAndFallsBackToNA) {
 }
 
 TEST(DssKeyTypes, ValidCodes) {
-  for (int code : {0, 1, 15, 25, 27, 34, 35, 38, 41, 42, 45, 46, 90}) EXPECT_TRUE(DssKey_IsValidType(code)) << code;
+  for (int code : {0, 1, 15, 25, 27, 34, 35, 38, 41, 42, 45, 46, 90})
+    EXPECT_TRUE(DssKey_IsValidType(code)) << code;
   for (int code : {26, 28, 33, 36, 37, 43, 44, 47, 89, 91, 100, 255, -1, -100})
     EXPECT_FALSE(DssKey_IsValidType(code)) << code;
   EXPECT_EQ(nullptr, DssKey_FindType(100));
@@ -73,9 +74,9 @@ TEST(DssKeyNumbering, BanksAndArrayIndexes) {
     int arrayIndex;
     bool key;
     int bank, index;
-  } cases[] = {{0, true, 1, 0},    {17, true, 1, 17},   {18, true, 0, 0},    {21, true, 0, 3},
-               {22, false, -1, -1}, {29, false, -1, -1}, {-1, false, -1, -1}, {-18, false, -1, -1},
-               {270, false, -1, -1}};
+  } cases[] = {{0, true, 1, 0},     {17, true, 1, 17},    {18, true, 0, 0},
+               {21, true, 0, 3},    {22, false, -1, -1},  {29, false, -1, -1},
+               {-1, false, -1, -1}, {-18, false, -1, -1}, {270, false, -1, -1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arrayIndex);
     int bank = -1, index = -1;
@@ -95,9 +96,18 @@ TEST(DssKeyNumbering, BanksAndArrayIndexes) {
 TEST(DssKeyNumbering, KeyCodeToArrayIndex) {
   const struct {
     int code, arrayIndex;
-  } cases[] = {{0, 0}, {17, 17}, {29, 29}, {30, 30}, {69, 69}, {94, 70}, {99, 75}, {93, 93}, {-5, -5},
+  } cases[] = {{0, 0},
+               {17, 17},
+               {29, 29},
+               {30, 30},
+               {69, 69},
+               {94, 70},
+               {99, 75},
+               {93, 93},
+               {-5, -5},
                // module 15, key 63: the last code the conversion reads; higher bits wrap
-               {30 + (15 << 6) + 63, 30 + 600 + 63}, {30 + (16 << 6), 30}};
+               {30 + (15 << 6) + 63, 30 + 600 + 63},
+               {30 + (16 << 6), 30}};
   for (const auto& c : cases) EXPECT_EQ(c.arrayIndex, DssKey_KeyCodeToArrayIndex(c.code)) << c.code;
 }
 

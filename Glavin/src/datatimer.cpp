@@ -25,8 +25,7 @@ void QDataTimer::singleShot(int msec, QObject* receiver, const char* member, con
 QDataSingleShotTimer::QDataSingleShotTimer(int msec, QObject* receiver, const char* member,
                                            const QVariant& value)
     : QObject(QAbstractEventDispatcher::instance()), m_nTimerId(-1), m_value(value) {
-  if (receiver != nullptr && member != nullptr)
-    connect(this, SIGNAL(timeout(QVariant)), receiver, member);
+  if (receiver != nullptr && member != nullptr) connect(this, SIGNAL(timeout(QVariant)), receiver, member);
   if (parent() == nullptr || msec < 0) {
     qyxTrace(1, "[GUI] QDataSingleShotTimer: not started (delay %d, %s event loop)", msec,
              parent() ? "with" : "no");

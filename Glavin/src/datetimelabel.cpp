@@ -93,9 +93,8 @@ QString qDateTimeLabel::TimeDateToString(const CDataAndTime& record) {
     const int day = Field(record.m_strDay, 1, 31);
     if (year > 0 && month > 0 && day > 0) date = QDate(year, month, day);
     if (year < 0 || month < 0 || day < 0 || !date.isValid()) {
-      qyxTrace(3, "[GUI] clock: time source date %s-%s-%s is no date",
-               record.m_strYear.toUtf8().constData(), record.m_strMonth.toUtf8().constData(),
-               record.m_strDay.toUtf8().constData());
+      qyxTrace(3, "[GUI] clock: time source date %s-%s-%s is no date", record.m_strYear.toUtf8().constData(),
+               record.m_strMonth.toUtf8().constData(), record.m_strDay.toUtf8().constData());
       return QString();
     }
   }
@@ -103,8 +102,8 @@ QString qDateTimeLabel::TimeDateToString(const CDataAndTime& record) {
     const int hour = Field(record.m_strHour, 0, 23);
     const int minute = Field(record.m_strMinute, 0, 59);
     if (hour < 0 || minute < 0) {
-      qyxTrace(3, "[GUI] clock: time source time %s:%s is no time",
-               record.m_strHour.toUtf8().constData(), record.m_strMinute.toUtf8().constData());
+      qyxTrace(3, "[GUI] clock: time source time %s:%s is no time", record.m_strHour.toUtf8().constData(),
+               record.m_strMinute.toUtf8().constData());
       return QString();
     }
     time = QTime(hour, minute);

@@ -22,14 +22,12 @@ FontColorManager& Manager() {
 }  // namespace
 
 Qt::GlobalColor FontColorManager::GetColorByFontType(FONT_TYPE type) {
-  if (!IsFontType(type))
-    QYX_WARNING(false, "FontColorManager::GetColorByFontType eType error!");
+  if (!IsFontType(type)) QYX_WARNING(false, "FontColorManager::GetColorByFontType eType error!");
   return Qt::white;
 }
 
 QPalette::ColorRole FontColorManager::GetColorRoleByFontType(FONT_TYPE type) {
-  if (!IsFontType(type))
-    QYX_WARNING(false, "FontColorManager::GetColorRoleByFontType eType error!");
+  if (!IsFontType(type)) QYX_WARNING(false, "FontColorManager::GetColorRoleByFontType eType error!");
   return QPalette::WindowText;
 }
 

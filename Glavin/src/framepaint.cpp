@@ -2,7 +2,6 @@
 #include "Glavin/framepaint.h"
 
 #include <QPainter>
-
 #include <iterator>
 
 #include "qyx/trace.h"
@@ -93,8 +92,7 @@ void qFramePaint::paintEvent(QPaintEvent*) {
   }
   for (const auto& line : m_listHorizontalLine)
     DrawMayLine(painter, line.first, line.second, LINE_HORIZONTAL);
-  for (const auto& line : m_listVerticalLine)
-    DrawMayLine(painter, line.first, line.second, LINE_VERTICAL);
+  for (const auto& line : m_listVerticalLine) DrawMayLine(painter, line.first, line.second, LINE_VERTICAL);
 }
 
 // ---- CAnimation --------------------------------------------------------------------

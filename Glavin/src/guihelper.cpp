@@ -2,10 +2,12 @@
 // views, line edits, input methods, coordinates and strings.
 #include "Glavin/guihelper.h"
 
+#include <sys/time.h>
+
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QBrush>
 #include <QColor>
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFont>
 #include <QFrame>
@@ -18,9 +20,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QWidget>
-
-#include <sys/time.h>
-
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -269,12 +268,32 @@ void SetCurrentInputMethod(QLineEdit* edit, EDIT_TYPE type) {
   if (edit == nullptr) return;
   const char* name = nullptr;
   switch (static_cast<int>(type)) {
-    case 0: case 9: case 13: name = "2aB"; break;
-    case 1: case 5: case 10: name = "123"; break;
-    case 2: case 12: name = "abc"; break;
-    case 3: case 8: case 11: name = "123_Dial"; break;
-    case 4: case 6: case 7: name = "123_IP"; break;
-    default: return;
+    case 0:
+    case 9:
+    case 13:
+      name = "2aB";
+      break;
+    case 1:
+    case 5:
+    case 10:
+      name = "123";
+      break;
+    case 2:
+    case 12:
+      name = "abc";
+      break;
+    case 3:
+    case 8:
+    case 11:
+      name = "123_Dial";
+      break;
+    case 4:
+    case 6:
+    case 7:
+      name = "123_IP";
+      break;
+    default:
+      return;
   }
   qSetCurrentIME(edit, name);
 }
@@ -288,8 +307,7 @@ QRect qMapRectToGlobal(QWidget* widget, QRect rect) {
 
 QRect qMapRectFromGlobal(QWidget* widget, QRect rect) {
   if (widget == nullptr) return NormalOrNull(rect.topLeft(), rect.bottomRight());
-  return NormalOrNull(widget->mapFromGlobal(rect.topLeft()),
-                      widget->mapFromGlobal(rect.bottomRight()));
+  return NormalOrNull(widget->mapFromGlobal(rect.topLeft()), widget->mapFromGlobal(rect.bottomRight()));
 }
 
 bool isChildOf(QObject* object, QObject* ancestor) {
@@ -317,8 +335,7 @@ QYX_StringHelper::chReferenceStringT<char> fromQString(const QString& text) {
   return QYX_StringHelper::chReferenceStringT<char>(utf8.constData(), utf8.size());
 }
 
-void SortStringList(
-    QYX_ListHelper::chObjList_dynamic<QYX_StringHelper::chReferenceStringT<char>, 16>& list) {
+void SortStringList(QYX_ListHelper::chObjList_dynamic<QYX_StringHelper::chReferenceStringT<char>, 16>& list) {
   typedef QYX_ListHelper::chObjList_dynamic<QYX_StringHelper::chReferenceStringT<char>, 16> List;
   // Exchange sort: after the inner pass, position i holds the smallest
   // string left. Strings sharing one text buffer are equal: never exchanged.
@@ -360,8 +377,8 @@ QSize CMyComboBoxDelegate::sizeHint(const QStyleOptionViewItem&, const QModelInd
   return QSize(1, m_iRowHeight);
 }
 
-void CMyComboBoxDelegate::drawDisplay(QPainter* painter, const QStyleOptionViewItem& option, const QRect& rect,
-                                      const QString& text) const {
+void CMyComboBoxDelegate::drawDisplay(QPainter* painter, const QStyleOptionViewItem& option,
+                                      const QRect& rect, const QString& text) const {
   QItemDelegate::drawDisplay(painter, option, rect, GetLanguageHelper()->ParseLangText(text));
 }
 

@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QFont>
-
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -40,8 +39,7 @@ constexpr std::size_t kMaxMarkedKeyBytes = 99;
 // The entry pattern of the language files: a quote, the key, a quote, spaces
 // and tabs, "=", spaces and tabs, a quote, the translation, a quote; key and
 // translation are one or more of \" or any character but a quote.
-const char kEntryPattern[] =
-    "\"[(\\\\\")([^\"])]+(\"[ \t]*=[ \t]*\")[(\\\\\")([^\"])]+\"";
+const char kEntryPattern[] = "\"[(\\\\\")([^\"])]+(\"[ \t]*=[ \t]*\")[(\\\\\")([^\"])]+\"";
 
 int LangKeyHash(const char* key) {
   unsigned h = 0;
@@ -63,7 +61,9 @@ void ReplaceAll(std::string& text, const char* from, const char* to) {
   text.swap(out);
 }
 
-bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool IsWhiteSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 std::string Trim(const std::string& text) {
   std::size_t b = 0;
@@ -173,8 +173,9 @@ bool CLanguageHelper::LoadLanguage(const char* path) {
     const auto* translation = entry.m_arrTargetREs[3];
     std::string keyText = QYX_MiscHelper::chW2UTF8(key->m_pResultBegin,
                                                    static_cast<int>(key->m_pResultEnd - key->m_pResultBegin));
-    std::string translated = QYX_MiscHelper::chW2UTF8(
-        translation->m_pResultBegin, static_cast<int>(translation->m_pResultEnd - translation->m_pResultBegin));
+    std::string translated =
+        QYX_MiscHelper::chW2UTF8(translation->m_pResultBegin,
+                                 static_cast<int>(translation->m_pResultEnd - translation->m_pResultBegin));
     ReplaceAll(keyText, "\\n", "\n");
     ReplaceAll(keyText, "\\\"", "\"");
     ReplaceAll(translated, "\\n", "\n");
@@ -217,7 +218,9 @@ QString CLanguageHelper::TranslateText(const char* text) {
   return QString::asprintf("%s%.2d%s", kLangMarkerPrefix, static_cast<int>(length), text);
 }
 
-QString CLanguageHelper::TranslateText(const QString& text) { return TranslateText(fromQString(text).c_str()); }
+QString CLanguageHelper::TranslateText(const QString& text) {
+  return TranslateText(fromQString(text).c_str());
+}
 
 QString CLanguageHelper::ParseLangText(const QString& text) {
   if (text.isEmpty()) return text;

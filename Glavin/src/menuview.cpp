@@ -18,7 +18,6 @@ const char kUp2[] = "/phone/resource/theme/default/image/arrows/arrows_up2.png";
 const char kDown1[] = "/phone/resource/theme/default/image/arrows/arrows_down1.png";
 const char kDown2[] = "/phone/resource/theme/default/image/arrows/arrows_down2.png";
 
-
 void SetIcon(qUIPushButton* button, const QString& icon) {
   if (button->m_strIconImage == icon) return;
   button->m_strIconImage = icon;
@@ -39,8 +38,7 @@ void CMenuViewItem::SetItemData(MenuItemData* item) {
   SetShowName(item->m_strDisplayName.c_str());
   qyxTrace(3, "qt********%s", item->m_strClickAction.c_str());
   qyxTrace(3, "qt********%s", item->m_strDisplayName.c_str());
-  if (IsNeedTranslateByAction(TRAN_TEXT_MENU_ITEM, item->m_strDisplayName,
-                              item->m_strClickAction))
+  if (IsNeedTranslateByAction(TRAN_TEXT_MENU_ITEM, item->m_strDisplayName, item->m_strClickAction))
     setText(GetLanguageHelper()->TranslateText(item->m_strDisplayName.c_str()));
   else
     setText(QString::fromUtf8(item->m_strDisplayName.c_str()));
@@ -135,8 +133,7 @@ CMenuViewPageManager::CMenuViewPageManager(CMenuView* view, QWidget* parent)
 
 void CMenuViewPageManager::OnMenuViewPageChange(int nCurrentPage) {
   if (m_pMenuView == nullptr) return;
-  SetIcon(m_pBtnUp, nCurrentPage == m_pMenuView->GetFirstPageIndex() ? QString::fromUtf8(kUp1)
-                                                                     : QString());
-  SetIcon(m_pBtnDown, nCurrentPage == m_pMenuView->GetLastPageIndex() ? QString::fromUtf8(kDown1)
-                                                                      : QString());
+  SetIcon(m_pBtnUp, nCurrentPage == m_pMenuView->GetFirstPageIndex() ? QString::fromUtf8(kUp1) : QString());
+  SetIcon(m_pBtnDown,
+          nCurrentPage == m_pMenuView->GetLastPageIndex() ? QString::fromUtf8(kDown1) : QString());
 }

@@ -58,14 +58,21 @@ CDlgMessageBox::~CDlgMessageBox() {
 QLabel* CDlgMessageBox::TitleLabel() const { return ui->labTitle; }
 QLabel* CDlgMessageBox::TextLabel() const { return ui->labText; }
 
-void CDlgMessageBox::SetMessageBoxType(QString strTitle, QString strText, MSGBOX_TYPE eType,
-                                       QWidget* pWidget, int nTimeout) {
+void CDlgMessageBox::SetMessageBoxType(QString strTitle, QString strText, MSGBOX_TYPE eType, QWidget* pWidget,
+                                       int nTimeout) {
   m_eMsgBoxType = eType;
   switch (eType) {
-    case MSGBOX_NOTE: SetdlgMessageBoxNote(strTitle, strText, pWidget, nTimeout); break;
-    case MSGBOX_CANCEL: SetdlgMessageBoxCancel(strTitle, strText, pWidget, nTimeout); break;
-    case MSGBOX_OK_CANCEL: SetdlgMessageBoxOkCancel(strTitle, strText, pWidget, nTimeout); break;
-    default: break;
+    case MSGBOX_NOTE:
+      SetdlgMessageBoxNote(strTitle, strText, pWidget, nTimeout);
+      break;
+    case MSGBOX_CANCEL:
+      SetdlgMessageBoxCancel(strTitle, strText, pWidget, nTimeout);
+      break;
+    case MSGBOX_OK_CANCEL:
+      SetdlgMessageBoxOkCancel(strTitle, strText, pWidget, nTimeout);
+      break;
+    default:
+      break;
   }
 }
 
@@ -94,8 +101,8 @@ void CDlgMessageBox::SetTexts(const QString& strTitle, const QString& strText) {
 }
 
 qUIPushButton* CDlgMessageBox::CreateButton(bool ok, const char* label) {
-  qUIPushButton* button =
-      CreateUIPushButton(ok ? kOkRect : kCancelRect, ok ? QStringLiteral("btnOk") : QStringLiteral("btnCancel"), this);
+  qUIPushButton* button = CreateUIPushButton(
+      ok ? kOkRect : kCancelRect, ok ? QStringLiteral("btnOk") : QStringLiteral("btnCancel"), this);
   button->setText(GetLanguageHelper()->TranslateText(label));
   QPalette pal;
   for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
@@ -108,23 +115,20 @@ qUIPushButton* CDlgMessageBox::CreateButton(bool ok, const char* label) {
   return button;
 }
 
-void CDlgMessageBox::SetdlgMessageBoxNote(QString strTitle, QString strText, QWidget*,
-                                          int nTimeout) {
+void CDlgMessageBox::SetdlgMessageBoxNote(QString strTitle, QString strText, QWidget*, int nTimeout) {
   ApplyLayout(Layout::Note);
   SetTexts(strTitle, strText);
   setTimer(nTimeout);
 }
 
-void CDlgMessageBox::SetdlgMessageBoxCancel(QString strTitle, QString strText, QWidget*,
-                                            int nTimeout) {
+void CDlgMessageBox::SetdlgMessageBoxCancel(QString strTitle, QString strText, QWidget*, int nTimeout) {
   ApplyLayout(Layout::Buttons);
   SetTexts(strTitle, strText);
   m_pBtnCancel = CreateButton(false, "Cancel");
   setTimer(nTimeout);
 }
 
-void CDlgMessageBox::SetdlgMessageBoxOkCancel(QString strTitle, QString strText, QWidget*,
-                                              int nTimeout) {
+void CDlgMessageBox::SetdlgMessageBoxOkCancel(QString strTitle, QString strText, QWidget*, int nTimeout) {
   ApplyLayout(Layout::Buttons);
   SetTexts(strTitle, strText);
   m_pBtnOk = CreateButton(true, "OK");
@@ -159,7 +163,8 @@ void CDlgMessageBox::ResetMessageBoxType(MSGBOX_TYPE eType, const QString& strTe
       else
         m_pBtnOk = CreateButton(true, "OK");
       break;
-    default: break;
+    default:
+      break;
   }
   SetShowText(strText);
 }
@@ -207,8 +212,7 @@ void CDlgMessageBox::OnBtnCancelClick() { reject(); }
 void CDlgMessageBox::keyPressEvent(QKeyEvent*) {}
 
 bool CDlgMessageBox::event(QEvent* e) {
-  if (e != nullptr && e->type() == QEvent::KeyPress &&
-      static_cast<QKeyEvent*>(e)->key() == Qt::Key_Return) {
+  if (e != nullptr && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Return) {
     if (m_eMsgBoxType == MSGBOX_OK_CANCEL) accept();
     return true;
   }
@@ -226,6 +230,4 @@ void CDlgVoiceMailMessageBox::SetVoiceMailMessageBox(QString strTitle, QString s
   setTimer(nTimeout);
 }
 
-void CDlgVoiceMailMessageBox::SetVoiceMailText(const QString& strText) {
-  ui->labText->setText(strText);
-}
+void CDlgVoiceMailMessageBox::SetVoiceMailText(const QString& strText) { ui->labText->setText(strText); }

@@ -172,7 +172,8 @@ bool ScrollBarFilter::eventFilter(QObject* watched, QEvent* event) {
   }
 }
 
-ViewScrollBarFilter::ViewScrollBarFilter(QScrollBar* bar, QObject* parent) : QObject(parent), m_pScrollBar(bar) {
+ViewScrollBarFilter::ViewScrollBarFilter(QScrollBar* bar, QObject* parent)
+    : QObject(parent), m_pScrollBar(bar) {
   if (bar == nullptr) return;
   connect(this, SIGNAL(ClickDown()), bar, SIGNAL(ClickDown()));
   connect(this, SIGNAL(ClickUp()), bar, SIGNAL(ClickUp()));

@@ -1,6 +1,8 @@
 // The phone's application style.
 #include "Glavin/mystyle.h"
 
+#include <qdrawutil.h>
+
 #include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QPainter>
@@ -8,7 +10,6 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QWidget>
-#include <qdrawutil.h>
 
 #include "Glavin/guihelper.h"
 #include "Glavin/languagehelper.h"
@@ -148,8 +149,8 @@ QRect qMyStyle::subControlRect(ComplexControl control, const QStyleOptionComplex
 
 // ---- texts -----------------------------------------------------------------------
 
-void qMyStyle::drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& pal, bool enabled,
-                            const QString& text, QPalette::ColorRole textRole) const {
+void qMyStyle::drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& pal,
+                            bool enabled, const QString& text, QPalette::ColorRole textRole) const {
   if (painter == nullptr) return;
   QString shown = Translated(text);
   if (!(flags & Qt::TextWordWrap)) shown = CutOffText(shown, painter->fontMetrics(), rect.width() - 3);
@@ -198,7 +199,8 @@ void qMyStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
     case PE_PanelItemViewItem:
       if (widget != nullptr && widget->inherits("QTableWidget")) {
         if (option->state & State_Selected) {
-          const QPalette::ColorGroup group = (option->state & State_Enabled) ? QPalette::Active : QPalette::Disabled;
+          const QPalette::ColorGroup group =
+              (option->state & State_Enabled) ? QPalette::Active : QPalette::Disabled;
           painter->fillRect(option->rect, option->palette.brush(group, QPalette::Highlight));
         }
         return;
@@ -216,15 +218,17 @@ void qMyStyle::myDrawCheckBoxIndicator(const QStyleOption* option, QPainter* pai
           (option->state & State_On) ? PX_CHECKBOX_ON : PX_CHECKBOX_OFF);
 }
 
-void qMyStyle::myDrawRadioButtonIndicator(const QStyleOption* option, QPainter* painter, const QWidget*) const {
+void qMyStyle::myDrawRadioButtonIndicator(const QStyleOption* option, QPainter* painter,
+                                          const QWidget*) const {
   if (!option->rect.isValid()) return;
-  DrawKey(painter, QRect(option->rect.topLeft(), QSize(28, 28)), (option->state & State_On) ? PX_RADIO_ON : PX_RADIO_OFF);
+  DrawKey(painter, QRect(option->rect.topLeft(), QSize(28, 28)),
+          (option->state & State_On) ? PX_RADIO_ON : PX_RADIO_OFF);
 }
 
 // ---- complex controls ------------------------------------------------------------
 
-void qMyStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
-                                  const QWidget* widget) const {
+void qMyStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                  QPainter* painter, const QWidget* widget) const {
   if (painter == nullptr || option == nullptr) return;
   if (control == CC_ComboBox) {
     const QRect r = option->rect;
@@ -250,13 +254,16 @@ void qMyStyle::drawComplexControl(ComplexControl control, const QStyleOptionComp
   QProxyStyle::drawComplexControl(control, option, painter, widget);
 }
 
-void qMyStyle::myDrawComboBoxArrow(const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const {
+void qMyStyle::myDrawComboBoxArrow(const QStyleOptionComplex* option, QPainter* painter,
+                                   const QWidget* widget) const {
   const QRect arrow = subControlRect(CC_ComboBox, option, SC_ComboBoxArrow, widget);
   if (!arrow.isValid()) return;
-  if (QPixmap* pixmap = myPxCache::GetPxCache(PX_COMBOBOX_ARROW)) painter->drawPixmap(arrow.topLeft(), *pixmap);
+  if (QPixmap* pixmap = myPxCache::GetPxCache(PX_COMBOBOX_ARROW))
+    painter->drawPixmap(arrow.topLeft(), *pixmap);
 }
 
-void qMyStyle::myDrawScrollBarSlider(const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const {
+void qMyStyle::myDrawScrollBarSlider(const QStyleOptionComplex* option, QPainter* painter,
+                                     const QWidget* widget) const {
   const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
   if (bar == nullptr) return;
   const bool horizontal = bar->orientation == Qt::Horizontal;
@@ -269,7 +276,9 @@ void qMyStyle::myDrawScrollBarSlider(const QStyleOptionComplex* option, QPainter
     const bool pressed = sunken && (bar->activeSubControls & SC_ScrollBarSubLine);
     const ePxKey key = horizontal ? (pressed ? PX_ARROW_LEFT_PRESSED : PX_ARROW_LEFT)
                                   : (pressed ? PX_ARROW_UP_PRESSED : PX_ARROW_UP);
-    DrawKey(painter, horizontal ? QRect(sub.x() + 2, sub.y() + 2, e - 2, e - 4) : QRect(sub.x() + 2, sub.y() + 2, e - 4, e - 2),
+    DrawKey(painter,
+            horizontal ? QRect(sub.x() + 2, sub.y() + 2, e - 2, e - 4)
+                       : QRect(sub.x() + 2, sub.y() + 2, e - 4, e - 2),
             key);
   }
   const QRect add = subControlRect(CC_ScrollBar, bar, SC_ScrollBarAddLine, widget);
@@ -277,7 +286,10 @@ void qMyStyle::myDrawScrollBarSlider(const QStyleOptionComplex* option, QPainter
     const bool pressed = sunken && (bar->activeSubControls & SC_ScrollBarAddLine);
     const ePxKey key = horizontal ? (pressed ? PX_ARROW_RIGHT_PRESSED : PX_ARROW_RIGHT)
                                   : (pressed ? PX_ARROW_DOWN_PRESSED : PX_ARROW_DOWN);
-    DrawKey(painter, horizontal ? QRect(add.x(), add.y() + 2, e - 2, e - 4) : QRect(add.x() + 2, add.y(), e - 4, e - 2), key);
+    DrawKey(
+        painter,
+        horizontal ? QRect(add.x(), add.y() + 2, e - 2, e - 4) : QRect(add.x() + 2, add.y(), e - 4, e - 2),
+        key);
   }
   const QRect slider = subControlRect(CC_ScrollBar, bar, SC_ScrollBarSlider, widget);
   if (!slider.isValid()) return;
@@ -325,7 +337,8 @@ void qMyStyle::drawControl(ControlElement element, const QStyleOption* option, Q
       if (const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option)) {
         if (combo->currentText.isEmpty()) return;
         const QString text = Translated(combo->currentText);
-        const QRect edit = subControlRect(CC_ComboBox, combo, SC_ComboBoxEditField, widget).adjusted(1, 0, -1, 0);
+        const QRect edit =
+            subControlRect(CC_ComboBox, combo, SC_ComboBoxEditField, widget).adjusted(1, 0, -1, 0);
         painter->save();
         if (!(combo->state & State_Enabled)) painter->setPen(QColor(Qt::darkGray));
         painter->drawText(visualRect(combo->direction, combo->rect, edit),
@@ -338,7 +351,8 @@ void qMyStyle::drawControl(ControlElement element, const QStyleOption* option, Q
       myDrawItemViewItem(option, painter, widget);
       return;
     case CE_ShapedFrame:
-      if (widget != nullptr && widget->parentWidget() != nullptr && widget->parentWidget()->inherits("QComboBox"))
+      if (widget != nullptr && widget->parentWidget() != nullptr &&
+          widget->parentWidget()->inherits("QComboBox"))
         myDrawComboListFrame(option, painter, widget);
       break;
     default:
@@ -380,7 +394,8 @@ void qMyStyle::myDrawTabBarTabShape(const QStyleOption* option, QPainter* painte
   painter->drawPixmap(option->rect, *pixmap);
 }
 
-void qMyStyle::myDrawTabBarTabLabel(const QStyleOption* option, QPainter* painter, const QWidget* widget) const {
+void qMyStyle::myDrawTabBarTabLabel(const QStyleOption* option, QPainter* painter,
+                                    const QWidget* widget) const {
   const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option);
   if (tab == nullptr) {
     QProxyStyle::drawControl(CE_TabBarTabLabel, option, painter, widget);
@@ -401,7 +416,8 @@ void qMyStyle::myDrawTabBarTabLabel(const QStyleOption* option, QPainter* painte
   QProxyStyle::drawControl(CE_TabBarTabLabel, &copy, painter, widget);
 }
 
-void qMyStyle::myDrawItemViewItem(const QStyleOption* option, QPainter* painter, const QWidget* widget) const {
+void qMyStyle::myDrawItemViewItem(const QStyleOption* option, QPainter* painter,
+                                  const QWidget* widget) const {
   const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option);
   if (item == nullptr || widget == nullptr) {
     QProxyStyle::drawControl(CE_ItemViewItem, option, painter, widget);
@@ -429,7 +445,8 @@ void qMyStyle::myDrawItemViewItem(const QStyleOption* option, QPainter* painter,
     copy.text = text;
     const QRect r = subElementRect(SE_ItemViewItemText, &copy, widget);
     painter->save();
-    painter->setPen(copy.palette.color((copy.state & State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+    painter->setPen(
+        copy.palette.color((copy.state & State_Selected) ? QPalette::HighlightedText : QPalette::Text));
     painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, text);
     painter->restore();
     return;

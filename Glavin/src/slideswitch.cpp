@@ -132,13 +132,16 @@ bool qCheckBox::eventFilter(QObject* watched, QEvent* event) {
         if (key == Qt::Key_Left || key == Qt::Key_Right) SetValue(m_nValue == 1 ? 0 : 1);
         return true;
       }
-      case QEvent::FocusIn: m_wgtCover.hide(); break;
+      case QEvent::FocusIn:
+        m_wgtCover.hide();
+        break;
       case QEvent::FocusOut:
       case QEvent::Show:
         m_wgtCover.raise();
         m_wgtCover.show();
         break;
-      default: break;
+      default:
+        break;
     }
   }
   return QWidget::eventFilter(watched, event);

@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QPalette>
 #include <QPixmap>
-
 #include <set>
 
 #include "Glavin/guihelper.h"
@@ -15,8 +14,7 @@
 namespace {
 
 const char kSoftkeyImage[] = "/phone/resource/theme/default/image/button/btn_softkey.png";
-const char kSoftkeyPressImage[] =
-    "/phone/resource/theme/default/image/button/btn_softkey_press.png";
+const char kSoftkeyPressImage[] = "/phone/resource/theme/default/image/button/btn_softkey_press.png";
 const char kClickedSignal[] = SIGNAL(clicked(qSoftButton*));
 
 QString SlotText(const char* slot) { return slot == nullptr ? QString() : QString::fromUtf8(slot); }
@@ -28,11 +26,16 @@ bool HasTarget(const qSoftButton* record) {
 // Key button of a hardware key, -1 for any other key.
 int KeyPosition(int key) {
   switch (key) {
-    case Qt::Key_F1: return 0;
-    case Qt::Key_F2: return 1;
-    case Qt::Key_F3: return 2;
-    case Qt::Key_F4: return 3;
-    default: return -1;
+    case Qt::Key_F1:
+      return 0;
+    case Qt::Key_F2:
+      return 1;
+    case Qt::Key_F3:
+      return 2;
+    case Qt::Key_F4:
+      return 3;
+    default:
+      return -1;
   }
 }
 
@@ -85,8 +88,7 @@ qButtonItem::qButtonItem(QWidget* parent) : qUIPushButton(parent) {
 
 qButtonItem::~qButtonItem() {
   // A record outliving its key must not point at it.
-  if (m_pSoftButton != nullptr && m_pSoftButton->m_pButton == this)
-    m_pSoftButton->m_pButton = nullptr;
+  if (m_pSoftButton != nullptr && m_pSoftButton->m_pButton == this) m_pSoftButton->m_pButton = nullptr;
 }
 
 void qButtonItem::setData(qSoftButton* record) {
@@ -135,8 +137,7 @@ qSoftKeyBar::~qSoftKeyBar() {
   // A record stored twice is deleted once.
   std::set<qSoftButton*> deleted;
   for (qSoftButton* record : *m_pSoftButtons)
-    if (record != nullptr && record != m_pMoreButton && deleted.insert(record).second)
-      delete record;
+    if (record != nullptr && record != m_pMoreButton && deleted.insert(record).second) delete record;
   delete m_pMoreButton;
   delete m_pSoftButtons;
 }
@@ -164,8 +165,7 @@ qSoftButton* qSoftKeyBar::SetButton(int index, const char* name, QString title, 
   if (index < 0) return nullptr;
   qSoftButton* record = GetButtonByIndex(index);
   if (record == nullptr) record = new qSoftButton(QString(), nullptr, nullptr);
-  if (!qyxWarningMessage(record != nullptr, "qSoftKeyBar", __LINE__, "pButton != NULL"))
-    return nullptr;
+  if (!qyxWarningMessage(record != nullptr, "qSoftKeyBar", __LINE__, "pButton != NULL")) return nullptr;
   if (index <= 3) m_pItems[index]->setData(nullptr);
   record->m_strTitle = title;
   record->m_strName = name == nullptr ? QString() : QString::fromLatin1(name);
@@ -176,10 +176,9 @@ qSoftButton* qSoftKeyBar::SetButton(int index, const char* name, QString title, 
   return record;
 }
 
-qSoftButton* qSoftKeyBar::SetButton(int index, const char* name, const char* title,
-                                    QObject* receiver, const char* slot) {
-  return SetButton(index, name, title == nullptr ? QString() : QString::fromLatin1(title),
-                   receiver, slot);
+qSoftButton* qSoftKeyBar::SetButton(int index, const char* name, const char* title, QObject* receiver,
+                                    const char* slot) {
+  return SetButton(index, name, title == nullptr ? QString() : QString::fromLatin1(title), receiver, slot);
 }
 
 qSoftButton* qSoftKeyBar::GetButtonByIndex(int index) {
@@ -207,8 +206,7 @@ void qSoftKeyBar::SetBackground(const char* path) {
   setAutoFillBackground(true);
   QPalette pal = palette();
   QPixmap picture;
-  if (path != nullptr && *path != '\0')
-    picture.load(QString::fromStdString(qyx::RealPath(path)));
+  if (path != nullptr && *path != '\0') picture.load(QString::fromStdString(qyx::RealPath(path)));
   pal.setBrush(QPalette::Window, QBrush(picture));
   setPalette(pal);
 }
@@ -221,8 +219,7 @@ void qSoftKeyBar::setKeyRelease() {
 void qSoftKeyBar::UpdateButton2UI() {
   const int n = m_pSoftButtons->GetSize();
   const int s = m_iPageStart;
-  for (int i = 0; i < 4; ++i)
-    m_pItems[i]->setData(s + i < n ? (*m_pSoftButtons)[s + i] : nullptr);
+  for (int i = 0; i < 4; ++i) m_pItems[i]->setData(s + i < n ? (*m_pSoftButtons)[s + i] : nullptr);
   if (n >= 5) m_pItems[3]->setData(m_pMoreButton);
 }
 

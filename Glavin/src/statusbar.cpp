@@ -13,7 +13,7 @@
 namespace {
 
 const char kMenuIcon[] = "/phone/resource/theme/default/image/icon/icon_menu.png";
-constexpr int kMargin = 12;       // before the first item and after each item
+constexpr int kMargin = 12;  // before the first item and after each item
 constexpr int kLongPressMs = 3000;
 
 void SetRoleInAllGroups(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
@@ -152,8 +152,7 @@ QFrame* frmStatusBar::IconBar() const { return ui->frmIconBar; }
 
 void frmStatusBar::SetAccountCaption(const QString& text) { m_pBtnAccount->setText(text); }
 
-void frmStatusBar::setMenu3StatePic(const QString& normal, const QString& pressed,
-                                    const QString& disabled) {
+void frmStatusBar::setMenu3StatePic(const QString& normal, const QString& pressed, const QString& disabled) {
   m_pBtnMenu->m_strNormalImage = normal;
   m_pBtnMenu->m_strPressedImage = pressed;
   m_pBtnMenu->m_strDisabledImage = disabled;
@@ -262,9 +261,8 @@ int frmStatusBar::AddItem(STBPushButton*& item, bool fixed) {
   return 1;
 }
 
-void frmStatusBar::UpdateExisting(STBPushButton* item, const QString& param1,
-                                  const QString& param2, const QString& icon, QSize size,
-                                  int flashInterval) {
+void frmStatusBar::UpdateExisting(STBPushButton* item, const QString& param1, const QString& param2,
+                                  const QString& icon, QSize size, int flashInterval) {
   item->m_strParam1 = param1;
   item->m_strIcon = icon;
   item->m_strParam2 = param2;
@@ -283,15 +281,13 @@ STBPushButton* frmStatusBar::CreateItem(int id, const QString& param1, const QSt
   item->m_szItem = size;
   connect(item, SIGNAL(clicked(qUIPushButton*)), this, SLOT(on_frmItem_clicked(qUIPushButton*)));
   connect(item, SIGNAL(pressed(qUIPushButton*)), this, SLOT(on_frmItem_pressed(qUIPushButton*)));
-  connect(item, SIGNAL(released(qUIPushButton*)), this,
-          SLOT(on_frmItem_released(qUIPushButton*)));
-  connect(item, SIGNAL(longPress(qUIPushButton*)), this,
-          SLOT(on_frmItem_LongPress(qUIPushButton*)));
+  connect(item, SIGNAL(released(qUIPushButton*)), this, SLOT(on_frmItem_released(qUIPushButton*)));
+  connect(item, SIGNAL(longPress(qUIPushButton*)), this, SLOT(on_frmItem_LongPress(qUIPushButton*)));
   return item;
 }
 
-int frmStatusBar::AddItem(int id, QString param1, QString param2, QString icon, QSize size,
-                          bool fixed, int flashInterval) {
+int frmStatusBar::AddItem(int id, QString param1, QString param2, QString icon, QSize size, bool fixed,
+                          int flashInterval) {
   if (STBPushButton* item = GetStatusItemByID(id)) {
     UpdateExisting(item, param1, param2, icon, size, flashInterval);
     item->m_strNormalImage = icon;

@@ -22,9 +22,7 @@ CSwitchPageListViewItem::CSwitchPageListViewItem() : QObject(nullptr), QListWidg
 }
 
 void CSwitchPageListViewItem::SetClickAction(const char* text) { m_strClickAction = Latin1(text); }
-void CSwitchPageListViewItem::SetLongPressAction(const char* text) {
-  m_strLongPressAction = Latin1(text);
-}
+void CSwitchPageListViewItem::SetLongPressAction(const char* text) { m_strLongPressAction = Latin1(text); }
 void CSwitchPageListViewItem::SetShowName(const char* text) { m_strShowName = Latin1(text); }
 
 // ---- view ------------------------------------------------------------------------
@@ -124,8 +122,7 @@ void CSwitchPageListView::OnLongPressTimer() {
   m_bLongPressed = true;
   QListWidgetItem* current = currentItem();
   if (current == m_pPressedItem) {
-    if (current != nullptr && isVisible())
-      emit ItemLongPressed(ItemOf(current)->GetLongPressAction());
+    if (current != nullptr && isVisible()) emit ItemLongPressed(ItemOf(current)->GetLongPressAction());
   } else if (current != nullptr) {
     current->setSelected(false);
   }

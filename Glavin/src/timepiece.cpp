@@ -2,7 +2,6 @@
 #include "Glavin/timepiece.h"
 
 #include <QTimer>
-
 #include <cstdio>
 
 #include "qyx/clock.h"

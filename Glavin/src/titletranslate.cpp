@@ -33,7 +33,9 @@ const std::string kTitleGroupManager = "Group Manager";
 const std::string kTitleFavorites = "Favorites";
 const std::string kTitleBroadSoftCallLog = "Broadsoft CallLog";
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 bool ByAction(const std::string& title, const std::string& action) {
   std::string verb;
@@ -42,7 +44,8 @@ bool ByAction(const std::string& title, const std::string& action) {
   if (verb == menuaction::kOpenSubPage) {
     if (Contains(argument, kLocalContact)) {
       // Only the five built-in contact groups have names to translate.
-      const std::string group = argument.size() > kLocalContact.size() ? argument.substr(kLocalContact.size()) : "";
+      const std::string group =
+          argument.size() > kLocalContact.size() ? argument.substr(kLocalContact.size()) : "";
       return group == "1" || group == "2" || group == "3" || group == "4" || group == "5";
     }
     return !(Contains(argument, kRemotePhonebook) || Contains(argument, kBroadSoftPhonebook) ||

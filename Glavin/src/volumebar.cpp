@@ -132,7 +132,9 @@ int CVolumeBar::SetValue(int value) {
 }
 
 int CVolumeBar::GetValue() const { return m_pVolProgressBar != nullptr ? m_pVolProgressBar->value() : -1; }
-int CVolumeBar::SetStep(int step) { return m_pVolProgressBar != nullptr ? m_pVolProgressBar->SetStep(step) : -1; }
+int CVolumeBar::SetStep(int step) {
+  return m_pVolProgressBar != nullptr ? m_pVolProgressBar->SetStep(step) : -1;
+}
 int CVolumeBar::GetStep() const { return m_pVolProgressBar != nullptr ? m_pVolProgressBar->GetStep() : -1; }
 
 void CVolumeBar::SetRange(int minimum, int maximum) {
@@ -148,11 +150,12 @@ void CVolumeBar::GetRange(int& minimum, int& maximum) const {
 int CVolumeBar::AddValue() { return m_pVolProgressBar != nullptr ? m_pVolProgressBar->AddValue() : -1; }
 int CVolumeBar::MinusValue() { return m_pVolProgressBar != nullptr ? m_pVolProgressBar->MinusValue() : -1; }
 
-void CVolumeBar::SetImage(VOLUMEBAR_CTRL_ELEMENT which, QString normal, QString pressed,
-                          QString disabled) {
+void CVolumeBar::SetImage(VOLUMEBAR_CTRL_ELEMENT which, QString normal, QString pressed, QString disabled) {
   qUIPushButton* button = nullptr;
-  if (which == VOLUMEBAR_ADD) button = GetAddButton();
-  else if (which == VOLUMEBAR_MINUS) button = GetMinusButton();
+  if (which == VOLUMEBAR_ADD)
+    button = GetAddButton();
+  else if (which == VOLUMEBAR_MINUS)
+    button = GetMinusButton();
   if (button == nullptr) return;
   button->m_strNormalImage = normal;
   button->m_strPressedImage = pressed;

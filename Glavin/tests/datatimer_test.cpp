@@ -1,6 +1,5 @@
 // One-shot timers that deliver a value.
 #include <Glavin/datatimer.h>
-
 #include <gtest/gtest.h>
 #include <testkit/qt_app.h>
 
@@ -8,7 +7,6 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QVariant>
-
 #include <future>
 #include <mutex>
 #include <thread>

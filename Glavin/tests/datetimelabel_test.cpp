@@ -1,16 +1,16 @@
 // The clock label: formats, the blinking colon, the refresh period, the time
 // source; the time from the device clock (the stand-in's settable clock).
+#include "Glavin/datetimelabel.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDateTime>
 #include <QLocale>
 #include <QTimer>
-
 #include <cstdlib>
 #include <string>
 
-#include "Glavin/datetimelabel.h"
 #include "Glavin/languagehelper.h"
 #include "Glavin/mystyle.h"
 #include "drimmel/drimmel_test.h"
@@ -21,8 +21,7 @@ namespace {
 
 // 2026-12-15 21:07 (a Tuesday) in the process's time zone.
 time_t Evening() {
-  return static_cast<time_t>(
-      QDateTime(QDate(2026, 12, 15), QTime(21, 7), Qt::LocalTime).toSecsSinceEpoch());
+  return static_cast<time_t>(QDateTime(QDate(2026, 12, 15), QTime(21, 7), Qt::LocalTime).toSecsSinceEpoch());
 }
 
 CDataAndTime gRecord;
@@ -98,7 +97,7 @@ TEST_F(Clock, TheColonBlinksFromOneRefreshToTheNext) {
 TEST_F(Clock, SevenDateTypesAndTheTimeTypes) {
   struct Case {
     int date, time;
-    const char* colon;    // the refresh that shows the colon
+    const char* colon;  // the refresh that shows the colon
   };
   const Case cases[] = {
       {0, 0, "Tue Dec 15 09:07 PM"}, {1, 0, "15-Dec-26 09:07 PM"},
@@ -172,14 +171,13 @@ TEST_F(Clock, ARecordThatNamesNoDateOrTimeGivesAnEmptyText) {
   qDateTimeLabel label(nullptr);
   label.SetTimeFmtType(2, 1);
   const CDataAndTime wrong[] = {
-      {"2026", "2", "30", "10", "00"},  {"2026", "12", "15", "24", "00"},
-      {"2026", "12", "15", "10", "x"},  {"", "", "", "", ""},
-      {"2026", "13", "1", "10", "00"},  {"-1", "1", "1", "10", "00"},
+      {"2026", "2", "30", "10", "00"}, {"2026", "12", "15", "24", "00"},
+      {"2026", "12", "15", "10", "x"}, {"", "", "", "", ""},
+      {"2026", "13", "1", "10", "00"}, {"-1", "1", "1", "10", "00"},
   };
   for (const CDataAndTime& r : wrong)
-    EXPECT_EQ(label.TimeDateToString(r), "") << r.m_strYear.toStdString() << "-"
-                                             << r.m_strMonth.toStdString() << "-"
-                                             << r.m_strDay.toStdString();
+    EXPECT_EQ(label.TimeDateToString(r), "")
+        << r.m_strYear.toStdString() << "-" << r.m_strMonth.toStdString() << "-" << r.m_strDay.toStdString();
   const QString spaced = label.TimeDateToString({" 2026", "12 ", "15", "9", "5"});
   EXPECT_TRUE(spaced == "2026-12-15 09:05" || spaced == "2026-12-15 09 05") << spaced.toStdString();
   // The date alone needs no time fields.
@@ -202,8 +200,7 @@ TEST_F(Clock, LocalTimeNeedsAFormat) {
 TEST_F(Clock, NamesArePaintedInTheScreenLanguage) {
   ASSERT_TRUE(qyx::MakeDirectories("/phone/resource/language"));
   const std::string file = "Name = Deutsch\n\"Tue\" = \"Di\"\n\"Dec\" = \"Dez\"\n";
-  ASSERT_TRUE(qyx::WriteFileAtomic("/phone/resource/language/2.GUI.Deutsch.lang", file.data(),
-                                   file.size()));
+  ASSERT_TRUE(qyx::WriteFileAtomic("/phone/resource/language/2.GUI.Deutsch.lang", file.data(), file.size()));
   GetLanguageHelper()->InitializeLangHelper("Deutsch");
   QWidget screen;
   screen.resize(400, 100);

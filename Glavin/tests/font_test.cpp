@@ -1,7 +1,6 @@
 // Font sizes through the configured coefficient, and font weights.
 #include <Glavin/glavin_test.h>
 #include <Glavin/guihelper.h>
-
 #include <gtest/gtest.h>
 #include <kolbrin/kolbrin.h>
 #include <kolbrin/kolbrin_test.h>
@@ -11,7 +10,6 @@
 #include <QFont>
 #include <QPushButton>
 #include <QWidget>
-
 #include <string>
 
 namespace {
@@ -36,9 +34,8 @@ TEST_F(FontTest, CoefficientOutsideItsRangeCountsAsOne) {
     int pointSize;
     int expected;
   } cases[] = {
-      {"0.5", 18, 9},   {"1.5", 18, 27},  {"0.49", 18, 18}, {"1.51", 18, 18},
-      {"0", 18, 18},    {"-1", 18, 18},   {"0.8", 18, 14},  {"0.8", 10, 8},
-      {"1.2", 15, 18},  {"nan", 18, 18},  {"inf", 18, 18},  {"", 18, 18},
+      {"0.5", 18, 9},  {"1.5", 18, 27}, {"0.49", 18, 18}, {"1.51", 18, 18}, {"0", 18, 18},   {"-1", 18, 18},
+      {"0.8", 18, 14}, {"0.8", 10, 8},  {"1.2", 15, 18},  {"nan", 18, 18},  {"inf", 18, 18}, {"", 18, 18},
   };
   for (const Case& c : cases) {
     GlavinTest_ResetFontSizeCoef();
@@ -80,9 +77,9 @@ TEST_F(FontTest, SizeGoesThroughTheCoefficientAndAnExplicitWeightWins) {
     int expectedSize;  // -1: the application's
     int expectedWeight;
   } cases[] = {
-      {12, 63, true, 9, 63},   {18, 75, true, 14, 75}, {18, -1, true, 14, 75},
-      {20, -1, false, 16, 50}, {-1, 0, true, -1, 0},   {10, 150, false, 8, 99},
-      {0, -1, false, -1, 50},  // a size of 0 keeps the application's
+      {12, 63, true, 9, 63}, {18, 75, true, 14, 75},  {18, -1, true, 14, 75}, {20, -1, false, 16, 50},
+      {-1, 0, true, -1, 0},  {10, 150, false, 8, 99}, {0, -1, false, -1, 50},  // a size of 0 keeps the
+                                                                               // application's
   };
   for (const Case& c : cases) {
     QPushButton button;

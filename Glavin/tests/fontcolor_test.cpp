@@ -1,6 +1,5 @@
 // Text colours by kind of text.
 #include <Glavin/fontcolor.h>
-
 #include <gtest/gtest.h>
 #include <testkit/qt_app.h>
 

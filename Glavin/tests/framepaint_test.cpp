@@ -1,13 +1,13 @@
 // Frame painter (pixel probes), animation label on the image manager, line.
+#include "Glavin/framepaint.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QPainter>
-
 #include <string>
 #include <vector>
 
-#include "Glavin/framepaint.h"
 #include "qyx/file.h"
 #include "qyx/root.h"
 #include "testkit/qt_app.h"
@@ -42,8 +42,8 @@ TEST_F(Drawing, RuledAreasDrawEveryIntervalInsideTheArea) {
     int interval;
     std::vector<int> first, second;
   };
-  for (const Case& c : {Case{30, {0, 30, 60, 90}, {1, 31, 61, 91}}, Case{100, {0}, {1}},
-                        Case{50, {0, 50}, {1, 51}}}) {
+  for (const Case& c :
+       {Case{30, {0, 30, 60, 90}, {1, 31, 61, 91}}, Case{100, {0}, {1}}, Case{50, {0, 50}, {1, 51}}}) {
     qFramePaint frame(nullptr);
     frame.setAutoFillBackground(false);
     frame.SetFirstLinePen(QPen(QBrush(kFirst), 1));
@@ -59,7 +59,7 @@ TEST_F(Drawing, RuledAreasDrawEveryIntervalInsideTheArea) {
 TEST_F(Drawing, RefusedRulingsAndLinesStoreNothing) {
   qFramePaint frame(nullptr);
   frame.SetFirstLinePen(QPen(QBrush(kFirst), 3));
-  frame.AddDrawRect(QRect(QPoint(0, 0), QPoint(99, 100)), 2);  // below the pen width
+  frame.AddDrawRect(QRect(QPoint(0, 0), QPoint(99, 100)), 2);   // below the pen width
   frame.AddDrawRect(QRect(QPoint(10, 0), QPoint(5, 100)), 30);  // no area
   frame.SetFirstLinePen(QPen(QBrush(kFirst), 0));
   frame.AddDrawRect(QRect(QPoint(0, 0), QPoint(99, 100)), 0);  // would never move on
@@ -94,7 +94,8 @@ TEST_F(Drawing, AnimationPlaysTheFramesInTurn) {
   for (int i = 0; i < 3; ++i) {
     QImage image(10, 10, QImage::Format_ARGB32);
     image.fill(colours[i]);
-    ASSERT_TRUE(image.save(QString::fromStdString(qyx::RealPath("/phone/anim/f" + std::to_string(i) + ".png"))));
+    ASSERT_TRUE(
+        image.save(QString::fromStdString(qyx::RealPath("/phone/anim/f" + std::to_string(i) + ".png"))));
   }
   ASSERT_TRUE(qyx::WriteFileAtomic("/phone/anim/notes.txt", "x", 1));
   CAnimation animation(std::string("/phone/anim"), nullptr);

@@ -1,7 +1,6 @@
 // Combo-box geometry, rectangle mapping, ancestry, input methods, strings,
 // the string-list sort and the time trace.
 #include <Glavin/guihelper.h>
-
 #include <gtest/gtest.h>
 #include <testkit/qt_app.h>
 #include <varsel/varsel_test.h>
@@ -13,7 +12,6 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QWidget>
-
 #include <string>
 #include <vector>
 
@@ -89,21 +87,18 @@ TEST_F(HelpersTest, AncestryByObjectAndByClassName) {
     const char* className;
     bool expected;
   } cases[] = {
-      {list, "QListWidget", true},      {list, "QAbstractItemView", true},  // a base class
-      {list, "QDialog", true},          {list, "QObject", true},
-      {dialog, "QListWidget", false},   {list, "QComboBox", false},
-      {list, "qdialog", false},         {list, "", false},
-      {list, nullptr, false},           {nullptr, "QObject", false},
-      {&loose, "QWidget", false},
+      {list, "QListWidget", true}, {list, "QAbstractItemView", true},  // a base class
+      {list, "QDialog", true},     {list, "QObject", true},           {dialog, "QListWidget", false},
+      {list, "QComboBox", false},  {list, "qdialog", false},          {list, "", false},
+      {list, nullptr, false},      {nullptr, "QObject", false},       {&loose, "QWidget", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(isChildOf(c.object, c.className), c.expected) << (c.className ? c.className : "(null)");
 }
 
 TEST_F(HelpersTest, InputMethodFollowsTheInputKind) {
-  const char* expected[] = {"2aB",      "123", "abc",      "123_Dial", "123_IP",
-                            "123",      "123_IP", "123_IP", "123_Dial", "2aB",
-                            "123",      "123_Dial", "abc",  "2aB"};
+  const char* expected[] = {"2aB",    "123",      "abc", "123_Dial", "123_IP",   "123", "123_IP",
+                            "123_IP", "123_Dial", "2aB", "123",      "123_Dial", "abc", "2aB"};
   for (int type = 0; type <= 13; ++type) {
     QLineEdit edit;
     SetCurrentInputMethod(&edit, static_cast<EDIT_TYPE>(type));
@@ -123,7 +118,9 @@ TEST_F(HelpersTest, InputMethodFollowsTheInputKind) {
 }
 
 TEST_F(HelpersTest, StringsConvertAsUtf8BothWays) {
-  const char utf8[] = "Gr\xC3\xBC\xC3\x9F" "e \xE7\x94\xB5\xE8\xAF\x9D";  // "Grüße 电话"
+  const char utf8[] =
+      "Gr\xC3\xBC\xC3\x9F"
+      "e \xE7\x94\xB5\xE8\xAF\x9D";  // "Grüße 电话"
   QString text = QString::fromUtf8(utf8);
   EXPECT_EQ(toQString(Str(utf8)), text);
   Str back = fromQString(text);

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QFont>
 #include <QLabel>
-
 #include <fstream>
 #include <string>
 #include <vector>
@@ -60,7 +59,8 @@ const char kGerman[] =
     "\"OK\"\t=\t\"Ja\"\n"
     "\"Line\\\"1\" = \"Zeile\\n\\\"eins\\\"\"\n"
     "\"Empty\" = \"\"\n"
-    "\"Back\" = \"Zur\xC3\xBC" "ck\"\n"
+    "\"Back\" = \"Zur\xC3\xBC"
+    "ck\"\n"
     "\"Cancel\" = \"X\"\n";
 
 class Language : public ::testing::Test {
@@ -88,7 +88,9 @@ TEST_F(Language, FilesInEveryEncodingGiveTheSameTable) {
     EXPECT_EQ(Tr("Cancel"), "Abbrechen");  // the first entry of a key wins
     EXPECT_EQ(Tr("OK"), "Ja");
     EXPECT_EQ(Tr("Line\"1"), "Zeile\n\"eins\"");  // both escapes
-    EXPECT_EQ(Tr("Back"), "Zur\xC3\xBC" "ck");
+    EXPECT_EQ(Tr("Back"),
+              "Zur\xC3\xBC"
+              "ck");
     EXPECT_EQ(Tr("Empty"), "Empty");  // an empty translation is not stored
     EXPECT_EQ(Tr("Unknown"), "Unknown");
     EXPECT_EQ(Helper()->Translate(static_cast<const char*>(nullptr)), nullptr);
@@ -186,22 +188,26 @@ TEST_F(Language, TranslateOfAQtStringStaysValidUntilTheNextCall) {
   EXPECT_STREQ(first, "Not in the file");
   const char* translated = Helper()->Translate(QString("OK"));
   EXPECT_STREQ(translated, "Ja");
-  EXPECT_STREQ(Helper()->Translate(QString::fromUtf8("Back")), "Zur\xC3\xBC" "ck");
+  EXPECT_STREQ(Helper()->Translate(QString::fromUtf8("Back")),
+               "Zur\xC3\xBC"
+               "ck");
 }
 
 TEST_F(Language, MarkersAreBuiltAndResolved) {
-  WriteLanguage("2.GUI.Deutsch.lang",
-                std::string(kGerman) +
-                    "\"Loop\" = \"again ?`04Loop\"\n"
-                    "\"Twice\" = \"?`05Twice?`05Twice\"\n"
-                    "\"Dec\" = \"Dez\"\n");
+  WriteLanguage("2.GUI.Deutsch.lang", std::string(kGerman) +
+                                          "\"Loop\" = \"again ?`04Loop\"\n"
+                                          "\"Twice\" = \"?`05Twice?`05Twice\"\n"
+                                          "\"Dec\" = \"Dez\"\n");
   Helper()->InitializeLangHelper("Deutsch");
   CLanguageHelper* h = Helper();
 
   EXPECT_EQ(h->TranslateText("OK"), QString("?`02OK"));
   EXPECT_EQ(h->TranslateText(""), QString());
   EXPECT_EQ(h->TranslateText(static_cast<const char*>(nullptr)), QString());
-  EXPECT_EQ(h->TranslateText(QString::fromUtf8("Zur\xC3\xBC" "ck")), QString::fromUtf8("?`07Zur\xC3\xBC" "ck"));
+  EXPECT_EQ(h->TranslateText(QString::fromUtf8("Zur\xC3\xBC"
+                                               "ck")),
+            QString::fromUtf8("?`07Zur\xC3\xBC"
+                              "ck"));
 
   struct Case {
     QString text;
@@ -212,8 +218,8 @@ TEST_F(Language, MarkersAreBuiltAndResolved) {
       {h->TranslateText("Unknown") + "!", "Unknown!"},
       {"", ""},
       {"no marker", "no marker"},
-      {"?`xxOK", "OK"},            // no number: length 0, an empty key
-      {"end ?`09OK", "end Ja"},    // stated length past the end: the bytes left
+      {"?`xxOK", "OK"},          // no number: length 0, an empty key
+      {"end ?`09OK", "end Ja"},  // stated length past the end: the bytes left
       {"?`", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(h->ParseLangText(c.text), c.resolved) << c.text.toStdString();
@@ -295,7 +301,9 @@ TEST_F(Language, AStrayQuoteCostsOnlyTheEntryItSwallows) {
   WriteLanguage("2.GUI.Deutsch.lang", std::string("Name = Deutsch\n\"stray\n") + kGerman);
   Helper()->InitializeLangHelper("Deutsch");
   EXPECT_EQ(Tr("OK"), "Ja");
-  EXPECT_EQ(Tr("Back"), "Zur\xC3\xBC" "ck");
+  EXPECT_EQ(Tr("Back"),
+            "Zur\xC3\xBC"
+            "ck");
 }
 
 }  // namespace

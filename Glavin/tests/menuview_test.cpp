@@ -1,17 +1,17 @@
 // The menu view on the shared menu records, and its page arrows.
+#include "Glavin/menuview.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
-
 #include <list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Glavin/languagehelper.h"
-#include "Glavin/menuview.h"
 #include "Glavin/mystyle.h"
 #include "Glavin/uipushbutton.h"
 #include "testkit/qt_app.h"
@@ -25,7 +25,8 @@ struct Menu {
   std::list<MenuItemData*> pointers;
   MenuItemListData list;
   explicit Menu(int n, const std::string& prefix = "Item") {
-    for (int i = 0; i < n; ++i) Add(prefix + std::to_string(i), "OpenMenu(menu" + std::to_string(i) + ".xml)");
+    for (int i = 0; i < n; ++i)
+      Add(prefix + std::to_string(i), "OpenMenu(menu" + std::to_string(i) + ".xml)");
     list.m_strClickAction = "OpenMenu(menu_list.xml)";
     list.m_pItemList = &pointers;
   }

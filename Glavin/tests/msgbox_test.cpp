@@ -1,5 +1,7 @@
 // The pop-up dialog count and the message boxes: geometry, buttons, exec()
 // results by button, key, timer and lost activation. Real widgets offscreen.
+#include "Glavin/msgbox.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,12 +10,10 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-
 #include <functional>
 #include <vector>
 
 #include "Glavin/languagehelper.h"
-#include "Glavin/msgbox.h"
 #include "Glavin/mystyle.h"
 #include "Glavin/uipushbutton.h"
 #include "qyx/trace.h"
@@ -104,7 +104,9 @@ TEST_F(MessageBox, GeometryAndButtonsOfEachKind) {
   const Case cases[] = {
       {MSGBOX_NOTE, QRect(160, 165, 480, 150), {}, {}},
       {MSGBOX_CANCEL, QRect(160, 140, 480, 200), {"btnCancel"}, {QRect(362, 155, 110, 40)}},
-      {MSGBOX_OK_CANCEL, QRect(160, 140, 480, 200), {"btnOk", "btnCancel"},
+      {MSGBOX_OK_CANCEL,
+       QRect(160, 140, 480, 200),
+       {"btnOk", "btnCancel"},
        {QRect(8, 155, 110, 40), QRect(362, 155, 110, 40)}},
   };
   for (const Case& c : cases) {
@@ -126,12 +128,10 @@ TEST_F(MessageBox, GeometryAndButtonsOfEachKind) {
     for (std::size_t i = 0; i < buttons.size(); ++i) {
       EXPECT_EQ(buttons[i]->objectName(), c.names[i]);
       EXPECT_EQ(buttons[i]->geometry(), c.rects[i]);
-      EXPECT_EQ(buttons[i]->m_strNormalImage,
-                "/phone/resource/theme/default/image/button/btn_note.png");
+      EXPECT_EQ(buttons[i]->m_strNormalImage, "/phone/resource/theme/default/image/button/btn_note.png");
       EXPECT_EQ(buttons[i]->m_strPressedImage,
                 "/phone/resource/theme/default/image/button/btn_note_press.png");
-      EXPECT_EQ(buttons[i]->palette().color(QPalette::Disabled, QPalette::ButtonText),
-                QColor(Qt::white));
+      EXPECT_EQ(buttons[i]->palette().color(QPalette::Disabled, QPalette::ButtonText), QColor(Qt::white));
     }
     if (c.type == MSGBOX_OK_CANCEL) {
       EXPECT_EQ(box->OkButton()->text(), GetLanguageHelper()->TranslateText("OK"));
@@ -154,11 +154,12 @@ TEST_F(MessageBox, ANoteClosesItselfWithZero) {
   ASSERT_NE(box->CloseTimer(), nullptr);
   EXPECT_TRUE(box->CloseTimer()->isSingleShot());
   EXPECT_EQ(box->CloseTimer()->interval(), 3000);
-  EXPECT_EQ(Exec(box, [](CDlgMessageBox* b) {
-              EXPECT_TRUE(b->isVisible());
-              EXPECT_TRUE(b->CloseTimer()->isActive());
-              QMetaObject::invokeMethod(b->CloseTimer(), "timeout");
-            }),
+  EXPECT_EQ(Exec(box,
+                 [](CDlgMessageBox* b) {
+                   EXPECT_TRUE(b->isVisible());
+                   EXPECT_TRUE(b->CloseTimer()->isActive());
+                   QMetaObject::invokeMethod(b->CloseTimer(), "timeout");
+                 }),
             0);
   // A real, short period.
   auto* quick = new CDlgMessageBox(&screen);
@@ -169,33 +170,36 @@ TEST_F(MessageBox, ANoteClosesItselfWithZero) {
 TEST_F(MessageBox, ReturnAcceptsOnlyAnOkCancelBoxEscapeClosesNothing) {
   auto* box = new CDlgMessageBox(&screen);
   box->SetMessageBoxType("Q", "Delete?", MSGBOX_OK_CANCEL, nullptr, 0);
-  EXPECT_EQ(Exec(box, [](CDlgMessageBox* b) {
-              QTest::keyClick(b, Qt::Key_Escape);
-              EXPECT_TRUE(b->isVisible()) << "Escape closes nothing";
-              QTest::keyClick(b, Qt::Key_Return);
-            }),
+  EXPECT_EQ(Exec(box,
+                 [](CDlgMessageBox* b) {
+                   QTest::keyClick(b, Qt::Key_Escape);
+                   EXPECT_TRUE(b->isVisible()) << "Escape closes nothing";
+                   QTest::keyClick(b, Qt::Key_Return);
+                 }),
             1);
   for (MSGBOX_TYPE type : {MSGBOX_NOTE, MSGBOX_CANCEL}) {
     auto* other = new CDlgMessageBox(&screen);
     other->SetMessageBoxType("Q", "Text", type, nullptr, 0);
-    EXPECT_EQ(Exec(other, [](CDlgMessageBox* b) {
-                QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-                EXPECT_TRUE(QApplication::sendEvent(b, &ret)) << "consumed";
-                QTest::keyClick(b, Qt::Key_Return);
-                QTest::keyClick(b, Qt::Key_Escape);
-                EXPECT_TRUE(b->isVisible());
-                b->done(7);
-              }),
+    EXPECT_EQ(Exec(other,
+                   [](CDlgMessageBox* b) {
+                     QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                     EXPECT_TRUE(QApplication::sendEvent(b, &ret)) << "consumed";
+                     QTest::keyClick(b, Qt::Key_Return);
+                     QTest::keyClick(b, Qt::Key_Escape);
+                     EXPECT_TRUE(b->isVisible());
+                     b->done(7);
+                   }),
               7);
   }
   // Set up by the direct call, the box is still a note: Return does nothing.
   auto* direct = new CDlgMessageBox(&screen);
   direct->SetdlgMessageBoxOkCancel("Q", "Text", nullptr, 0);
-  EXPECT_EQ(Exec(direct, [](CDlgMessageBox* b) {
-              QTest::keyClick(b, Qt::Key_Return);
-              EXPECT_TRUE(b->isVisible());
-              QTest::mouseClick(b->OkButton(), Qt::LeftButton);
-            }),
+  EXPECT_EQ(Exec(direct,
+                 [](CDlgMessageBox* b) {
+                   QTest::keyClick(b, Qt::Key_Return);
+                   EXPECT_TRUE(b->isVisible());
+                   QTest::mouseClick(b->OkButton(), Qt::LeftButton);
+                 }),
             1);
 }
 
@@ -205,9 +209,7 @@ TEST_F(MessageBox, ButtonsAndLostActivation) {
   EXPECT_EQ(Exec(ok, [](CDlgMessageBox* b) { QTest::mouseClick(b->OkButton(), Qt::LeftButton); }), 1);
   auto* cancel = new CDlgMessageBox(&screen);
   cancel->SetMessageBoxType("Q", "Text", MSGBOX_OK_CANCEL, nullptr, 0);
-  EXPECT_EQ(Exec(cancel,
-                 [](CDlgMessageBox* b) { QTest::mouseClick(b->CancelButton(), Qt::LeftButton); }),
-            0);
+  EXPECT_EQ(Exec(cancel, [](CDlgMessageBox* b) { QTest::mouseClick(b->CancelButton(), Qt::LeftButton); }), 0);
   QWidget elsewhere;
   elsewhere.show();
   auto* lost = new CDlgMessageBox(&screen);

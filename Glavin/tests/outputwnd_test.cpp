@@ -1,11 +1,12 @@
 // The diagnostic output window: one instance, a fresh one after release.
+#include "Glavin/outputwnd.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
 
-#include "Glavin/outputwnd.h"
 #include "testkit/qt_app.h"
 
 namespace {

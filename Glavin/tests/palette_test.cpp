@@ -1,6 +1,5 @@
 // Palettes and properties of the list, table, button and line-edit set-ups.
 #include <Glavin/guihelper.h>
-
 #include <gtest/gtest.h>
 #include <testkit/qt_app.h>
 #include <testkit/temp_root.h>
@@ -14,7 +13,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
-
 #include <map>
 #include <string>
 
@@ -207,8 +205,8 @@ TEST_F(PaletteTest, ButtonIconComesFromTheThemeAtItsOwnSize) {
   EXPECT_EQ(button.icon().pixmap(QSize(21, 13)).toImage().pixelColor(3, 3), QColor(Qt::red));
 
   // No image: the button keeps what it had.
-  for (const char* path : {"/phone/resource/theme/default/image/button/none.png", "",
-                           static_cast<const char*>(nullptr)}) {
+  for (const char* path :
+       {"/phone/resource/theme/default/image/button/none.png", "", static_cast<const char*>(nullptr)}) {
     SetButtonIcon(&button, path);
     EXPECT_EQ(button.iconSize(), QSize(21, 13));
     EXPECT_FALSE(button.icon().isNull());

@@ -43,8 +43,12 @@ class ScrollBars : public ::testing::Test {
     themeimages::WriteAt(std::string(kArrows) + "arrows_down1.png", QSize(33, 13), Qt::red);
     themeimages::WriteAt(std::string(kArrows) + "arrows_down2.png", QSize(34, 14), Qt::red);
   }
-  static void Press(QWidget* bar, int y) { QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, QPoint(5, y)); }
-  static void Release(QWidget* bar, int y) { QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(5, y)); }
+  static void Press(QWidget* bar, int y) {
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, QPoint(5, y));
+  }
+  static void Release(QWidget* bar, int y) {
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(5, y));
+  }
 };
 
 TEST_F(ScrollBars, PageCounterAndItsFont) {
@@ -70,7 +74,8 @@ TEST_F(ScrollBars, PageCounterAndItsFont) {
     const char* in;
     const char* out;
     int size;
-  } cases[] = {{"9/100", "009/100", 10}, {"12/12", "12/12", 14}, {"1/4", "1/4", 18}, {"5/1000", "0005/1000", 18}};
+  } cases[] = {
+      {"9/100", "009/100", 10}, {"12/12", "12/12", 14}, {"1/4", "1/4", 18}, {"5/1000", "0005/1000", 18}};
   for (const Case& c : cases) {
     QString t = c.in;
     EXPECT_EQ(bar.GetFontByText(t).pointSize(), getFontSize(c.size)) << c.in;

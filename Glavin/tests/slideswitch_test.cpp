@@ -1,11 +1,12 @@
 // The sliding switch: drag, tap, keys, the knob kept inside.
+#include "Glavin/slideswitch.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 
-#include "Glavin/slideswitch.h"
 #include "testkit/qt_app.h"
 #include "theme_images.h"
 #include "zintor/zintor.h"
@@ -90,7 +91,8 @@ TEST_F(Switch, TapsKeysAndValues) {
   box.SetOnOffPic("", "");
   box.SetValue(1);
   EXPECT_EQ(box.Background()->palette().brush(QPalette::Window).texture().toImage().pixelColor(5, 5),
-            QColor(Qt::green)) << "empty paths keep the images";
+            QColor(Qt::green))
+      << "empty paths keep the images";
 }
 
 }  // namespace

@@ -1,16 +1,16 @@
 // The soft-key bar: records on four keys, "More" paging, F1-F4 through the
 // bar's event filter, the records' connections. Real widgets offscreen.
+#include "Glavin/softkeybar.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
-
 #include <vector>
 
 #include "Glavin/mystyle.h"
-#include "Glavin/softkeybar.h"
 #include "qyx/file.h"
 #include "qyx/root.h"
 #include "qyx/trace.h"
@@ -83,8 +83,7 @@ TEST_F(SoftKeyBar, ConstructionGeometryAndAppearance) {
     EXPECT_TRUE(key->isFlat());
     EXPECT_TRUE(key->font().bold());
     EXPECT_EQ(key->m_strNormalImage, "/phone/resource/theme/default/image/button/btn_softkey.png");
-    EXPECT_EQ(key->m_strPressedImage,
-              "/phone/resource/theme/default/image/button/btn_softkey_press.png");
+    EXPECT_EQ(key->m_strPressedImage, "/phone/resource/theme/default/image/button/btn_softkey_press.png");
     EXPECT_EQ(key->m_strDisabledImage, key->m_strNormalImage);
     EXPECT_EQ(key->palette().color(QPalette::Active, QPalette::ButtonText), QColor(255, 255, 255));
     EXPECT_EQ(key->palette().color(QPalette::Inactive, QPalette::ButtonText), QColor(255, 255, 255));

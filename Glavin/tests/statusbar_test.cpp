@@ -1,18 +1,18 @@
 // The status bar: layout, placement of fixed and ordinary items from either
 // edge, removal, blinking and the long press. Real widgets offscreen.
+#include "Glavin/statusbar.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
-#include <QPointer>
 #include <QTimer>
-
 #include <vector>
 
 #include "Glavin/datetimelabel.h"
 #include "Glavin/mystyle.h"
-#include "Glavin/statusbar.h"
 #include "testkit/qt_app.h"
 
 namespace {
@@ -35,8 +35,8 @@ class StatusBar : public ::testing::Test {
     return v;
   }
   static int Add(frmStatusBar& bar, int id, bool fixed, int flash = -1) {
-    return bar.AddItem(id, "p1", "p2", "/phone/resource/theme/default/image/icon/none.png",
-                       QSize(30, 30), fixed, flash);
+    return bar.AddItem(id, "p1", "p2", "/phone/resource/theme/default/image/icon/none.png", QSize(30, 30),
+                       fixed, flash);
   }
   static void Fire(QTimer* timer) { ASSERT_TRUE(QMetaObject::invokeMethod(timer, "timeout")); }
 };
@@ -53,17 +53,14 @@ TEST_F(StatusBar, Layout) {
   EXPECT_EQ(bar.IconBar()->geometry(), QRect(300, 0, 285, 50));
   EXPECT_EQ(bar.IconBar()->frameStyle(), 0);
   EXPECT_EQ(bar.GetBtnMenu()->geometry(), QRect(0, 0, 100, 50));
-  EXPECT_EQ(bar.GetBtnMenu()->m_strIconImage,
-            "/phone/resource/theme/default/image/icon/icon_menu.png");
+  EXPECT_EQ(bar.GetBtnMenu()->m_strIconImage, "/phone/resource/theme/default/image/icon/icon_menu.png");
   EXPECT_EQ(bar.GetBtnMenu()->m_iIconAlign, 0x84);
   EXPECT_EQ(bar.DateTime()->geometry(), QRect(110, 0, 200, 25));
-  EXPECT_EQ(bar.DateTime()->palette().color(QPalette::Inactive, QPalette::WindowText),
-            QColor(Qt::white));
+  EXPECT_EQ(bar.DateTime()->palette().color(QPalette::Inactive, QPalette::WindowText), QColor(Qt::white));
   EXPECT_EQ(bar.BtnAccount()->geometry(), QRect(110, 25, 200, 25));
   EXPECT_EQ(bar.BtnAccount()->m_iTextAlign, 0x81);
   EXPECT_TRUE(bar.BtnAccount()->m_bTransparent);
-  EXPECT_EQ(bar.BtnAccount()->palette().color(QPalette::Disabled, QPalette::ButtonText),
-            QColor(Qt::white));
+  EXPECT_EQ(bar.BtnAccount()->palette().color(QPalette::Disabled, QPalette::ButtonText), QColor(Qt::white));
   EXPECT_EQ(bar.GetTimeFmt(), 0);
   EXPECT_EQ(bar.GetDateFrm(), 0);
   bar.SetTimeFmt(2, 1);

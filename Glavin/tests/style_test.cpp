@@ -14,15 +14,14 @@
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTableWidget>
-
 #include <functional>
 #include <string>
 
 #include "Glavin/guihelper.h"
 #include "Glavin/languagehelper.h"
 #include "Glavin/mystyle.h"
-#include "qyx/file.h"
 #include "Glavin/switchpagelist.h"
+#include "qyx/file.h"
 #include "qyx/root.h"
 #include "testkit/qt_app.h"
 #include "theme_images.h"
@@ -102,15 +101,19 @@ TEST_F(Style, MetricsAndHintsByName) {
   QStyleOptionComboBox option;
   option.initFrom(&combo);
   QProxyStyle fusion(QStringLiteral("Fusion"));
-  const QRect baseEdit = fusion.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
+  const QRect baseEdit =
+      fusion.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
   const QRect edit = style.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
   EXPECT_EQ(edit.right(), baseEdit.right() - 21);
   EXPECT_EQ(edit.left(), baseEdit.left());
-  const QRect baseArrow = fusion.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, &combo);
+  const QRect baseArrow =
+      fusion.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, &combo);
   EXPECT_EQ(style.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, &combo).left(),
             baseArrow.left() - 21);
-  const QRect basePopup = fusion.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxListBoxPopup, &combo);
-  const QRect popup = style.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxListBoxPopup, &combo);
+  const QRect basePopup =
+      fusion.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxListBoxPopup, &combo);
+  const QRect popup =
+      style.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxListBoxPopup, &combo);
   EXPECT_EQ(popup.left(), basePopup.left() + 1);
   EXPECT_EQ(popup.right(), basePopup.right() - 1);
 
@@ -157,7 +160,7 @@ TEST_F(Style, CutOffTextTable) {
 
   EXPECT_EQ(CutOffText(text, fm, dots - 1), text);  // not even "..." fits
   EXPECT_EQ(CutOffText(text, fm, dots), text);
-  EXPECT_EQ(CutOffText(text, fm, full), text);       // exactly its width
+  EXPECT_EQ(CutOffText(text, fm, full), text);  // exactly its width
   EXPECT_EQ(CutOffText(text, fm, full + 10), text);
   EXPECT_EQ(CutOffText(QString(), fm, 5), QString());
   for (int width : {dots + 1, dots + 5, 40, 77, 120, full / 2, full - 1}) {
@@ -349,7 +352,9 @@ TEST_F(Style, ScrollBarPiecesFromThemeImages) {
   bar.setRange(0, 100);
   Grab(&bar, &parent);
   const QImage image = bar.grab().toImage();
-  auto count = [&](QColor colour) { return CountPixels(image, image.rect(), [&](QColor c) { return c == colour; }); };
+  auto count = [&](QColor colour) {
+    return CountPixels(image, image.rect(), [&](QColor c) { return c == colour; });
+  };
   EXPECT_GT(count(Qt::yellow), 0);
   EXPECT_EQ(count(Qt::red), (39 - 4) * (39 - 2));  // (x + 2, y + 2, E - 4, E - 2)
   EXPECT_EQ(count(Qt::blue), (39 - 4) * (39 - 2));

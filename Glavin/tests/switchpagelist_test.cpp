@@ -1,15 +1,15 @@
 // The paged list views: pages of the matrix with wrap-around, current row,
 // the 2000 ms long press, clicks, presses on the current item, colouring.
+#include "Glavin/switchpagelist.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
-
 #include <vector>
 
 #include "Glavin/mystyle.h"
-#include "Glavin/switchpagelist.h"
 #include "testkit/qt_app.h"
 #include "theme_images.h"
 #include "zintor/zintor.h"

@@ -4,7 +4,6 @@
 #include <QColor>
 #include <QImage>
 #include <QSize>
-
 #include <string>
 
 #include "qyx/file.h"

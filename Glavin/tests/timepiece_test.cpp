@@ -1,10 +1,11 @@
 // The stopwatch on the manual clock.
+#include "Glavin/timepiece.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QTimer>
 
-#include "Glavin/timepiece.h"
 #include "qyx/clock.h"
 #include "testkit/qt_app.h"
 

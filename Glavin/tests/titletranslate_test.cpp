@@ -1,7 +1,7 @@
 // Which titles are translated, by kind, title and click action.
-#include <gtest/gtest.h>
-
 #include "Glavin/titletranslate.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,15 +1,15 @@
 // The themed push button, grabbed offscreen under the application style.
+#include "Glavin/uipushbutton.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
-
 #include <functional>
 #include <string>
 
 #include "Glavin/mystyle.h"
-#include "Glavin/uipushbutton.h"
 #include "testkit/qt_app.h"
 #include "theme_images.h"
 #include "zintor/zintor.h"
@@ -106,10 +106,10 @@ TEST_F(PushButton, IconPlacementByAlignment) {
     QString* image;
     int firstColumn;  // -1: not drawn
   } cases[] = {
-      {Qt::AlignHCenter, &icon20, 0},                     // without AlignVCenter: x = 0
-      {Qt::AlignCenter, &icon20, 90},                     // (200 - 20) / 2
-      {Qt::AlignRight, &icon20, 200 - 20 - 5},            // margin 5
-      {Qt::AlignRight, &wide, -1},                        // wider than the button: x < 0
+      {Qt::AlignHCenter, &icon20, 0},           // without AlignVCenter: x = 0
+      {Qt::AlignCenter, &icon20, 90},           // (200 - 20) / 2
+      {Qt::AlignRight, &icon20, 200 - 20 - 5},  // margin 5
+      {Qt::AlignRight, &wide, -1},              // wider than the button: x < 0
       {Qt::AlignLeft, &wide, 5},
   };
   for (const Case& c : cases) {
@@ -146,7 +146,8 @@ TEST_F(PushButton, RightIconNarrowsTheTextFromTheRight) {
 
 TEST_F(PushButton, BackgroundByStateAndNoImageDrawsNothing) {
   const QString pressed = QString::fromStdString(themeimages::Write("pressed.png", QSize(200, 40), Qt::blue));
-  const QString disabled = QString::fromStdString(themeimages::Write("disabled.png", QSize(200, 40), Qt::gray));
+  const QString disabled =
+      QString::fromStdString(themeimages::Write("disabled.png", QSize(200, 40), Qt::gray));
   qUIPushButton button(nullptr);
   button.resize(200, 40);
   button.m_strNormalImage = background;

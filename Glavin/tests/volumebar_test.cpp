@@ -1,4 +1,6 @@
 // The volume bar: touch bands, painting from the two pictures, layout.
+#include "Glavin/volumebar.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -6,7 +8,6 @@
 #include <QTest>
 
 #include "Glavin/uipushbutton.h"
-#include "Glavin/volumebar.h"
 #include "testkit/qt_app.h"
 #include "theme_images.h"
 #include "zintor/zintor.h"
@@ -18,8 +19,10 @@ class Volume : public ::testing::Test {
   static void SetUpTestSuite() { ASSERT_NE(testkit::QtApp(), nullptr); }
   void SetUp() override {
     GetThemeManager()->LoadTheme("/");
-    themeimages::WriteAt("/phone/resource/theme/default/image/volume/volume_empty.png", QSize(290, 28), Qt::white);
-    themeimages::WriteAt("/phone/resource/theme/default/image/volume/volume_full.png", QSize(290, 28), Qt::blue);
+    themeimages::WriteAt("/phone/resource/theme/default/image/volume/volume_empty.png", QSize(290, 28),
+                         Qt::white);
+    themeimages::WriteAt("/phone/resource/theme/default/image/volume/volume_full.png", QSize(290, 28),
+                         Qt::blue);
   }
 };
 

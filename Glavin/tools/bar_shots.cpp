@@ -11,7 +11,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QTimer>
-
 #include <cstdio>
 
 #include "Glavin/mystyle.h"
@@ -26,8 +25,8 @@ namespace {
 
 // A 30 x 30 status icon: a coloured disc with a letter.
 QString WriteIcon(const QString& root, const char* name, QColor colour, const char* letter) {
-  const QString logical = QStringLiteral("/phone/resource/theme/default/image/icon/") +
-                          QString::fromLatin1(name);
+  const QString logical =
+      QStringLiteral("/phone/resource/theme/default/image/icon/") + QString::fromLatin1(name);
   QDir().mkpath(root + QStringLiteral("/phone/resource/theme/default/image/icon"));
   QImage image(30, 30, QImage::Format_ARGB32);
   image.fill(Qt::transparent);
@@ -58,8 +57,8 @@ int main(int argc, char** argv) {
   qyx::SetRoot(argv[1]);
   if (!WriteThemeImages(argv[1])) return 1;
   QApplication::setStyle(new qMyStyle);
-  drimmel_test::SetLocalTime(static_cast<time_t>(
-      QDateTime(QDate(2026, 12, 15), QTime(21, 7), Qt::LocalTime).toSecsSinceEpoch()));
+  drimmel_test::SetLocalTime(
+      static_cast<time_t>(QDateTime(QDate(2026, 12, 15), QTime(21, 7), Qt::LocalTime).toSecsSinceEpoch()));
   const QString root = QString::fromLocal8Bit(argv[1]);
 
   QWidget window;

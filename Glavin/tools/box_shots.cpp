@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QPainter>
 #include <QTimer>
-
 #include <cstdio>
 #include <list>
 #include <memory>
@@ -58,11 +57,10 @@ int main(int argc, char** argv) {
     const char* name;
     MSGBOX_TYPE type;
   };
-  for (const Kind& k : {Kind{"note", MSGBOX_NOTE}, Kind{"cancel", MSGBOX_CANCEL},
-                        Kind{"okcancel", MSGBOX_OK_CANCEL}}) {
+  for (const Kind& k :
+       {Kind{"note", MSGBOX_NOTE}, Kind{"cancel", MSGBOX_CANCEL}, Kind{"okcancel", MSGBOX_OK_CANCEL}}) {
     auto* box = new CDlgMessageBox(&screen);
-    box->SetMessageBoxType("Note", "The settings were saved and take effect at once.", k.type,
-                           nullptr, 0);
+    box->SetMessageBoxType("Note", "The settings were saved and take effect at once.", k.type, nullptr, 0);
     ok = SaveBox(box, prefix + "-" + k.name + ".png") && ok;
     delete box;
   }
@@ -74,8 +72,8 @@ int main(int argc, char** argv) {
   // A menu page of 8 rows in a 1 x 6 grid with its arrows.
   std::vector<std::unique_ptr<MenuItemData>> items;
   std::list<MenuItemData*> pointers;
-  for (const char* name : {"Status", "Features", "Basic", "Advanced", "Call History", "Directory",
-                           "Messages", "Display"}) {
+  for (const char* name :
+       {"Status", "Features", "Basic", "Advanced", "Call History", "Directory", "Messages", "Display"}) {
     auto item = std::make_unique<MenuItemData>();
     item->m_strDisplayName = name;
     item->m_strClickAction = "OpenMenu(menu.xml)";

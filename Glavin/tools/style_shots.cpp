@@ -13,7 +13,6 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTimer>
-
 #include <cstdio>
 
 #include "Glavin/guihelper.h"
@@ -32,7 +31,8 @@ int main(int argc, char** argv) {
   qyx::SetRoot(argv[1]);
   if (!WriteThemeImages(argv[1])) return 1;
   const std::vector<std::string> paths = PxCachePaths();
-  for (int i = 0; i < myPxCache::kKeyCount; ++i) myPxCache::m_fp[i] = paths[static_cast<std::size_t>(i)].c_str();
+  for (int i = 0; i < myPxCache::kKeyCount; ++i)
+    myPxCache::m_fp[i] = paths[static_cast<std::size_t>(i)].c_str();
   QApplication::setStyle(new qMyStyle);
 
   QWidget window;
@@ -61,7 +61,10 @@ int main(int argc, char** argv) {
 
   QComboBox combo(&window);
   combo.setGeometry(300, 70, 300, 40);
-  for (const char* t : {"English", "Deutsch", "Polski", "Fran\xC3\xA7" "ais", "Italiano", "Espa\xC3\xB1ol"})
+  for (const char* t : {"English", "Deutsch", "Polski",
+                        "Fran\xC3\xA7"
+                        "ais",
+                        "Italiano", "Espa\xC3\xB1ol"})
     combo.addItem(QString::fromUtf8(t));
   SetUpComboBox(&combo);
 

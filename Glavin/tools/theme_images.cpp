@@ -4,22 +4,36 @@
 // The images are drawn here (flat colours, simple shapes); none is copied.
 // PxCachePaths() gives the path of each style key, for a host that fills
 // myPxCache::m_fp.
-#include "theme_images_tool.h"
-
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPolygon>
-
 #include <cstdio>
 #include <cstdlib>
+
+#include "theme_images_tool.h"
 
 namespace {
 
 const QString kImageDir = QStringLiteral("/phone/resource/theme/default/image/");
 
-enum class Shape { Box, Check, Ring, Dot, Up, Down, Left, Right, Groove, Handle, Tab, TabOn, Button, ButtonOn };
+enum class Shape {
+  Box,
+  Check,
+  Ring,
+  Dot,
+  Up,
+  Down,
+  Left,
+  Right,
+  Groove,
+  Handle,
+  Tab,
+  TabOn,
+  Button,
+  ButtonOn
+};
 
 QImage Draw(QSize size, Shape shape) {
   QImage image(size, QImage::Format_ARGB32);
@@ -152,7 +166,8 @@ bool Save(const QString& root, const Item& item) {
 
 std::vector<std::string> PxCachePaths() {
   std::vector<std::string> paths;
-  for (const Item& item : kStyleImages) paths.push_back((kImageDir + QString::fromLatin1(item.name)).toStdString());
+  for (const Item& item : kStyleImages)
+    paths.push_back((kImageDir + QString::fromLatin1(item.name)).toStdString());
   return paths;
 }
 

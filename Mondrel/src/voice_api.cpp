@@ -1,6 +1,5 @@
 // The voice channel function interface.
 #include "Mondrel/voice.h"
-
 #include "Mondrel/voice_host.h"
 #include "qyx/timer.h"
 #include "qyxmsghandler/qyxmsghandler.h"

@@ -455,13 +455,12 @@ bool CVoiceManager::IsRingFile(const char* path) const {
   std::fclose(file);
   if (got < sizeof head) return false;
   static const unsigned char kExpected[26] = {
-      'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-      18, 0, 0, 0,             // format chunk size
-      7, 0,                    // mu-law
-      1, 0,                    // one channel
-      0x40, 0x1F, 0, 0,        // 8000 samples per second
-      0x40, 0x1F, 0, 0,        // 8000 bytes per second
-      1, 0,                    // block alignment
+      'W',  'A',  'V', 'E', 'f', 'm', 't', ' ', 18, 0, 0, 0,  // format chunk size
+      7,    0,                                                // mu-law
+      1,    0,                                                // one channel
+      0x40, 0x1F, 0,   0,                                     // 8000 samples per second
+      0x40, 0x1F, 0,   0,                                     // 8000 bytes per second
+      1,    0,                                                // block alignment
   };
   return std::memcmp(head + 8, kExpected, sizeof kExpected) == 0;
 }

@@ -101,8 +101,7 @@ void CVolumeManager::SetVolumeToVPM(VOLUME_TYPE type, int logicalVolume) {
   }
   m_iLastType = type;
   m_iLastValue = logicalVolume;
-  qyxTrace(2, "[VOICE][***CVolumeManager::SetVolumeToVPM***] eType=%d, Logic Volume=%d", type,
-           logicalVolume);
+  qyxTrace(2, "[VOICE][***CVolumeManager::SetVolumeToVPM***] eType=%d, Logic Volume=%d", type, logicalVolume);
   if (CVPMMSGHandler* handler = GetVoiceManagerInstance()->GetHandler()) {
     handler->SetVolumeToVPM(type, logicalVolume);
   }

@@ -63,8 +63,8 @@ bool CVPMMSGHandlerVP::PostAVThreadMsg(unsigned int id, std::intptr_t w, std::in
   return server.PostThreadMsg(id, w, l) == 1;
 }
 
-bool CVPMMSGHandlerVP::PostAVThreadMsgEx(unsigned int id, std::intptr_t w, std::intptr_t l,
-                                         int size, const void* data) {
+bool CVPMMSGHandlerVP::PostAVThreadMsgEx(unsigned int id, std::intptr_t w, std::intptr_t l, int size,
+                                         const void* data) {
   QYX_MsgQueueHelper::chThreadRemote server(kMediaServerThread);
   if (!server.IsValid()) return false;
   return server.PostThreadMsgEx(id, w, l, size, data) == 1;
@@ -76,8 +76,8 @@ bool CVPMMSGHandlerVP::SendAVThreadMsg(unsigned int id, std::intptr_t w, std::in
   return server.SendThreadMsg(id, w, l) != QYX_MsgQueueHelper::kMsgSendFailed;
 }
 
-bool CVPMMSGHandlerVP::SendAVThreadMsgEx(unsigned int id, std::intptr_t w, std::intptr_t l,
-                                         int size, const void* data) {
+bool CVPMMSGHandlerVP::SendAVThreadMsgEx(unsigned int id, std::intptr_t w, std::intptr_t l, int size,
+                                         const void* data) {
   QYX_MsgQueueHelper::chThreadRemote server(kMediaServerThread);
   if (!server.IsValid()) return false;
   return server.SendThreadMsgEx(id, w, l, size, data) != QYX_MsgQueueHelper::kMsgSendFailed;
@@ -106,13 +106,26 @@ void CVPMMSGHandlerVP::OpenGroup(GROUP_TYPE group) {
 
 int CVPMMSGHandlerVP::MapToneType(TONE_TYPE tone) {
   switch (tone) {
-    case 0: return 0;
-    case 1: return 4;
-    case 3: return 3;
+    case 0:
+      return 0;
+    case 1:
+      return 4;
+    case 3:
+      return 3;
     case 9:
-    case 10: return 9;
-    case 2: case 4: case 5: case 6: case 7: case 8: case 11: case 12: return 8;
-    default: return -1;
+    case 10:
+      return 9;
+    case 2:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 11:
+    case 12:
+      return 8;
+    default:
+      return -1;
   }
 }
 
@@ -126,11 +139,15 @@ void CVPMMSGHandlerVP::PlayToneInTalk(TONE_TYPE tone, int durationMs, CHANNEL_MO
     case 2:
       file = kRingInCallFile;
       break;
-    case 4: case 5: case 6: case 7:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
       file = kRingInCallFile;
       durationMs = 300;
       break;
-    case 11: case 12:
+    case 11:
+    case 12:
       file = kTransferFailFile;
       break;
     default:
@@ -267,7 +284,8 @@ void CVPMMSGHandlerVP::EnterEchoTest() {
 void CVPMMSGHandlerVP::ExitEchoTest() { StopTalk(0); }
 
 int CVPMMSGHandlerVP::GetVolumeToVPM(VOLUME_TYPE type, int logicalVolume) {
-  const int mediaMax = (type == VT_TONE_HANDFREE || type == VT_TONE_HANDSET || type == VT_TONE_HEADSET) ? 30 : 100;
+  const int mediaMax =
+      (type == VT_TONE_HANDFREE || type == VT_TONE_HANDSET || type == VT_TONE_HEADSET) ? 30 : 100;
   const int range = GetMaxLogicVolume() - GetMinLogicVolume();
   if (range <= 0) return 0;
   return mediaMax * logicalVolume / range + 0;

@@ -43,9 +43,7 @@ inline std::int32_t IntAt(const std::string& bytes, std::size_t offset) {
   return v;
 }
 
-inline std::string Bytes(const void* p, std::size_t n) {
-  return std::string(static_cast<const char*>(p), n);
-}
+inline std::string Bytes(const void* p, std::size_t n) { return std::string(static_cast<const char*>(p), n); }
 
 class VoiceTest : public testkit::BusTest {
  protected:
@@ -56,9 +54,8 @@ class VoiceTest : public testkit::BusTest {
     kolbrin_TestReset();
     qyx::TraceClear();
     mondrel::TestResetVoice();
-    mondrel::SetStatusFunctions(
-        [this](int id, const std::string& text) { added_.emplace_back(id, text); },
-        [this](int id) { removed_.push_back(id); });
+    mondrel::SetStatusFunctions([this](int id, const std::string& text) { added_.emplace_back(id, text); },
+                                [this](int id) { removed_.push_back(id); });
     media_ = std::make_unique<testkit::Peer>(kMediaServerThread);
   }
 
@@ -87,9 +84,7 @@ class VoiceTest : public testkit::BusTest {
     return out;
   }
 
-  void SetConfig(const std::string& key, int value) {
-    kolbrin_TestSetValue(key, std::to_string(value));
-  }
+  void SetConfig(const std::string& key, int value) { kolbrin_TestSetValue(key, std::to_string(value)); }
 
   std::unique_ptr<testkit::Peer> media_;
   std::vector<std::pair<int, std::string>> added_;

@@ -18,11 +18,11 @@ class VoiceManagerTest : public mondrel_test::VoiceTest {
   void SetUp() override {
     VoiceTest::SetUp();
     // Distinct volumes so every sent value names its setting.
-    SetConfig("VolumeRing", 7);                // 70
-    SetConfig("VolumeToneHandfree", 5);        // 15
-    SetConfig("VolumeToneHandset", 4);         // 12
-    SetConfig("VolumeToneHeadset", 6);         // 18
-    SetConfig("VolumeTalkOutputHandset", 9);   // 90
+    SetConfig("VolumeRing", 7);               // 70
+    SetConfig("VolumeToneHandfree", 5);       // 15
+    SetConfig("VolumeToneHandset", 4);        // 12
+    SetConfig("VolumeToneHeadset", 6);        // 18
+    SetConfig("VolumeTalkOutputHandset", 9);  // 90
     testkit::WriteFile(kRingFile, "ring");
     testkit::WriteFile(kOtherRingFile, "ring");
   }

@@ -92,7 +92,7 @@ TEST_F(VpmHandlerTest, OperationsWithoutMessage) {
   handler_.PlayDTMF(0x1000039);
   handler_.PlayDTMF(0x2000083);
   handler_.SetMute(1, 1);
-  handler_.StopToneInTalk(-1);  // nothing playing
+  handler_.StopToneInTalk(-1);         // nothing playing
   handler_.PlayToneInTalk(3, 100, 0);  // no sound file for this tone
   int* none = nullptr;
   handler_.StartConf(2, none, 1, false);

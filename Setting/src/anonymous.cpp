@@ -50,8 +50,12 @@ void CodeInfo::Reset() {
   std::memset(m_szOffCode, 0, sizeof m_szOffCode);
 }
 
-bool CAnonymousCallModel::IsAnonymousOn(int line) const { return GetSwitch("AccountAnonymousCallSwitch", line); }
-void CAnonymousCallModel::SetAnonymousStatus(int line, bool on) { SetSwitch("AccountAnonymousCallSwitch", line, on); }
+bool CAnonymousCallModel::IsAnonymousOn(int line) const {
+  return GetSwitch("AccountAnonymousCallSwitch", line);
+}
+void CAnonymousCallModel::SetAnonymousStatus(int line, bool on) {
+  SetSwitch("AccountAnonymousCallSwitch", line, on);
+}
 std::string CAnonymousCallModel::GetAnonymousOnCode(int line) const {
   return GetText("AccountAnonymousCallOnCode", line);
 }
@@ -107,8 +111,10 @@ bool CAnonymousCallController::MyFinal() {
 }
 
 void CAnonymousCallController::MySendCodes(int line, const AnonymousCallData& data) const {
-  SendCode(line, FieldText(data.m_bAnonymousOn ? data.m_anonymousCode.m_szOnCode : data.m_anonymousCode.m_szOffCode));
-  SendCode(line, FieldText(data.m_bRejectionOn ? data.m_rejectionCode.m_szOnCode : data.m_rejectionCode.m_szOffCode));
+  SendCode(line, FieldText(data.m_bAnonymousOn ? data.m_anonymousCode.m_szOnCode
+                                               : data.m_anonymousCode.m_szOffCode));
+  SendCode(line, FieldText(data.m_bRejectionOn ? data.m_rejectionCode.m_szOnCode
+                                               : data.m_rejectionCode.m_szOffCode));
 }
 
 bool CAnonymousCallController::GetAnonymousCallDataByLineId(AnonymousCallData* data, int line) const {
@@ -127,11 +133,13 @@ void CAnonymousCallController::SetAnonymousCallDataByLineId(int line, const Anon
   m_pModel->SetAnonymousStatus(line, data.m_bAnonymousOn);
   m_pModel->SetAnonymousOnCode(line, FieldText(data.m_anonymousCode.m_szOnCode));
   m_pModel->SetAnonymousOffCode(line, FieldText(data.m_anonymousCode.m_szOffCode));
-  SendCode(line, FieldText(data.m_bAnonymousOn ? data.m_anonymousCode.m_szOnCode : data.m_anonymousCode.m_szOffCode));
+  SendCode(line, FieldText(data.m_bAnonymousOn ? data.m_anonymousCode.m_szOnCode
+                                               : data.m_anonymousCode.m_szOffCode));
   m_pModel->SetRejectionStatus(line, data.m_bRejectionOn);
   m_pModel->SetRejectionOnCode(line, FieldText(data.m_rejectionCode.m_szOnCode));
   m_pModel->SetRejectionOffCode(line, FieldText(data.m_rejectionCode.m_szOffCode));
-  SendCode(line, FieldText(data.m_bRejectionOn ? data.m_rejectionCode.m_szOnCode : data.m_rejectionCode.m_szOffCode));
+  SendCode(line, FieldText(data.m_bRejectionOn ? data.m_rejectionCode.m_szOnCode
+                                               : data.m_rejectionCode.m_szOffCode));
   msgBroadpostThreadMsg(settingmsg::kConfigChanged, 3, line);
   QyxMsgHandler_NotifyApp(false, settingmsg::kConfigChanged, 3, line);
 }
@@ -176,7 +184,8 @@ bool CAnonymousCallController::MyHandleAccountStatusMessage(QYX_MsgQueueHelper::
 
 int CAnonymousCallController::OnMessage(QYX_MsgQueueHelper::msgObject& msg) {
   CAnonymousCallController* self = Peek();
-  if (msg.message == settingmsg::kAccountStateChanged && self != nullptr) self->MyHandleAccountStatusMessage(msg);
+  if (msg.message == settingmsg::kAccountStateChanged && self != nullptr)
+    self->MyHandleAccountStatusMessage(msg);
   return 0;
 }
 
@@ -192,7 +201,9 @@ std::string CAnonymousCallController::GetTitleByClickAction(const std::string& a
 
 // ---- Auto answer --------------------------------------------------------------
 
-bool CAutoAnswerModel::GetStatusByLineId(int line) const { return GetSwitch("AccountAutoAnswerSwitch", line); }
+bool CAutoAnswerModel::GetStatusByLineId(int line) const {
+  return GetSwitch("AccountAutoAnswerSwitch", line);
+}
 
 void CAutoAnswerModel::SetStatusByLineId(int line, bool on) {
   CAccount* def = CAccountManager::GetInstance().GetDefaultAccount();
@@ -261,7 +272,8 @@ bool CAutoAnswerController::GetAutoAnswerDataByClickAction(AutoAnswerData* data,
   return true;
 }
 
-void CAutoAnswerController::SetAutoAnswerDataByClickAction(const std::string& action, const AutoAnswerData& data) {
+void CAutoAnswerController::SetAutoAnswerDataByClickAction(const std::string& action,
+                                                           const AutoAnswerData& data) {
   if (action.empty() || m_pModel == nullptr) return;
   const int line = Ressic_ParseIdByClickAction(action, "line_x");
   if (line == -1 || data.m_nCurrentLine < 0 || data.m_nCurrentLine > 3) return;
@@ -271,7 +283,8 @@ void CAutoAnswerController::SetAutoAnswerDataByClickAction(const std::string& ac
 bool CAutoAnswerController::GetAutoAnswerData(AutoAnswerData* /*data*/) { return true; }
 void CAutoAnswerController::SetAutoAnswerData(const AutoAnswerData& /*data*/) {}
 
-bool CAutoAnswerController::GetPageMenuListByClickAction(MenuItemListData* list, const std::string& action) const {
+bool CAutoAnswerController::GetPageMenuListByClickAction(MenuItemListData* list,
+                                                         const std::string& action) const {
   if (list == nullptr || action.empty()) return false;
   return NS_SETTING::GetPageMenuListByClickAction(list, action);
 }

@@ -11,14 +11,22 @@ namespace NS_SETTING {
 namespace {
 
 const CallFeatureKey kKeys[kCallFeatureCount] = {
-    {"TVOutFormat", false, 0},          {"TVOutMode", false, 0},
-    {"TVOutEnable", true, 1121},        {"KeyAsSendSwitch", false, 0},
-    {"HotlineNumber", false, 1115},     {"HotlineDelay", false, 1116},
-    {"AutoRedialSwitch", true, 1117},   {"AutoRedialInterval", false, 1118},
-    {"AutoRedialTimes", false, 1119},   {"HistorySavedSwitch", true, 1114},
-    {"CallCompletionSwitch", true, 1120}, {"CallWaitingSwitch", true, 911},
-    {"CallWaitingToneSwitch", true, 912}, {"IntercomAllowance", true, 1012},
-    {"IntercomMuteSwitch", true, 1013}, {"IntercomToneSwitch", true, 1014},
+    {"TVOutFormat", false, 0},
+    {"TVOutMode", false, 0},
+    {"TVOutEnable", true, 1121},
+    {"KeyAsSendSwitch", false, 0},
+    {"HotlineNumber", false, 1115},
+    {"HotlineDelay", false, 1116},
+    {"AutoRedialSwitch", true, 1117},
+    {"AutoRedialInterval", false, 1118},
+    {"AutoRedialTimes", false, 1119},
+    {"HistorySavedSwitch", true, 1114},
+    {"CallCompletionSwitch", true, 1120},
+    {"CallWaitingSwitch", true, 911},
+    {"CallWaitingToneSwitch", true, 912},
+    {"IntercomAllowance", true, 1012},
+    {"IntercomMuteSwitch", true, 1013},
+    {"IntercomToneSwitch", true, 1014},
     {"IntercomBargeSwitch", true, 1015},
 };
 
@@ -212,7 +220,8 @@ void CIntercomController::SetIntercomData(const IntercomData& d) {
   m_pModel->SetTone(d.m_bTone);
   m_pModel->SetBarge(d.m_bBarge);
 }
-bool CIntercomController::GetPageMenuListByClickAction(MenuItemListData* list, const std::string& action) const {
+bool CIntercomController::GetPageMenuListByClickAction(MenuItemListData* list,
+                                                       const std::string& action) const {
   return PageList(list, action);
 }
 std::string CIntercomController::GetTitleByClickAction(const std::string& action) const {

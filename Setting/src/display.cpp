@@ -73,7 +73,9 @@ void CDisplayModel::SetScreenSaverInterval(int seconds) {
 int CDisplayModel::GetScreenTimeout() const { return kolbrin_GetConfigInt("ScreenSaverTimeout"); }
 void CDisplayModel::SetScreenTimeout(int seconds) { kolbrin_SetConfigInt("ScreenSaverTimeout", seconds); }
 int CDisplayModel::GetIdleShortcutSwitchValue() const { return kolbrin_GetConfigInt("EnableIdleShortCuts"); }
-void CDisplayModel::SetIdleShortcutSwitchValue(int value) { kolbrin_SetConfigInt("EnableIdleShortCuts", value); }
+void CDisplayModel::SetIdleShortcutSwitchValue(int value) {
+  kolbrin_SetConfigInt("EnableIdleShortCuts", value);
+}
 
 int CDisplayModel::RemoveVideo(const std::string& path) {
   auto it = std::find(m_listVideo.begin(), m_listVideo.end(), path);
@@ -198,7 +200,9 @@ bool CDisplayController::SetVideoVolume(int volume) {
   return true;
 }
 
-int CDisplayController::RemoveVideo(const std::string& path) { return m_pModel ? m_pModel->RemoveVideo(path) : 2; }
+int CDisplayController::RemoveVideo(const std::string& path) {
+  return m_pModel ? m_pModel->RemoveVideo(path) : 2;
+}
 
 int CDisplayController::GetIdleShortcutSwitchValue() {
   return m_pModel ? m_pModel->GetIdleShortcutSwitchValue() : 0;
@@ -208,7 +212,8 @@ void CDisplayController::SetIdleShortcutSwitchValue(int value) {
   if (m_pModel) m_pModel->SetIdleShortcutSwitchValue(value);
 }
 
-bool CDisplayController::GetPageMenuListByClickAction(MenuItemListData* list, const std::string& action) const {
+bool CDisplayController::GetPageMenuListByClickAction(MenuItemListData* list,
+                                                      const std::string& action) const {
   if (list == nullptr || action.empty()) return false;
   return NS_SETTING::GetPageMenuListByClickAction(list, action);
 }
@@ -232,7 +237,9 @@ void CSoundModel::SetCurrentRingPath(const std::string& realPath) {
   kolbrin_SetConfigString("CurrentRing", hidden);
 }
 
-bool CSoundModel::IsKeypressOn() const { return StrictCheck(kolbrin_GetConfigInt("VolumeButtonSoundOn")) == 1; }
+bool CSoundModel::IsKeypressOn() const {
+  return StrictCheck(kolbrin_GetConfigInt("VolumeButtonSoundOn")) == 1;
+}
 void CSoundModel::SetKeypressSound(bool on) { kolbrin_SetConfigInt("VolumeButtonSoundOn", on ? 1 : 0); }
 
 bool CSoundController::MyInit() {
@@ -280,7 +287,9 @@ bool CSoundController::GetVolumeData(VolumeData* data) {
   return true;
 }
 
-void CSoundController::SetVolumeData(const VolumeData& data) { voice_SetVolume(data.m_nVolume, VT_AUTO, false); }
+void CSoundController::SetVolumeData(const VolumeData& data) {
+  voice_SetVolume(data.m_nVolume, VT_AUTO, false);
+}
 
 bool CSoundController::GetPageMenuListByClickAction(MenuItemListData* list, const std::string& action) const {
   if (list == nullptr || action.empty()) return false;

@@ -1,9 +1,10 @@
 // IP cameras and video settings.
 #include "Setting/ipcamera.h"
 
+#include <tinyxml.h>
+
 #include <cstdlib>
 #include <cstring>
-#include <tinyxml.h>
 
 #include "Setting/setting_frame.h"
 #include "kolbrin/kolbrin.h"
@@ -16,8 +17,8 @@ namespace NS_SETTING {
 
 namespace {
 
-const char* const kKnownAttributes[] = {"id_name",      "device_model", "display_name",
-                                        "phone_number", "account",      "access_pin",
+const char* const kKnownAttributes[] = {"id_name",        "device_model",   "display_name",
+                                        "phone_number",   "account",        "access_pin",
                                         "not_send_audio", "not_send_video", "full_screen"};
 
 bool Known(const char* name) {
@@ -101,7 +102,8 @@ bool CIPCameraModel::MySaveXmlFile() {
     if (original != nullptr) {
       for (const TiXmlAttribute* a = original->FirstAttribute(); a; a = a->Next())
         if (!Known(a->Name())) item->SetAttribute(a->Name(), a->Value());
-      for (const TiXmlNode* c = original->FirstChild(); c; c = c->NextSibling()) item->LinkEndChild(c->Clone());
+      for (const TiXmlNode* c = original->FirstChild(); c; c = c->NextSibling())
+        item->LinkEndChild(c->Clone());
     }
     root->LinkEndChild(item);
   };
@@ -190,7 +192,9 @@ void CIPCameraController::SetIPCameraDataByClickAction(const IPCameraData& data,
 
 namespace {
 
-int LineKey(const char* key, int line) { return kolbrin_GetConfigInt(kolbrin_GetAccountConfigName(key, line)); }
+int LineKey(const char* key, int line) {
+  return kolbrin_GetConfigInt(kolbrin_GetAccountConfigName(key, line));
+}
 void SetLineKey(const char* key, int line, int value) {
   kolbrin_SetConfigInt(kolbrin_GetAccountConfigName(key, line), value);
 }
@@ -229,7 +233,9 @@ void CVideoModel::SetFrameRateById(int line, int v) { SetLineKey("AccountFrameRa
 bool CVideoModel::IsLocalVideoOpenById(int line) const {
   return StrictCheck(LineKey("AccountActiveCamera", line)) == 1;
 }
-void CVideoModel::SetLocalVideoStatusById(int line, bool on) { SetLineKey("AccountActiveCamera", line, on ? 1 : 0); }
+void CVideoModel::SetLocalVideoStatusById(int line, bool on) {
+  SetLineKey("AccountActiveCamera", line, on ? 1 : 0);
+}
 
 bool CVideoController::MyInit() {
   if (m_pModel == nullptr) m_pModel = new CVideoModel();

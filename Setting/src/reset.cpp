@@ -136,8 +136,12 @@ bool CSetPasswordController::SetPassword(const PasswordData& data) const {
 // ---- AES keys -----------------------------------------------------------------
 
 std::string CSetAesKeyModel::GetAesKey() const { return kolbrin_GetConfigString("AutoProvisionAESKey16"); }
-void CSetAesKeyModel::SetAesKey(const std::string& key) { kolbrin_SetConfigString("AutoProvisionAESKey16", key); }
-std::string CSetAesKeyModel::GetAesMacKey() const { return kolbrin_GetConfigString("AutoProvisionAESKey16MAC"); }
+void CSetAesKeyModel::SetAesKey(const std::string& key) {
+  kolbrin_SetConfigString("AutoProvisionAESKey16", key);
+}
+std::string CSetAesKeyModel::GetAesMacKey() const {
+  return kolbrin_GetConfigString("AutoProvisionAESKey16MAC");
+}
 void CSetAesKeyModel::SetAesMacKey(const std::string& key) {
   kolbrin_SetConfigString("AutoProvisionAESKey16MAC", key);
 }

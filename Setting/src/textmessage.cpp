@@ -1,6 +1,8 @@
 // Text messages: the store, the unread counts, receiving and sending.
 #include "Setting/textmessage.h"
 
+#include <tinyxml.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +10,6 @@
 #include <iterator>
 #include <rapidxml/rapidxml.hpp>
 #include <rapidxml/rapidxml_print.hpp>
-#include <tinyxml.h>
 
 #include "Account/account.h"
 #include "Account/accountmanager.h"
@@ -68,8 +69,8 @@ std::string Field(const char* data, int dataSize, int offset, int size) {
   const int room = std::min(size, dataSize - offset);
   const char* p = data + offset;
   const void* nul = std::memchr(p, '\0', static_cast<std::size_t>(room));
-  const std::size_t len = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - p)
-                              : static_cast<std::size_t>(room);
+  const std::size_t len =
+      nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - p) : static_cast<std::size_t>(room);
   return std::string(p, len);
 }
 
@@ -109,7 +110,8 @@ bool CTextMessageModel::MyLoadConfigFile() {
   // nesting); each item's attributes are then read in one pass.
   std::string text = QYX_FileHelper::qyxDumpTextFileA(path);
   TiXmlDocument doc;
-  if (!qyx::PrepareXmlText(&text, path) || (doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8), doc.Error())) {
+  if (!qyx::PrepareXmlText(&text, path) ||
+      (doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8), doc.Error())) {
     qyxTrace(1, "--Text message: cannot read the store file [%s]", path);
     return false;
   }
@@ -266,7 +268,7 @@ std::list<CTextMessageModel::ItemData*>::iterator CTextMessageModel::MyFindItem(
 }
 
 std::list<CTextMessageModel::ItemData*>::const_iterator CTextMessageModel::MyFindItem(int group,
-                                                                                     int index) const {
+                                                                                      int index) const {
   if (!ValidGroup(group) || index < 0) return m_listItems.end();
   int count = 0;
   for (auto it = m_listItems.begin(); it != m_listItems.end(); ++it) {
@@ -319,7 +321,8 @@ std::string CTextMessageModel::MyGetDisplayName(const std::string& user, const s
 }
 
 void CTextMessageModel::MyID2TMSD(const ItemData& item, TextMsgItemSimpData* row) const {
-  row->m_strName = ContactName(item.m_nGType == kTextMsgInbox ? item.m_strFromUserName : item.m_strToUserName);
+  row->m_strName =
+      ContactName(item.m_nGType == kTextMsgInbox ? item.m_strFromUserName : item.m_strToUserName);
   row->m_strIconPath = MyGetIconPath(item.m_nGType, item.m_nSType);
   row->m_strTime = Setting_CallLogTime2String(item.m_nTime, " ");
   row->m_nGType = item.m_nGType;
@@ -343,7 +346,8 @@ void CTextMessageModel::MyID2TMIDD(const ItemData& item, TextMsgItemDetailData* 
   detail->m_nGType = item.m_nGType;
 }
 
-bool CTextMessageModel::MyTMDID2ID(const TextMsgSendItemData& data, int group, int status, ItemData* item) const {
+bool CTextMessageModel::MyTMDID2ID(const TextMsgSendItemData& data, int group, int status,
+                                   ItemData* item) const {
   if (item == nullptr || !ValidGroup(group) || !ValidStatus(status)) return false;
   CAccount* account = CAccountManager::GetInstance().GetAccountByAccountId(data.m_nAccountId);
   if (account != nullptr) {
@@ -401,7 +405,8 @@ bool CTextMessageModel::GetMessageList(TextMsgSimpListData* list, int group) con
   }
   int from = 0;
   int to = 0;
-  if (!Ressic_GetFromAndToIndex(&from, &to, list->m_nIndexFrom, list->m_nCountToGet, CountAll())) return false;
+  if (!Ressic_GetFromAndToIndex(&from, &to, list->m_nIndexFrom, list->m_nCountToGet, CountAll()))
+    return false;
   int index = 0;
   for (const ItemData* item : m_listItems) {
     if (item->m_nGType != group) continue;

@@ -38,7 +38,8 @@ void CVoiceMailModel::SetConfigList(const VoiceMailConfigListData& list) {
   int id = 0;
   for (const VoiceMailConfigData& entry : list.m_listCfg) {
     if (id >= kVoiceMailAccounts) break;
-    kolbrin_SetConfigString(kolbrin_GetAccountConfigName("AccountVoiceMailNumber", id), entry.m_strMailNumber);
+    kolbrin_SetConfigString(kolbrin_GetAccountConfigName("AccountVoiceMailNumber", id),
+                            entry.m_strMailNumber);
     ++id;
   }
 }
@@ -73,7 +74,8 @@ bool CVoiceMailModel::GetMailNumberByAccountId(VoiceMailConfigData* data, int id
 
 bool CVoiceMailController::MyInit() {
   if (m_pModel == nullptr) m_pModel = new CVoiceMailModel();
-  QyxMsgHandler_RegisterMsgHandle(settingmsg::kVoiceMail, settingmsg::kVoiceMail, &CVoiceMailController::OnMessage);
+  QyxMsgHandler_RegisterMsgHandle(settingmsg::kVoiceMail, settingmsg::kVoiceMail,
+                                  &CVoiceMailController::OnMessage);
   return true;
 }
 

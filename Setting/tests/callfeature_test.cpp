@@ -1,12 +1,13 @@
 // Call features, call waiting and intercom over the real configuration and
 // accounts: one table over the seventeen settings.
+#include "Setting/callfeature.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "Account/accountmanager.h"
-#include "Setting/callfeature.h"
 #include "kolbrin/kolbrin.h"
 #include "kolbrin/kolbrin_test.h"
 #include "qyxmsghandler/qyxmsghandler.h"
@@ -19,7 +20,8 @@ using namespace NS_SETTING;
 
 std::vector<std::pair<unsigned, long>> Notes() {
   std::vector<std::pair<unsigned, long>> out;
-  for (const auto& n : qyxmsghandler::NotificationSnapshot()) out.emplace_back(n.id, static_cast<long>(n.lParam));
+  for (const auto& n : qyxmsghandler::NotificationSnapshot())
+    out.emplace_back(n.id, static_cast<long>(n.lParam));
   return out;
 }
 
@@ -45,14 +47,21 @@ TEST_F(CallFeatureTest, EverySettingByTheTable) {
     bool isSwitch;
     unsigned notify;
   } rows[] = {
-      {kTVOutFormat, "TVOutFormat", false, 0},          {kTVOutMode, "TVOutMode", false, 0},
-      {kTVOutEnable, "TVOutEnable", true, 1121},        {kKeyAsSend, "KeyAsSendSwitch", false, 0},
-      {kHotlineDelay, "HotlineDelay", false, 1116},     {kAutoRedial, "AutoRedialSwitch", true, 1117},
+      {kTVOutFormat, "TVOutFormat", false, 0},
+      {kTVOutMode, "TVOutMode", false, 0},
+      {kTVOutEnable, "TVOutEnable", true, 1121},
+      {kKeyAsSend, "KeyAsSendSwitch", false, 0},
+      {kHotlineDelay, "HotlineDelay", false, 1116},
+      {kAutoRedial, "AutoRedialSwitch", true, 1117},
       {kAutoRedialInterval, "AutoRedialInterval", false, 1118},
-      {kAutoRedialTimes, "AutoRedialTimes", false, 1119}, {kHistorySaved, "HistorySavedSwitch", true, 1114},
-      {kCallCompletion, "CallCompletionSwitch", true, 1120}, {kCallWaiting, "CallWaitingSwitch", true, 911},
-      {kCallWaitingTone, "CallWaitingToneSwitch", true, 912}, {kIntercomAllowed, "IntercomAllowance", true, 1012},
-      {kIntercomMute, "IntercomMuteSwitch", true, 1013}, {kIntercomTone, "IntercomToneSwitch", true, 1014},
+      {kAutoRedialTimes, "AutoRedialTimes", false, 1119},
+      {kHistorySaved, "HistorySavedSwitch", true, 1114},
+      {kCallCompletion, "CallCompletionSwitch", true, 1120},
+      {kCallWaiting, "CallWaitingSwitch", true, 911},
+      {kCallWaitingTone, "CallWaitingToneSwitch", true, 912},
+      {kIntercomAllowed, "IntercomAllowance", true, 1012},
+      {kIntercomMute, "IntercomMuteSwitch", true, 1013},
+      {kIntercomTone, "IntercomToneSwitch", true, 1014},
       {kIntercomBarge, "IntercomBargeSwitch", true, 1015},
   };
   for (const auto& r : rows) {

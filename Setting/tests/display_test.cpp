@@ -1,16 +1,17 @@
 // Display, sound, IP-camera and video pages over the real configuration,
 // status library (media folders in the test root) and voice channel (the
 // media server a recording peer).
+#include "Setting/display.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "Mondrel/voice_host.h"
 #include "Mondrel/vpm_msg_handler.h"
-#include "Setting/display.h"
 #include "Setting/ipcamera.h"
 #include "Setting/setting_api.h"
 #include "Sorvel/mediafile.h"
@@ -37,7 +38,8 @@ constexpr unsigned kSentinel = 0x7FFFF;
 
 std::vector<std::pair<unsigned, long>> Notes() {
   std::vector<std::pair<unsigned, long>> out;
-  for (const auto& n : qyxmsghandler::NotificationSnapshot()) out.emplace_back(n.id, static_cast<long>(n.lParam));
+  for (const auto& n : qyxmsghandler::NotificationSnapshot())
+    out.emplace_back(n.id, static_cast<long>(n.lParam));
   return out;
 }
 
@@ -126,9 +128,7 @@ TEST_F(DisplayTest, NotificationsAndClamping) {
   EXPECT_EQ(Setting_GetCurrentTheme(), "Dark");
 
   qyxmsghandler::NotificationClear();
-  const struct {
-    int in, out;
-  } times[] = {{60, 60}, {60, 60}, {5000, 1800}, {-3, 0}};
+  const struct { int in, out; } times[] = {{60, 60}, {60, 60}, {5000, 1800}, {-3, 0}};
   for (const auto& t : times) {
     NS_SETTING::DisplayGeneralData g;
     g.m_nActiveLevel = 8;
@@ -272,7 +272,8 @@ TEST_F(DisplayTest, ReleaseRewritesKeepingForeignContent) {
 }
 
 TEST_F(DisplayTest, MissingOrBrokenCameraFile) {
-  for (const char* content : {"", "<IPCamera><item id_name=\"IPCamera1\"", "<Other><item id_name=\"IPCamera1\"/></Other>"}) {
+  for (const char* content :
+       {"", "<IPCamera><item id_name=\"IPCamera1\"", "<Other><item id_name=\"IPCamera1\"/></Other>"}) {
     CIPCameraController::ReleaseInstance();
     if (*content) testkit::WriteFile(NS_SETTING::IPCameraFilePath(), content);
     CIPCameraController* c = CIPCameraController::GetInstance();

@@ -3,11 +3,11 @@
 // recording peers), status library, configuration and password file, with
 // the manual clock for the reboot wait.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <map>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "Account/accountmanager.h"
@@ -47,7 +47,8 @@ bool StatusRaised(int id) {
 }
 
 const char kZones[] =
-    "<DSTData><DST szTime=\"+1\" szZone=\"Here\" iType=\"0\" szStart=\"\" szEnd=\"\" szOffset=\"0\"/></DSTData>";
+    "<DSTData><DST szTime=\"+1\" szZone=\"Here\" iType=\"0\" szStart=\"\" szEnd=\"\" "
+    "szOffset=\"0\"/></DSTData>";
 
 class EntryTest : public testkit::BusTest {
  protected:
@@ -204,7 +205,8 @@ TEST_F(EntryTest, RebootWaitsAfterTheBroadcast) {
     const char* ini;
     std::uint64_t waited;
     std::size_t broadcasts;
-  } cases[] = {{nullptr, 3, 1}, {"[KorvastOptions]\nUnregisterOnReboot=0\n", 0, 0},
+  } cases[] = {{nullptr, 3, 1},
+               {"[KorvastOptions]\nUnregisterOnReboot=0\n", 0, 0},
                {"[KorvastOptions]\nUnregisterOnReboot=2000\n", 2000, 1}};
   for (const auto& k : cases) {
     if (k.ini) testkit::WriteFile("/config/system/system.ini", k.ini);
@@ -269,8 +271,7 @@ TEST_F(EntryTest, InitFinalAndTheLibraryHandler) {
   EXPECT_EQ(drimmel_test::RebootCount(), 1);
 
   // 0x2011 with neither zone file: the list stays, the answer 0.
-  testkit::WriteFile("/config/data/AutoDST.xml",
-                     kZones);
+  testkit::WriteFile("/config/data/AutoDST.xml", kZones);
   CDateAndTimeController::ReleaseInstance();
   TimeZoneListData zones;
   ASSERT_TRUE(CDateAndTimeController::GetInstance()->GetTimeZoneList(&zones));
@@ -278,7 +279,8 @@ TEST_F(EntryTest, InitFinalAndTheLibraryHandler) {
   std::remove(qyx::RealPath("/config/data/AutoDST.xml").c_str());
   qyx::TraceClear();
   sender.PostFrom(testkit::AppThreadHandle(), 0x2011, 0, 0);
-  ASSERT_TRUE(testkit::PumpUntil([] { return qyx::TraceContains("Can't load timezone from factory config"); }));
+  ASSERT_TRUE(
+      testkit::PumpUntil([] { return qyx::TraceContains("Can't load timezone from factory config"); }));
   msgObject tz(0x2011, 0, 0);
   EXPECT_EQ(OnUpdateTimeZoneMessage(tz), 0);
   TimeZoneListData after;

@@ -2,12 +2,14 @@
 // configuration, directory and voice channel (the media server and the SIP
 // client threads are recording peers), with the manual clock for the save
 // timer.
+#include "Setting/textmessage.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 
 #include "Account/accountmanager.h"
 #include "Directory/contact_controller.h"
@@ -15,7 +17,6 @@
 #include "Mondrel/voice_host.h"
 #include "Mondrel/vpm_msg_handler.h"
 #include "Setting/setting_api.h"
-#include "Setting/textmessage.h"
 #include "Setting/voicemail.h"
 #include "Sorvel/statusmanager.h"
 #include "drimmel/drimmel_test.h"
@@ -44,7 +45,8 @@ const char kOutbox[] = "OpenSubPage(text_message_outbox)";
 const char kSent[] = "OpenSubPage(text_message_sentbox)";
 constexpr unsigned kSentinel = 0x7FFFF;
 
-void WriteAccount(int id, const std::string& user, const std::string& server, const std::string& display = "") {
+void WriteAccount(int id, const std::string& user, const std::string& server,
+                  const std::string& display = "") {
   auto set = [id](const char* key, const std::string& value) {
     kolbrin_TestSetValue(kolbrin_GetAccountConfigName(key, id), value);
   };
@@ -169,8 +171,10 @@ struct SendCase {
 
 TEST_F(TextMessageTest, SendBuildsTheUriAndResultsMoveOnlyTheSentMessage) {
   testkit::Peer sip0("app_Malvek0");
-  const SendCase cases[] = {
-      {0, "200", "sip:200@pbx"}, {0, "sip:a@b", "sip:a@b"}, {0, "sip:a", "sip:a@pbx"}, {1, "300", "sip:300@pbx2"}};
+  const SendCase cases[] = {{0, "200", "sip:200@pbx"},
+                            {0, "sip:a@b", "sip:a@b"},
+                            {0, "sip:a", "sip:a@pbx"},
+                            {1, "300", "sip:300@pbx2"}};
   testkit::Peer sip1("app_Malvek1");
   int expected0 = 0;
   for (const SendCase& c : cases) {
@@ -288,7 +292,8 @@ TEST_F(TextMessageTest, HostileReceivedMessagesAreReadInsideTheirData) {
   const std::string secret = std::string("pin\x01\x02 4711\x00x<&\"", 15) + "\xff";
   ASSERT_EQ(Receive(1, secret, "3000"), 1);
   ASSERT_TRUE(Model().SaveNow());
-  for (const qyx::TraceRecord& r : qyx::TraceSnapshot()) EXPECT_EQ(r.text.find("4711"), std::string::npos) << r.text;
+  for (const qyx::TraceRecord& r : qyx::TraceSnapshot())
+    EXPECT_EQ(r.text.find("4711"), std::string::npos) << r.text;
   CTextMessageController::ReleaseInstance();
   EXPECT_EQ(Ctl().Model()->CountAll(), 3);
   EXPECT_EQ(Setting_GetAccountUnRead(1), 1);
@@ -376,8 +381,7 @@ TEST_F(TextMessageTest, VoiceMailKeyAndIndication) {
   CAccountManager::GetInstance().GetAccountByAccountId(1)->SetAccountState(5);
   EXPECT_TRUE(Setting_OnMsgKeyPress());
   ASSERT_EQ(velmora_test::CountOf("SettingUI_VoiceMailCallOut"), 1u);
-  EXPECT_EQ(velmora_test::CallsOf("SettingUI_VoiceMailCallOut").back().args,
-            std::vector<std::string>{"1"});
+  EXPECT_EQ(velmora_test::CallsOf("SettingUI_VoiceMailCallOut").back().args, std::vector<std::string>{"1"});
 
   velmora_test::SetResult("talkLogic_SessionExist", 1);
   MediaMessages();

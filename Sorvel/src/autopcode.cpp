@@ -10,7 +10,6 @@
 #include "qyx/root.h"
 #include "qyx/trace.h"
 
-
 namespace {
 
 const char kCodeFile[] = "/config/system/autop_code.cfg";
@@ -51,8 +50,7 @@ Autop_data::~Autop_data() {
   WipeString(code);
 }
 
-CAutoPCodePaser::CAutoPCodePaser()
-    : m_nSectionCount(50), m_pMatched(nullptr), m_bEnterByCfgCode(false) {}
+CAutoPCodePaser::CAutoPCodePaser() : m_nSectionCount(50), m_pMatched(nullptr), m_bEnterByCfgCode(false) {}
 
 CAutoPCodePaser::~CAutoPCodePaser() { Release(); }
 
@@ -97,7 +95,8 @@ void CAutoPCodePaser::Release() {
 int CAutoPCodePaser::MatchAutopEnterCode(const std::string& digits) {
   int result = -1;
   const std::size_t len = sizeof kEnterCode - 1;
-  if (!digits.empty() && digits.size() <= len && digits.compare(0, digits.size(), kEnterCode, digits.size()) == 0) {
+  if (!digits.empty() && digits.size() <= len &&
+      digits.compare(0, digits.size(), kEnterCode, digits.size()) == 0) {
     result = 0;
     if (digits.size() == len) {
       result = 1;

@@ -1,12 +1,12 @@
 #include "Sorvel/callforward.h"
 
 #include "ActionUR/actionurl_api.h"
-#include "shared/menu/menu_controller.h"
 #include "Sorvel/featurecode.h"
 #include "Sorvel/statusmanager.h"
 #include "Sorvel/syncserver.h"
 #include "kolbrin/kolbrin.h"
 #include "qyx/trace.h"
+#include "shared/menu/menu_controller.h"
 #include "shared/msgids.h"
 
 namespace {
@@ -26,12 +26,11 @@ const TypeRow kTypes[3] = {
     {FORWARD_TYPE_ALWAYS, "AlwaysForwardSwitch", "AlwaysForwardTarget", "AlwaysForwardOnCode",
      "AlwaysForwardOffCode", SORVEL_SYNC_FORWARD_ALWAYS, ACTION_URL_OPEN_ALWAYS_FORWARD,
      ACTION_URL_CLOSE_ALWAYS_FORWARD},
-    {FORWARD_TYPE_BUSY, "BusyForwardSwitch", "BusyForwardTarget", "BusyForwardOnCode",
-     "BusyForwardOffCode", SORVEL_SYNC_FORWARD_BUSY, ACTION_URL_OPEN_BUSY_FORWARD,
-     ACTION_URL_CLOSE_BUSY_FORWARD},
-    {FORWARD_TYPE_NO_ANSWER, "NoAnswerForwardSwitch", "NoAnswerForwardTarget",
-     "NoAnswerForwardOnCode", "NoAnswerForwardOffCode", SORVEL_SYNC_FORWARD_NO_ANSWER,
-     ACTION_URL_OPEN_NO_ANSWER_FORWARD, ACTION_URL_CLOSE_NO_ANSWER_FORWARD},
+    {FORWARD_TYPE_BUSY, "BusyForwardSwitch", "BusyForwardTarget", "BusyForwardOnCode", "BusyForwardOffCode",
+     SORVEL_SYNC_FORWARD_BUSY, ACTION_URL_OPEN_BUSY_FORWARD, ACTION_URL_CLOSE_BUSY_FORWARD},
+    {FORWARD_TYPE_NO_ANSWER, "NoAnswerForwardSwitch", "NoAnswerForwardTarget", "NoAnswerForwardOnCode",
+     "NoAnswerForwardOffCode", SORVEL_SYNC_FORWARD_NO_ANSWER, ACTION_URL_OPEN_NO_ANSWER_FORWARD,
+     ACTION_URL_CLOSE_NO_ANSWER_FORWARD},
 };
 
 const char kDelayKey[] = "NoAnswerForwardDelayTime";

@@ -11,8 +11,8 @@
 #include "Sorvel/dnd.h"
 #include "kolbrin/kolbrin.h"
 #include "qyx/trace.h"
-#include "shared/msgids.h"
 #include "qyxmsghandler/qyxmsghandler.h"
+#include "shared/msgids.h"
 
 namespace {
 
@@ -351,7 +351,8 @@ void CFeatureSyncManager::MyParseSyncFromXmlData(QYX_MsgQueueHelper::msgObject& 
   for (QYX_FileHelper::xmlBaseNode* node = document->get_pFirstChild(); node; node = node->get_pNext()) {
     QYX_FileHelper::xmlElement* element = node->ToElement();
     if (!element) continue;
-    CSyncProcessBase* process = CSyncProcessFactory::ConstructByString(element->GetName() ? element->GetName() : "");
+    CSyncProcessBase* process =
+        CSyncProcessFactory::ConstructByString(element->GetName() ? element->GetName() : "");
     if (!process) continue;
     process->ProcessXmlInfo(element, accountId);
     CSyncProcessFactory::Destruct(process);
@@ -359,7 +360,8 @@ void CFeatureSyncManager::MyParseSyncFromXmlData(QYX_MsgQueueHelper::msgObject& 
 }
 
 int CFeatureSyncManager::OnConfigChange(QYX_MsgQueueHelper::msgObject& msg) {
-  if (msg.message != msgids::kConfigChanged || static_cast<unsigned>(msg.wParam) != kClassFeatureSync) return 0;
+  if (msg.message != msgids::kConfigChanged || static_cast<unsigned>(msg.wParam) != kClassFeatureSync)
+    return 0;
   if (kolbrin_GetConfigInt(kSyncKey) != 0) return 0;
   CAccountManager& manager = CAccountManager::GetInstance();
   int count = manager.GetAccountNum(true);
@@ -389,7 +391,8 @@ bool CFeatureSyncManager::PostSyncMessageToServer(int syncType) {
 
 bool CFeatureSyncManager::MySyncAccountById(int accountId, int syncType) {
   CAccountManager& manager = CAccountManager::GetInstance();
-  CAccount* account = accountId == -1 ? manager.GetDefaultAccount() : manager.GetAccountByAccountId(accountId);
+  CAccount* account =
+      accountId == -1 ? manager.GetDefaultAccount() : manager.GetAccountByAccountId(accountId);
   if (!account) return false;
   return MySyncAccount(account, syncType);
 }

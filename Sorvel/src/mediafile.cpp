@@ -177,8 +177,8 @@ bool CMediaFileList::MyIsInsideFolder(const std::string& path, const ConfigureIt
   std::string folderReal = CanonicalReal("/" + folder.m_strPath);
   std::string fileReal = CanonicalReal(path);
   if (folderReal.empty() || fileReal.empty()) return false;
-  return fileReal.size() > folderReal.size() + 1 &&
-         fileReal.compare(0, folderReal.size(), folderReal) == 0 && fileReal[folderReal.size()] == '/';
+  return fileReal.size() > folderReal.size() + 1 && fileReal.compare(0, folderReal.size(), folderReal) == 0 &&
+         fileReal[folderReal.size()] == '/';
 }
 
 int CMediaFileList::CheckWritable(const std::string& path, std::string* normalised) const {
@@ -310,8 +310,7 @@ const CMediaFileList::Kind* WallpaperKind() {
       "CWallpaperManager",
       "wallpaper_file_list.xml",
       "RootWallpaper",
-      {"phone/resource/sysdata/wallpaper/", "phone/resource/vardata/wallpaper/",
-       "data/userdata/wallpaper/"},
+      {"phone/resource/sysdata/wallpaper/", "phone/resource/vardata/wallpaper/", "data/userdata/wallpaper/"},
       false,
       -1};
   return &kind;
@@ -354,7 +353,7 @@ bool CContactImageManager::GetImageList(ContactImageListData* data) const {
   int from = 0;
   int to = 0;
   if (!Ressic_GetFromAndToIndex(&from, &to, data->m_nIndexFrom, data->m_nCountToGet,
-                               static_cast<int>(m_listEntry.size())))
+                                static_cast<int>(m_listEntry.size())))
     return false;
   auto it = m_listEntry.begin();
   std::advance(it, from);
@@ -384,8 +383,7 @@ bool CContactImageManager::IsImageExist(const std::string& path) const { return 
 std::string CContactImageManager::GetDefaultImage() const { return m_strDefaultImage; }
 
 int CContactImageManager::OnMessage(QYX_MsgQueueHelper::msgObject& msg) {
-  if (platform::MsgId(msg) != kMsgConfigChanged || platform::MsgWParam(msg) != kClassContactImage)
-    return 0;
+  if (platform::MsgId(msg) != kMsgConfigChanged || platform::MsgWParam(msg) != kClassContactImage) return 0;
   CContactImageManager* list = g_contactImage;
   if (list == nullptr) return 0;
   return list->Rebuild() ? 1 : 0;
@@ -569,8 +567,7 @@ void CWallpaperManager::SynDefaultWallpaper() {
 }
 
 int CWallpaperManager::OnConfigChange(QYX_MsgQueueHelper::msgObject& msg) {
-  if (platform::MsgId(msg) != kMsgConfigChanged || platform::MsgWParam(msg) != kClassWallpaper)
-    return 0;
+  if (platform::MsgId(msg) != kMsgConfigChanged || platform::MsgWParam(msg) != kClassWallpaper) return 0;
   qyxTrace(2, "CWallpaperManager::MyHandleConfigureMessage: MSG[%d] wParam[%d] lParam[%d]",
            static_cast<int>(platform::MsgId(msg)), static_cast<int>(platform::MsgWParam(msg)),
            static_cast<int>(platform::MsgLParam(msg)));
@@ -647,7 +644,9 @@ bool Sorvel_IsContactImageExist(const std::string& path) {
   return CContactImageManager::GetInstance()->IsImageExist(path);
 }
 
-bool Sorvel_GetRingFileList(RingFileListData* data) { return CRingFileManager::GetInstance()->GetRingList(data); }
+bool Sorvel_GetRingFileList(RingFileListData* data) {
+  return CRingFileManager::GetInstance()->GetRingList(data);
+}
 
 std::string Sorvel_GetRingFileByIndex(int position) {
   return CRingFileManager::GetInstance()->GetRingByIndex(position);
@@ -664,11 +663,17 @@ int Sorvel_AddRing(const std::string& path) {
   return GuardedAdd(list, path, &CRingFileManager::AddRingFile);
 }
 
-int Sorvel_RemoveRing(const std::string& path) { return CRingFileManager::GetInstance()->RemoveRingFile(Normalised(path)); }
+int Sorvel_RemoveRing(const std::string& path) {
+  return CRingFileManager::GetInstance()->RemoveRingFile(Normalised(path));
+}
 
-bool Sorvel_IsRingCanRemove(const std::string& path) { return CRingFileManager::GetInstance()->IsCanRemove(path); }
+bool Sorvel_IsRingCanRemove(const std::string& path) {
+  return CRingFileManager::GetInstance()->IsCanRemove(path);
+}
 
-bool Sorvel_IsRingExist(const std::string& path) { return CRingFileManager::GetInstance()->IsRingExist(path); }
+bool Sorvel_IsRingExist(const std::string& path) {
+  return CRingFileManager::GetInstance()->IsRingExist(path);
+}
 
 std::string Sorvel_GetDefaultRingFolder() { return CRingFileManager::GetInstance()->GetDefaultRingFolder(); }
 
@@ -687,7 +692,9 @@ int Sorvel_AddPhoto(const std::string& path) {
   return GuardedAdd(list, path, &CPhotoFileManager::AddPhoto);
 }
 
-int Sorvel_RemovePhoto(const std::string& path) { return CPhotoFileManager::GetInstance()->RemovePhoto(Normalised(path)); }
+int Sorvel_RemovePhoto(const std::string& path) {
+  return CPhotoFileManager::GetInstance()->RemovePhoto(Normalised(path));
+}
 
 bool Sorvel_GetWallpaperList(WallPaperListData* data) {
   return CWallpaperManager::GetInstance()->GetWallpaperList(data);

@@ -29,9 +29,7 @@ const HideRow kHideTable[] = {
     {4, "Default:", "/phone/resource/sys-res/image/"},
 };
 
-std::string KindKey(const std::string& text, int kind) {
-  return text + "__" + static_cast<char>('0' + kind);
-}
+std::string KindKey(const std::string& text, int kind) { return text + "__" + static_cast<char>('0' + kind); }
 
 }  // namespace
 

@@ -1,9 +1,8 @@
-#include "Sorvel/sorvel.h"
-
 #include <memory>
 
 #include "Account/account.h"
 #include "Account/accountmanager.h"
+#include "Sorvel/sorvel.h"
 #include "Sorvel/syncserver.h"
 #include "passwd/filepassword.h"
 #include "qyx/trace.h"
@@ -58,7 +57,9 @@ namespace {
 ISyncSink* g_pSyncSink = nullptr;
 }
 void SetSyncSink(ISyncSink* sink) { g_pSyncSink = sink; }
-bool SyncToServer(int syncType) { return g_pSyncSink ? g_pSyncSink->SyncToServer(syncType) : Sorvel_SyncToServer(syncType); }
+bool SyncToServer(int syncType) {
+  return g_pSyncSink ? g_pSyncSink->SyncToServer(syncType) : Sorvel_SyncToServer(syncType);
+}
 }  // namespace NS_CU
 
 void Sorvel_ForbidServerDndFwd() {}

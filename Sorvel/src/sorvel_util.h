@@ -8,8 +8,7 @@ namespace util {
 // The text with its leading part `from` replaced by `to`; unchanged when it
 // does not start with `from`. Only the leading occurrence is replaced, so a
 // hidden path can never grow extra folders.
-std::string TranslateLeading(const std::string& text, const std::string& from,
-                             const std::string& to);
+std::string TranslateLeading(const std::string& text, const std::string& from, const std::string& to);
 
 }  // namespace util
 }  // namespace NS_CU

@@ -200,9 +200,7 @@ void CStatusManager::MyFinal() {
   m_pHelper = nullptr;
 }
 
-void CStatusManager::MyNotify() const {
-  QyxMsgHandler_NotifyApp(false, PHONESTATE_TOP_LIST_CHANGED, 0, 0);
-}
+void CStatusManager::MyNotify() const { QyxMsgHandler_NotifyApp(false, PHONESTATE_TOP_LIST_CHANGED, 0, 0); }
 
 void CStatusManager::TurnOn() {
   if (m_bOn) return;
@@ -357,7 +355,9 @@ CStatusManager::StatusItem* CStatusManager::MyFindItem(int id, const std::string
 
 void Sorvel_TurnOnStatusMgr() { NS_CU::CStatusManager::GetInstance()->TurnOn(); }
 void Sorvel_TurnOffStatusMgr() { NS_CU::CStatusManager::GetInstance()->TurnOff(); }
-void Sorvel_AddStatus(int id, const std::string& text) { NS_CU::CStatusManager::GetInstance()->AddStatus(id, text); }
+void Sorvel_AddStatus(int id, const std::string& text) {
+  NS_CU::CStatusManager::GetInstance()->AddStatus(id, text);
+}
 void Sorvel_RemoveStatus(int id) { NS_CU::CStatusManager::GetInstance()->RemoveStatus(id); }
 
 bool Sorvel_GetTopStateList(TopPhoneStateList* list) {
@@ -368,5 +368,7 @@ bool Sorvel_GetTopStateList(TopPhoneStateList* list) {
 void Sorvel_ClickStatus(int id) { NS_CU::CStatusManager::GetInstance()->ClickStatus(id); }
 void Sorvel_PopupStatus(int id) { NS_CU::CStatusManager::GetInstance()->PopupStatus(id); }
 void Sorvel_ClearPopupFlag(int id) { NS_CU::CStatusManager::GetInstance()->ClearPopupFlag(id); }
-void Sorvel_SetPopupStatus(int id, int state) { NS_CU::CStatusManager::GetInstance()->SetPopupStatus(id, state); }
+void Sorvel_SetPopupStatus(int id, int state) {
+  NS_CU::CStatusManager::GetInstance()->SetPopupStatus(id, state);
+}
 int Sorvel_GetPopupStatus(int id) { return NS_CU::CStatusManager::GetInstance()->GetPopupStatus(id); }

@@ -34,8 +34,7 @@ void CThemeManager::ReleaseInstance() {
   g_theme = nullptr;
 }
 
-CThemeManager::CThemeManager()
-    : m_strDefaultPath(qyx::JoinPath(kThemeDirectory, kDefaultThemeName)) {}
+CThemeManager::CThemeManager() : m_strDefaultPath(qyx::JoinPath(kThemeDirectory, kDefaultThemeName)) {}
 
 CThemeManager::~CThemeManager() {
   for (ThemeData* theme : m_listTheme) delete theme;

@@ -1,16 +1,16 @@
 // Auto-provision codes: the built-in enter code, the code file and the
 // combined test the idle screen runs for each dialled prefix.
+#include "Sorvel/autopcode.h"
+
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "Account/accountmanager.h"
 #include "ActionUR/actionurl.h"
-#include "Sorvel/autopcode.h"
 #include "backlight/backlight.h"
 #include "kolbrin/kolbrin.h"
 #include "kolbrin/kolbrin_test.h"
@@ -148,11 +148,12 @@ TEST_F(AutoPCodeTest, FileCodesDoNotCountWithAUsableAccount) {
 }
 
 TEST_F(AutoPCodeTest, SectionsReadAndSkipped) {
-  Load("[autoprovision3]\ncode=33\nserver_address=http://three.test/\n"
-       "[autoprovision4]\ncode=\nserver_address=http://empty.test/\n"
-       "[autoprovision5]\nserver_address=http://nocode.test/\n"
-       "[autoprovision50]\ncode=50\nserver_address=http://fifty.test/\n"
-       "[autoprovision51]\ncode=51\nserver_address=http://above.test/\n");
+  Load(
+      "[autoprovision3]\ncode=33\nserver_address=http://three.test/\n"
+      "[autoprovision4]\ncode=\nserver_address=http://empty.test/\n"
+      "[autoprovision5]\nserver_address=http://nocode.test/\n"
+      "[autoprovision50]\ncode=50\nserver_address=http://fifty.test/\n"
+      "[autoprovision51]\ncode=51\nserver_address=http://above.test/\n");
   EXPECT_EQ(1, CAutoPCodePaser::MatchAutoProvisionPrefix("33"));
   EXPECT_STREQ("http://three.test/", GetParserInstance().GetMatchedAutopData()->server_address);
   EXPECT_EQ(1, CAutoPCodePaser::MatchAutoProvisionPrefix("50"));

@@ -6,13 +6,13 @@
 
 #include <cstdlib>
 #include <map>
-#include <utility>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "ActionUR/actionurl.h"
 #include "Account/accountmanager.h"
+#include "ActionUR/actionurl.h"
 #include "Sorvel/callforward.h"
 #include "Sorvel/dnd.h"
 #include "Sorvel/featurecode.h"
@@ -41,9 +41,8 @@ inline std::vector<int>& SentEvents() {
 
 inline bool RecordUrl(const std::string& url) {
   const std::string prefix = "http://au.test/ev";
-  SentEvents().push_back(url.compare(0, prefix.size(), prefix) == 0
-                             ? std::atoi(url.c_str() + prefix.size())
-                             : -1);
+  SentEvents().push_back(url.compare(0, prefix.size(), prefix) == 0 ? std::atoi(url.c_str() + prefix.size())
+                                                                    : -1);
   return true;
 }
 
@@ -110,10 +109,14 @@ class SorvelTest : public testkit::BusTest {
     const struct {
       int event;
       const char* key;
-    } templates[] = {{18, "AUOpenDnd"},           {19, "AUCloseDnd"},
-                     {20, "AUOpenAlwaysForward"}, {21, "AUCloseAlwaysForward"},
-                     {22, "AUOpenBusyForward"},   {23, "AUCloseBusyForward"},
-                     {24, "AUOpenNoAnswerForward"}, {25, "AUCloseNoAnswerForward"},
+    } templates[] = {{18, "AUOpenDnd"},
+                     {19, "AUCloseDnd"},
+                     {20, "AUOpenAlwaysForward"},
+                     {21, "AUCloseAlwaysForward"},
+                     {22, "AUOpenBusyForward"},
+                     {23, "AUCloseBusyForward"},
+                     {24, "AUOpenNoAnswerForward"},
+                     {25, "AUCloseNoAnswerForward"},
                      {38, "AUIpChanged"}};
     for (const auto& t : templates)
       kolbrin_TestSetValue(t.key, "http://au.test/ev" + std::to_string(t.event));

@@ -7,8 +7,8 @@
 using NS_CU::CForward;
 using sorveltest::ConfigMsg;
 using sorveltest::SentEvents;
-using sorveltest::ShownStatuses;
 using sorveltest::Shown;
+using sorveltest::ShownStatuses;
 
 namespace {
 
@@ -19,14 +19,14 @@ class ForwardTest : public sorveltest::SorvelTest {
   // records cleared.
   testkit::Peer& Start(const std::vector<std::pair<const char*, const char*>>& values = {}) {
     const std::pair<const char*, const char*> codes[] = {
-        {"AlwaysForwardSwitch", "0"},     {"BusyForwardSwitch", "0"},
-        {"NoAnswerForwardSwitch", "0"},   {"AlwaysForwardTarget", ""},
-        {"BusyForwardTarget", ""},        {"NoAnswerForwardTarget", ""},
+        {"AlwaysForwardSwitch", "0"},      {"BusyForwardSwitch", "0"},
+        {"NoAnswerForwardSwitch", "0"},    {"AlwaysForwardTarget", ""},
+        {"BusyForwardTarget", ""},         {"NoAnswerForwardTarget", ""},
         {"NoAnswerForwardDelayTime", "0"}, {"ForwardTypeLastSaved", "0"},
-        {"ForwardAllowance", "1"},
-        {"AlwaysForwardOnCode", "*72"},   {"AlwaysForwardOffCode", "*73"},
-        {"BusyForwardOnCode", "*90"},     {"BusyForwardOffCode", "*91"},
-        {"NoAnswerForwardOnCode", "*92"}, {"NoAnswerForwardOffCode", "*93"}};
+        {"ForwardAllowance", "1"},         {"AlwaysForwardOnCode", "*72"},
+        {"AlwaysForwardOffCode", "*73"},   {"BusyForwardOnCode", "*90"},
+        {"BusyForwardOffCode", "*91"},     {"NoAnswerForwardOnCode", "*92"},
+        {"NoAnswerForwardOffCode", "*93"}};
     for (const auto& v : codes) kolbrin_TestSetValue(v.first, v.second);
     for (const auto& v : values) kolbrin_TestSetValue(v.first, v.second);
     testkit::Peer& line = UseAccount(0, "pbx");
@@ -70,8 +70,10 @@ TEST_F(ForwardTest, SwitchedOnWithATargetSendsCodePlusTargetOnce) {
 }
 
 TEST_F(ForwardTest, OnCodeWithoutTargetSendsNothingForThatType) {
-  testkit::Peer& line = Start({{"BusyForwardSwitch", "1"}, {"NoAnswerForwardSwitch", "1"},
-                               {"NoAnswerForwardTarget", "300"}, {"NoAnswerForwardOnCode", ""}});
+  testkit::Peer& line = Start({{"BusyForwardSwitch", "1"},
+                               {"NoAnswerForwardSwitch", "1"},
+                               {"NoAnswerForwardTarget", "300"},
+                               {"NoAnswerForwardOnCode", ""}});
   // At creation: always off (*73), busy on without target, no answer on
   // without on code.
   CForward::ReleaseInstance();
@@ -114,13 +116,25 @@ TEST_F(ForwardTest, ForwardKey) {
       {"nothing saved, no always target", {}, true, {{108, 0}}, {}, {}, false},
       {"saved no answer with target",
        {{"ForwardTypeLastSaved", "4"}, {"NoAnswerForwardTarget", "300"}},
-       false, {}, {24}, {"sip:*92300@pbx"}, true},
+       false,
+       {},
+       {24},
+       {"sip:*92300@pbx"},
+       true},
       {"nothing saved, always target",
        {{"AlwaysForwardTarget", "200"}},
-       false, {}, {20}, {"sip:*72200@pbx"}, true},
+       false,
+       {},
+       {20},
+       {"sip:*72200@pbx"},
+       true},
       {"something on: all off",
        {{"BusyForwardSwitch", "1"}, {"BusyForwardTarget", "400"}},
-       false, {}, {23}, {"sip:*91@pbx"}, false},
+       false,
+       {},
+       {23},
+       {"sip:*91@pbx"},
+       false},
       {"not allowed", {{"ForwardAllowance", "0"}, {"AlwaysForwardTarget", "200"}}, false, {}, {}, {}, false},
   };
   for (const Case& c : cases) {
@@ -145,8 +159,8 @@ TEST_F(ForwardTest, ForwardKey) {
 }
 
 TEST_F(ForwardTest, NotAllowedRefusesCodes) {
-  testkit::Peer& line = Start({{"ForwardAllowance", "0"}, {"AlwaysForwardSwitch", "1"},
-                               {"AlwaysForwardTarget", "200"}});
+  testkit::Peer& line =
+      Start({{"ForwardAllowance", "0"}, {"AlwaysForwardSwitch", "1"}, {"AlwaysForwardTarget", "200"}});
   EXPECT_EQ(0, kolbrin_GetConfigInt("AlwaysForwardSwitch")) << "switched off at creation";
   EXPECT_FALSE(CForward::GetInstance()->SendCodeToServer(-1));
   EXPECT_TRUE(qyx::TraceContains("Code send is forbidden!"));
@@ -170,9 +184,22 @@ TEST_F(ForwardTest, ConfigurationChanges) {
     int lastSaved;
   } cases[] = {
       {"only the delay", 1, {{"NoAnswerForwardDelayTime", "20"}}, {4}, {}, {}, true, 1},
-      {"busy switched on elsewhere", 1, {{"BusyForwardSwitch", "1"}, {"BusyForwardTarget", "400"}},
-       {3}, {22}, {"sip:*90400@pbx"}, true, 3},
-      {"always switched off elsewhere", 1, {{"AlwaysForwardSwitch", "0"}}, {2}, {21}, {"sip:*73@pbx"}, false, 0},
+      {"busy switched on elsewhere",
+       1,
+       {{"BusyForwardSwitch", "1"}, {"BusyForwardTarget", "400"}},
+       {3},
+       {22},
+       {"sip:*90400@pbx"},
+       true,
+       3},
+      {"always switched off elsewhere",
+       1,
+       {{"AlwaysForwardSwitch", "0"}},
+       {2},
+       {21},
+       {"sip:*73@pbx"},
+       false,
+       0},
       {"allowance withdrawn", 62, {{"ForwardAllowance", "0"}}, {2}, {21}, {}, false, 0},
       {"allowance kept", 62, {}, {}, {}, {}, true, 0},
       {"other class", 63, {{"BusyForwardSwitch", "1"}}, {}, {}, {}, true, 0},

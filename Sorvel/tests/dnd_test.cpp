@@ -7,8 +7,8 @@
 using NS_CU::CDND;
 using sorveltest::ConfigMsg;
 using sorveltest::SentEvents;
-using sorveltest::ShownStatuses;
 using sorveltest::Shown;
+using sorveltest::ShownStatuses;
 
 namespace {
 

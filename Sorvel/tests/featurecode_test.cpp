@@ -21,7 +21,9 @@ class FeatureCodeTest : public sorveltest::SorvelTest {
   static int RouteTimer(QYX_MsgQueueHelper::msgObject& msg) {
     return CFeatureCode::GetInstance()->MyOnTimer(msg.wParam) ? 1 : 0;
   }
-  static void RouteTimers() { QyxMsgHandler_RegisterMsgHandle(TM_THREAD_TIMER, TM_THREAD_TIMER, &RouteTimer); }
+  static void RouteTimers() {
+    QyxMsgHandler_RegisterMsgHandle(TM_THREAD_TIMER, TM_THREAD_TIMER, &RouteTimer);
+  }
 
   static std::vector<long> HangUps(testkit::Peer& line) {
     line.RunOnPeer([] {});

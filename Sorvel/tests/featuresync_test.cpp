@@ -1,12 +1,13 @@
 // Hosted feature-key synchronisation: incoming CSTA events applied to DND,
 // call forward and the agent state; outgoing SetDoNotDisturb and
 // SetForwarding documents; subscription flags.
+#include "Sorvel/featuresync.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "Sorvel/featuresync.h"
 #include "Sorvel/sorvel.h"
 #include "callfeature_support.h"
 #include "qyx/xmltree.h"
@@ -217,8 +218,9 @@ TEST_F(FeatureSyncTest, ForwardingEventsFollowTheirTypeAndValues) {
       {"status not a boolean", ForwardEvent("on", "forwardBusy", "55", nullptr), false, "BusyForwardSwitch",
        0, "BusyForwardTarget", "old-busy", 30, false},
       {"event name in another case",
-       Event("forwardingEvent", "<forwardStatus>true</forwardStatus><forwardingType>forwardBusy"
-                                "</forwardingType><forwardTo>55</forwardTo>"),
+       Event("forwardingEvent",
+             "<forwardStatus>true</forwardStatus><forwardingType>forwardBusy"
+             "</forwardingType><forwardTo>55</forwardTo>"),
        false, "BusyForwardSwitch", 0, "BusyForwardTarget", "old-busy", 30, false},
   };
   for (const Case& c : cases) {
@@ -266,8 +268,8 @@ TEST_F(FeatureSyncTest, AgentEventsNotifyTheGuiWithTheirState) {
     const char* name;
     int state;  // 0: no notification
   } cases[] = {
-      {"AgentLoggedOnEvent", 3}, {"AgentReadyEvent", 2},    {"AgentNotReadyEvent", 3},
-      {"AgentLoggedOffEvent", 1}, {"agentReadyEvent", 0},   {"AgentBusyEvent", 0},
+      {"AgentLoggedOnEvent", 3},  {"AgentReadyEvent", 2}, {"AgentNotReadyEvent", 3},
+      {"AgentLoggedOffEvent", 1}, {"agentReadyEvent", 0}, {"AgentBusyEvent", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -295,7 +297,7 @@ TEST_F(FeatureSyncTest, SubscriptionResultIsStoredWhileSynchronisationIsOn) {
     bool before;
     bool after;
   } cases[] = {
-      {"1", 0, 1, false, true}, {"1", 0, 0, true, false}, {"1", 0, 2, true, false},
+      {"1", 0, 1, false, true},  {"1", 0, 0, true, false},  {"1", 0, 2, true, false},
       {"0", 0, 1, false, false}, {"1", 5, 1, false, false},
   };
   for (const Case& c : cases) {
@@ -328,8 +330,8 @@ TEST_F(FeatureSyncTest, BusyForwardingDocumentReadsTypeStateAndTarget) {
   std::vector<Child> children = Parse(text, &root, &xmlns);
   EXPECT_EQ("SetForwarding", root);
   EXPECT_EQ(kCsta, xmlns);
-  EXPECT_EQ((std::vector<Child>{{"forwardingType", "forwardBusy"}, {"activateForward", "true"},
-                                {"forwardDN", "55"}}),
+  EXPECT_EQ((std::vector<Child>{
+                {"forwardingType", "forwardBusy"}, {"activateForward", "true"}, {"forwardDN", "55"}}),
             children);
 }
 
@@ -383,8 +385,8 @@ TEST_F(FeatureSyncTest, ForbiddenFeaturesAreSentAsOff) {
   ASSERT_EQ(2u, posted.size());
   std::string root, xmlns;
   EXPECT_EQ((std::vector<Child>{{"doNotDisturbOn", "false"}}), Parse(posted[0], &root, &xmlns));
-  EXPECT_EQ((std::vector<Child>{{"forwardingType", "forwardBusy"}, {"activateForward", "false"},
-                                {"forwardDN", "55"}}),
+  EXPECT_EQ((std::vector<Child>{
+                {"forwardingType", "forwardBusy"}, {"activateForward", "false"}, {"forwardDN", "55"}}),
             Parse(posted[1], &root, &xmlns));
 }
 

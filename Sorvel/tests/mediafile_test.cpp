@@ -1,10 +1,11 @@
 // Media file lists built from a fixture tree under the test root.
+#include "Sorvel/mediafile.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <vector>
 
-#include "Sorvel/mediafile.h"
 #include "kolbrin/kolbrin.h"
 #include "kolbrin/kolbrin_test.h"
 #include "test_support.h"
@@ -67,9 +68,9 @@ class MediaLists : public ::testing::Test {
 
 TEST_F(MediaLists, RingOrderFoldersAndDefault) {
   WriteRingFixture();
-  std::vector<std::string> expected = {
-      "/phone/resource/sysdata/sound/Ring1.wav", "/phone/resource/sysdata/sound/Ring2.wav",
-      "/data/userdata/sound/a.mp3", "/data/userdata/sound/b.wav"};
+  std::vector<std::string> expected = {"/phone/resource/sysdata/sound/Ring1.wav",
+                                       "/phone/resource/sysdata/sound/Ring2.wav",
+                                       "/data/userdata/sound/a.mp3", "/data/userdata/sound/b.wav"};
   EXPECT_EQ(Rings(), expected);
   EXPECT_EQ(Sorvel_GetDefaultRingFolder(), "/phone/resource/sysdata/sound/");
   EXPECT_EQ(Sorvel_GetUserUploadRingFolder(), "/data/userdata/sound/");
@@ -99,11 +100,14 @@ TEST_F(MediaLists, RingAddResults) {
       {"/phone/resource/sysdata/sound/Ring0.wav", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(rings->AddRingFile(c.path), c.result) << c.path;
-  std::vector<std::string> expected = {
-      "/phone/resource/sysdata/sound/Ring0.wav", "/phone/resource/sysdata/sound/Ring1.wav",
-      "/phone/resource/sysdata/sound/Ring2.wav", "/phone/resource/vardata/sound/v.wav",
-      "/data/userdata/sound/a.mp3",              "/data/userdata/sound/b.wav",
-      "/data/userdata/sound/c.wav",              "/tmp/outside.wav"};
+  std::vector<std::string> expected = {"/phone/resource/sysdata/sound/Ring0.wav",
+                                       "/phone/resource/sysdata/sound/Ring1.wav",
+                                       "/phone/resource/sysdata/sound/Ring2.wav",
+                                       "/phone/resource/vardata/sound/v.wav",
+                                       "/data/userdata/sound/a.mp3",
+                                       "/data/userdata/sound/b.wav",
+                                       "/data/userdata/sound/c.wav",
+                                       "/tmp/outside.wav"};
   EXPECT_EQ(Rings(), expected);
 }
 

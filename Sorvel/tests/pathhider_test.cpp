@@ -1,7 +1,7 @@
 // Hidden paths: the translation table, its edge cases and round trips.
-#include <gtest/gtest.h>
-
 #include "Sorvel/pathhider.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,7 +1,8 @@
 // Programmable-key function types, read once from configuration.
+#include "Sorvel/programmablekey.h"
+
 #include <gtest/gtest.h>
 
-#include "Sorvel/programmablekey.h"
 #include "kolbrin/kolbrin.h"
 #include "kolbrin/kolbrin_test.h"
 
@@ -20,7 +21,9 @@ class ProgrammableKeys : public ::testing::Test {
 
 TEST_F(ProgrammableKeys, ReadsEveryKeyOnce) {
   for (int i = 0; i < 15; ++i)
-    ASSERT_GE(kolbrin_TestSetValue("ProgramableKey" + std::to_string(i) + "DssType", std::to_string(20 + i)), 0) << i;
+    ASSERT_GE(kolbrin_TestSetValue("ProgramableKey" + std::to_string(i) + "DssType", std::to_string(20 + i)),
+              0)
+        << i;
   CProgrammableKeyManager* manager = CProgrammableKeyManager::GetInstance();
   ASSERT_EQ(manager, CProgrammableKeyManager::m_pManager);
   for (int i = 0; i < 15; ++i) EXPECT_EQ(manager->GetKeyType(i), 20 + i) << i;

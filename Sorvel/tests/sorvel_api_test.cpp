@@ -46,7 +46,8 @@ class SorvelApiTest : public sorveltest::SorvelTest {
   }
 
   static std::string DndEvent(const char* value) {
-    return std::string("<DoNotDisturbEvent><doNotDisturbOn>") + value + "</doNotDisturbOn></DoNotDisturbEvent>";
+    return std::string("<DoNotDisturbEvent><doNotDisturbOn>") + value +
+           "</doNotDisturbOn></DoNotDisturbEvent>";
   }
 };
 
@@ -173,8 +174,12 @@ TEST_F(SorvelApiTest, PasswordCheckAgainstTheHashedFile) {
     const char* password;
     bool matched;
   } cases[] = {
-      {"admin", "Corr3ct-Horse", true},  {"admin", "Corr3ct-horse", false}, {"admin", "", false},
-      {"guest", "guest-pass", false},    {"guest", "", false},              {"nobody", "Corr3ct-Horse", false},
+      {"admin", "Corr3ct-Horse", true},
+      {"admin", "Corr3ct-horse", false},
+      {"admin", "", false},
+      {"guest", "guest-pass", false},
+      {"guest", "", false},
+      {"nobody", "Corr3ct-Horse", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.user) + "/" + c.password);

@@ -6,8 +6,8 @@
 #include "test_support.h"
 
 using sorveltest::BacklightNetworkOn;
-using sorveltest::ShownStatuses;
 using sorveltest::Shown;
+using sorveltest::ShownStatuses;
 using sorveltest::TopListNotes;
 using Mgr = NS_CU::CStatusManager;
 

@@ -5,8 +5,8 @@
 
 namespace syncserver_double {
 
-void Install();  // also clears the record
-void Remove();   // back to the feature-sync manager
+void Install();            // also clears the record
+void Remove();             // back to the feature-sync manager
 std::vector<int> Calls();  // the sync types, in order
 void Reset();
 

@@ -22,7 +22,10 @@ TEST(KeyString, Table) {
       {"WXYZ wxyz TUV", "9999 9999 888"},
       {"0123456789*#", "0123456789*#"},
       {"+49 (30) 1-2.", "+49 (30) 1-2."},
-      {"J\xc3\xa9r\xc3\xb4me", "5\xc3\xa9" "7\xc3\xb4" "63"},
+      {"J\xc3\xa9r\xc3\xb4me",
+       "5\xc3\xa9"
+       "7\xc3\xb4"
+       "63"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Sorvel_ToKeyString(c.text), c.keys) << c.text;
@@ -65,14 +68,22 @@ TEST_F(ErrorText, TextsById) {
     int id;
     const char* text;
   } cases[] = {
-      {-1, "Group name already existed!"}, {-2, "Contact name already existed!"},
-      {-3, "Invalid group id!"},           {-4, "Group not existed!"},
-      {-5, "Contact not existed!"},        {-6, "Undefined Error!"},
-      {-7, "Contact list is full!"},       {-8, "Sorry,Only 30 Blacklists are allowed!"},
-      {-9, "Group list is full!"},         {-10, "Contact is not local!"},
-      {-11, "Undefined Error!"},           {-12, "Contact is not black!"},
-      {-13, "Contact is syncing!"},        {-50, "Fail to alloc memory!"},
-      {-100, "Args Error!"},               {0, "Undefined Error!"},
+      {-1, "Group name already existed!"},
+      {-2, "Contact name already existed!"},
+      {-3, "Invalid group id!"},
+      {-4, "Group not existed!"},
+      {-5, "Contact not existed!"},
+      {-6, "Undefined Error!"},
+      {-7, "Contact list is full!"},
+      {-8, "Sorry,Only 30 Blacklists are allowed!"},
+      {-9, "Group list is full!"},
+      {-10, "Contact is not local!"},
+      {-11, "Undefined Error!"},
+      {-12, "Contact is not black!"},
+      {-13, "Contact is syncing!"},
+      {-50, "Fail to alloc memory!"},
+      {-100, "Args Error!"},
+      {0, "Undefined Error!"},
       {5, "Undefined Error!"},
   };
   for (const auto& c : cases) EXPECT_EQ(Sorvel_RGetStringByErrorId(c.id), c.text) << c.id;

@@ -1,7 +1,8 @@
 // Theme list built from the theme folders of the test root.
+#include "Sorvel/theme.h"
+
 #include <gtest/gtest.h>
 
-#include "Sorvel/theme.h"
 #include "testkit/temp_root.h"
 
 namespace {
@@ -22,7 +23,8 @@ class ThemeList : public ::testing::Test {
 };
 
 TEST_F(ThemeList, DefaultFirstThenTheOthers) {
-  for (const char* name : {"red", "default", "blue"}) testkit::MakeDirs(std::string("/phone/resource/theme/") + name);
+  for (const char* name : {"red", "default", "blue"})
+    testkit::MakeDirs(std::string("/phone/resource/theme/") + name);
   testkit::WriteFile("/phone/resource/theme/notatheme.txt", "x");
   std::list<std::string> expected = {"/phone/resource/theme/default", "/phone/resource/theme/blue",
                                      "/phone/resource/theme/red"};

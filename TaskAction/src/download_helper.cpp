@@ -141,8 +141,7 @@ int CNetworkFileActionDownloadHelper::DownloadFile() {
       result = TftpDownload(kMaxDownloadSize);
       break;
     default:
-      qyxTrace(2, "--TaskAction: unknown scheme in url [%s]",
-               qyx::RedactUrl(m_strRemoteFilePath).c_str());
+      qyxTrace(2, "--TaskAction: unknown scheme in url [%s]", qyx::RedactUrl(m_strRemoteFilePath).c_str());
       return 22;
   }
   return result == 0 ? 0 : 80;
@@ -184,10 +183,11 @@ int CNetworkFileActionDownloadHelper::FtpDownload(int maxSize) const {
   TransferUrlParts parts;
   if (!SplitFtpUrl(m_strRemoteFilePath, &parts)) return DOWNLOAD_ERR_BAD_URL;
   const std::string local = Cut(m_strSavedFilePath, kPathSize);
-  qyxTrace(2, "FtpDownload: server[%s] port[%s] user[%s] remoteFile[%s] localFile[%s] "
+  qyxTrace(2,
+           "FtpDownload: server[%s] port[%s] user[%s] remoteFile[%s] localFile[%s] "
            "nMaxDownloadSize[%d]",
-           parts.server.c_str(), parts.port.c_str(), parts.user.c_str(),
-           parts.remoteFile.c_str(), local.c_str(), maxSize);
+           parts.server.c_str(), parts.port.c_str(), parts.user.c_str(), parts.remoteFile.c_str(),
+           local.c_str(), maxSize);
   int port = PortNumber(parts.port);
   if (port == 0) {
     qyxTrace(2, "FtpDownload: port [%s] is not a number from 1 to 65535", parts.port.c_str());
@@ -209,8 +209,8 @@ int CNetworkFileActionDownloadHelper::TftpDownload(int maxSize) const {
   qyxTrace(2, "TftpDownload: \n remotePath[%s]\n szLocalFilePath[%s]\nnMaxDownloadSize[%d]",
            qyx::RedactUrl(m_strRemoteFilePath).c_str(), local.c_str(), maxSize);
   DOWNLOAD_ERROR error{};
-  int r = tftp_receive(parts.server.c_str(), parts.port.c_str(), parts.remoteFile.c_str(),
-                       local.c_str(), kTftpTimeouts, maxSize, &error);
+  int r = tftp_receive(parts.server.c_str(), parts.port.c_str(), parts.remoteFile.c_str(), local.c_str(),
+                       kTftpTimeouts, maxSize, &error);
   qyxTrace(2, "tftp_receive: return %d", r);
   return r;
 }
@@ -240,9 +240,8 @@ int CNetworkFileActionDownloadHelper::RingFileDownload(int* index, std::string* 
 
 std::string CNetworkFileActionDownloadHelper::RelpaceSpecialChar(const std::string& text) {
   static const char* const kTable[][2] = {
-      {"%", "%25"},  {" ", "%20"},  {"\"", "%22"}, {"<", "%3C"}, {">", "%3E"},
-      {"[", "%5B"},  {"\\", "%5C"}, {"]", "%5D"},  {"^", "%5E"}, {"`", "%60"},
-      {"{", "%7B"},  {"|", "%7C"},  {"}", "%7D"},
+      {"%", "%25"}, {" ", "%20"}, {"\"", "%22"}, {"<", "%3C"}, {">", "%3E"}, {"[", "%5B"}, {"\\", "%5C"},
+      {"]", "%5D"}, {"^", "%5E"}, {"`", "%60"},  {"{", "%7B"}, {"|", "%7C"}, {"}", "%7D"},
   };
   // '%' first, so the signs the later rows bring in are not escaped again.
   std::string out = text;

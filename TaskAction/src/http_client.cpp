@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <climits>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -143,8 +143,7 @@ int Load_URL::http_parse_url(char* url, char** path) {
   if (*rest == ':') {
     const char* digits = rest + 1;
     char* end = nullptr;
-    long value = std::isdigit(static_cast<unsigned char>(*digits)) ? std::strtol(digits, &end, 10)
-                                                                   : -1;
+    long value = std::isdigit(static_cast<unsigned char>(*digits)) ? std::strtol(digits, &end, 10) : -1;
     if (value < 1 || value > 65535 || (*end != '\0' && *end != '/')) {
       qyxTrace(2, "Invalid port in url");
       return -1;
@@ -183,8 +182,7 @@ bool Load_URL::sockAsyncConnect(int socket, const sockaddr* address, int millise
   return sockAsyncConnect(socket, address, length, milliseconds);
 }
 
-bool Load_URL::sockAsyncConnect(int socket, const sockaddr* address, socklen_t length,
-                                int milliseconds) {
+bool Load_URL::sockAsyncConnect(int socket, const sockaddr* address, socklen_t length, int milliseconds) {
   if (address == nullptr) return false;
   int r;
   do {
@@ -206,8 +204,8 @@ bool Load_URL::sockAsyncConnect(int socket, const sockaddr* address, socklen_t l
   return error == 0;
 }
 
-int Load_URL::http_query(char* method, char* path, char* extra, int keepOpen, char* body,
-                         int bodyLength, int* socketOut) {
+int Load_URL::http_query(char* method, char* path, char* extra, int keepOpen, char* body, int bodyLength,
+                         int* socketOut) {
   int result = -1;
   if (socketOut != nullptr) *socketOut = -1;
   const char* host = m_pHost != nullptr ? m_pHost : kDefaultHost;
@@ -231,8 +229,7 @@ int Load_URL::http_query(char* method, char* path, char* extra, int keepOpen, ch
       int s = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
       if (s < 0) continue;
       created = true;
-      if (sockSetBlocking(s, false) &&
-          sockAsyncConnect(s, a->ai_addr, a->ai_addrlen, m_timeouts.connectMs)) {
+      if (sockSetBlocking(s, false) && sockAsyncConnect(s, a->ai_addr, a->ai_addrlen, m_timeouts.connectMs)) {
         fd = s;
       } else {
         ::close(s);
@@ -248,11 +245,11 @@ int Load_URL::http_query(char* method, char* path, char* extra, int keepOpen, ch
   }
 
   char request[kRequestSize];
-  int n = std::snprintf(request, sizeof(request),
-                        "%s /%.256s HTTP/1.0\r\nUser-Agent: %.119s\r\nHost: %s\r\n"
-                        "Accept: */*\r\nConnection: Keep-Alive\r\n\r\n",
-                        method != nullptr ? method : "GET", path != nullptr ? path : "",
-                        http_user_agent, host);
+  int n =
+      std::snprintf(request, sizeof(request),
+                    "%s /%.256s HTTP/1.0\r\nUser-Agent: %.119s\r\nHost: %s\r\n"
+                    "Accept: */*\r\nConnection: Keep-Alive\r\n\r\n",
+                    method != nullptr ? method : "GET", path != nullptr ? path : "", http_user_agent, host);
   if (n < 0 || n >= static_cast<int>(sizeof(request))) {
     qyxTrace(2, "Request header too long");
     ::close(fd);
@@ -399,8 +396,7 @@ int Load_URL::http_get(char* path, char** body, int* length, char* contentType) 
       // server cannot make it allocate what it announces.
       errno = 0;
       char* end = nullptr;
-      long long v = std::isdigit(static_cast<unsigned char>(*value)) ? std::strtoll(value, &end, 10)
-                                                                     : -1;
+      long long v = std::isdigit(static_cast<unsigned char>(*value)) ? std::strtoll(value, &end, 10) : -1;
       if (v < 0 || errno == ERANGE || (end != nullptr && *end != '\0' && *end != ' ' && *end != '\t')) {
         badLength = true;
       } else {
@@ -478,8 +474,8 @@ int Load_URL::http_Save_Remote_Book(char* path, char* url) {
     if (file != nullptr) {
       qyxTrace(2, "LoadLib: the length of data is %d, http_Get length = %d",
                static_cast<int>(std::strlen(body)), length);
-      bool ok = std::fwrite(body, 1, static_cast<std::size_t>(length), file) ==
-                static_cast<std::size_t>(length);
+      bool ok =
+          std::fwrite(body, 1, static_cast<std::size_t>(length), file) == static_cast<std::size_t>(length);
       ok = std::fclose(file) == 0 && ok;
       result = ok ? 1 : 0;
     }

@@ -1,10 +1,9 @@
-#include "TaskAction/network_action.h"
-
 #include <new>
 #include <string>
 #include <vector>
 
 #include "TaskAction/http_client.h"
+#include "TaskAction/network_action.h"
 #include "qyx/trace.h"
 
 namespace NS_TA {
@@ -32,8 +31,7 @@ int CheckUrlResult(int answer) {
 
 }  // namespace
 
-CNetworkFileAction::CNetworkFileAction(const std::string& localPath,
-                                       const std::string& remotePath)
+CNetworkFileAction::CNetworkFileAction(const std::string& localPath, const std::string& remotePath)
     : CFileAction(localPath),
       m_strFilePathRemote(remotePath),
       m_pDownloadHelper(new (std::nothrow) CNetworkFileActionDownloadHelper) {
@@ -56,8 +54,8 @@ bool CNetworkFileAction::Read() {
   m_pDownloadHelper->SetFilePassword(m_strPassword);
   int result = m_pDownloadHelper->DownloadFile();
   if (result != 0) {
-    qyxTrace(2, "--TaskAction: download of [%s] failed (%d)",
-             qyx::RedactUrl(m_strFilePathRemote).c_str(), result);
+    qyxTrace(2, "--TaskAction: download of [%s] failed (%d)", qyx::RedactUrl(m_strFilePathRemote).c_str(),
+             result);
     SetTaskActionErrorType(TA_DOWNLOAD_FAILED);
     return false;
   }
@@ -118,11 +116,9 @@ bool CRingFileAction::Upload() {
 
 extern "C" {
 
-NS_TA::CNetworkFileAction* TaskAction_CreateNetworkFileAction(const char* localPath,
-                                                              const char* remotePath) {
+NS_TA::CNetworkFileAction* TaskAction_CreateNetworkFileAction(const char* localPath, const char* remotePath) {
   if (localPath == nullptr || remotePath == nullptr) return nullptr;
-  return NS_TA::CreateObject<NS_TA::CNetworkFileAction>(std::string(localPath),
-                                                        std::string(remotePath));
+  return NS_TA::CreateObject<NS_TA::CNetworkFileAction>(std::string(localPath), std::string(remotePath));
 }
 
 int TaskAction_DestroyNetworkFileAction(void* action) {

@@ -88,8 +88,7 @@ void CTaskActionCallbackBase::SendMessageToCallingThread(CTaskAction* action) {
   action->AddRef();
   qyxTrace(3, "--TaskAction: Send message to calling thread.");
   const int queued = thread->SendProxyMessage(
-      TA_MSG_TASK_ACTION, 0, reinterpret_cast<msgLParam>(action), this, nullptr,
-      [](msgObject& msg) {
+      TA_MSG_TASK_ACTION, 0, reinterpret_cast<msgLParam>(action), this, nullptr, [](msgObject& msg) {
         qyxTrace(2, "--TaskAction: result 0x%lx not delivered, released",
                  static_cast<unsigned long>(msg.lParam));
         reinterpret_cast<CTaskAction*>(msg.lParam)->Release();

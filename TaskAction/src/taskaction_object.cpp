@@ -16,9 +16,7 @@ chObject::~chObject() {
   }
 }
 
-int chObject::AddRef() {
-  return m_nReferCount.fetch_add(1, std::memory_order_relaxed) + 1;
-}
+int chObject::AddRef() { return m_nReferCount.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 int chObject::Release() {
   // Read the flag before dropping our reference: once the count is ours to

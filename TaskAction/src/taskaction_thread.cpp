@@ -78,9 +78,7 @@ int CTaskActionThread::TryThreadMessage(msgObject& msg) {
   return result ? 1 : 0;
 }
 
-msgObject* CTaskActionThread::FilterThreadMessage(msgObject* msg) {
-  return FilterContactSearchMsg(msg);
-}
+msgObject* CTaskActionThread::FilterThreadMessage(msgObject* msg) { return FilterContactSearchMsg(msg); }
 
 msgObject* CTaskActionThread::FilterContactSearchMsg(msgObject* msg) {
   if (!IsContactSearch(msg)) return msg;

@@ -46,8 +46,7 @@ class TaskActionDelivery : public ::testing::Test {
   CTaskActionThreadManager* manager_ = nullptr;
 };
 
-ProbeAction* MakeAsync(int type, NS_TA::CTaskActionCallbackBase* r, Gate* hold,
-                       std::atomic<int>* destroyed) {
+ProbeAction* MakeAsync(int type, NS_TA::CTaskActionCallbackBase* r, Gate* hold, std::atomic<int>* destroyed) {
   ProbeAction* a = NS_TA::CreateObject<ProbeAction>(type, hold, destroyed);
   a->SetSync(false);
   a->SetCallback(r);
@@ -141,7 +140,6 @@ TEST_F(TaskActionDelivery, AQueuedResultOnTheSearchWorkerIsNotTakenForASearch) {
   EXPECT_EQ(searchWorker, result.thread);
   EXPECT_EQ(0, result.destroyedAt);
 }
-
 
 // The receiver goes away while its action still runs on a worker: the worker
 // hands nothing to the destroyed receiver (nor to a new one that may reuse

@@ -19,9 +19,9 @@ TEST(DownloadHelper, SchemeIsRecognisedInAnyCase) {
     const char* url;
     int type;
   } cases[] = {
-      {"", 0},          {"http://a/b", 1}, {"HTTP://a/b", 1},  {"https://a/b", 2},
-      {"HttpS://a", 2}, {"ftp://a/b", 3},  {"FTP://a/b", 3},   {"tftp://a/b", 4},
-      {"TFTP://a", 4},  {"http:/a", 0},    {"gopher://a", 0},  {"/tmp/x", 0},
+      {"", 0},          {"http://a/b", 1}, {"HTTP://a/b", 1}, {"https://a/b", 2},
+      {"HttpS://a", 2}, {"ftp://a/b", 3},  {"FTP://a/b", 3},  {"tftp://a/b", 4},
+      {"TFTP://a", 4},  {"http:/a", 0},    {"gopher://a", 0}, {"/tmp/x", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(c.type, NS_TA::GetNetworkFileProtocolType(c.url)) << c.url;
   EXPECT_EQ("http://a/b c", NS_TA::EncodeHttp("http://a/b c"));
@@ -46,8 +46,7 @@ TEST(DownloadHelper, FtpAndTftpUrlsSplitIntoTheirParts) {
   };
   for (const Case& c : cases) {
     TransferUrlParts got;
-    ASSERT_TRUE(c.ftp ? NS_TA::SplitFtpUrl(c.url, &got) : NS_TA::SplitTftpUrl(c.url, &got))
-        << c.url;
+    ASSERT_TRUE(c.ftp ? NS_TA::SplitFtpUrl(c.url, &got) : NS_TA::SplitTftpUrl(c.url, &got)) << c.url;
     EXPECT_EQ(c.want.server, got.server) << c.url;
     EXPECT_EQ(c.want.port, got.port) << c.url;
     EXPECT_EQ(c.want.user, got.user) << c.url;
@@ -77,7 +76,7 @@ TEST(DownloadHelper, RefusesBadUrlsBeforeAnyTransfer) {
       {"", "/tmp/a", 22},
       {"gopher://127.0.0.1:1/a", "/tmp/a", 22},
       {"/tmp/local", "/tmp/a", 22},
-      {"http://127.0.0.1:1/a", "", 80},      // no path to save to
+      {"http://127.0.0.1:1/a", "", 80},         // no path to save to
       {"ftp://127.0.0.1:x21/a", "/tmp/a", 80},  // no usable port
   };
   for (const Case& c : cases) {

@@ -65,10 +65,10 @@ TEST_F(HttpClientTest, AnswersAreClassifiedWithinBoundedTime) {
   } cases[] = {
       {"/body/OK", 0},
       {"/body/NOK", 1},
-      {"/body/OK-nl", 2},             // "OK\n" is another body
+      {"/body/OK-nl", 2},  // "OK\n" is another body
       {"/status/404", -1},
-      {"/stall-after-headers", 3},    // the body never comes
-      {"/stall-before-status", -1},   // no status line
+      {"/stall-after-headers", 3},   // the body never comes
+      {"/stall-before-status", -1},  // no status line
       {"/no-length", -1},
       {"/huge-length", -1},
   };
@@ -128,8 +128,7 @@ TEST_F(HttpClientTest, UrlsWithControlSpaceOrNonAsciiBytesNeverConnect) {
   std::size_t before = SettledConnections();
   for (const std::string& bad :
        {servers_.Http("/body/OK\r\nX-Injected: 1"), servers_.Http("/body/OK\n"),
-        servers_.Http("/body/OK HTTP/1.0"), servers_.Http("/body/\xC3\xA9"),
-        servers_.Http("/body/\x80")}) {
+        servers_.Http("/body/OK HTTP/1.0"), servers_.Http("/body/\xC3\xA9"), servers_.Http("/body/\x80")}) {
     EXPECT_EQ(-1, Receive(bad));
   }
   EXPECT_EQ(before + 1, SettledConnections());
@@ -138,8 +137,7 @@ TEST_F(HttpClientTest, UrlsWithControlSpaceOrNonAsciiBytesNeverConnect) {
 TEST_F(HttpClientTest, RefusedConnectionFailsQuicklyAndFlagsTrouble) {
   Load_URL client;
   auto start = Clock::now();
-  EXPECT_EQ(-1, Receive("http://127.0.0.1:" + std::to_string(testkit::FreeTcpPort()) + "/x",
-                        &client));
+  EXPECT_EQ(-1, Receive("http://127.0.0.1:" + std::to_string(testkit::FreeTcpPort()) + "/x", &client));
   EXPECT_TRUE(client.HadTrouble());
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
   EXPECT_TRUE(qyx::TraceContains("Can't connect to host"));

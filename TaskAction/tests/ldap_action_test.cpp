@@ -2,6 +2,8 @@
 // servers that stop answering, run on its worker and delivered to a
 // receiver on the test's thread.
 #define LDAP_DEPRECATED 0
+#include "TaskAction/ldap_action.h"
+
 #include <gtest/gtest.h>
 #include <ldap.h>
 
@@ -10,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "TaskAction/ldap_action.h"
 #include "TaskAction/taskaction_api.h"
 #include "TaskAction/taskaction_thread.h"
 #include "kolbrin/kolbrin.h"
@@ -51,12 +52,17 @@ std::string SeedLdif() {
          kReaderPassword + "\n";
 }
 
-const Pairs kSameSorted = {{"Abe Same", "1001"}, {"Mia Same", "5001"}, {"Mia Same", "5009"},
-                           {"Zed Same", "7001"}, {"Zed Same", "7002"}};
+const Pairs kSameSorted = {{"Abe Same", "1001"},
+                           {"Mia Same", "5001"},
+                           {"Mia Same", "5009"},
+                           {"Zed Same", "7001"},
+                           {"Zed Same", "7002"}};
 
 void Set(const std::string& key, const std::string& value) { ldaptest::SetConfig(key, value); }
 
-void Configure(const std::string& server, int port) { ldaptest::ConfigureReader(server, port, kReaderPassword); }
+void Configure(const std::string& server, int port) {
+  ldaptest::ConfigureReader(server, port, kReaderPassword);
+}
 
 Pairs ToPairs(const std::list<LDAPITEMINFO>& items) {
   Pairs out;
@@ -74,7 +80,8 @@ Pairs ClientOrder(const std::string& key) {
     timeval tv{15, 0};
     quorvex_ldap_record* first = nullptr;
     if (quorvex_ldap_result(&handle, msgid, &tv, &first) != 0) {
-      for (const quorvex_ldap_record* r = first; r != nullptr; r = r->next) out.emplace_back(r->name, r->number);
+      for (const quorvex_ldap_record* r = first; r != nullptr; r = r->next)
+        out.emplace_back(r->name, r->number);
       quorvex_ldap_memfree(first);
     }
   }
@@ -109,17 +116,15 @@ TEST(LdapActionItem, CompareItemOrdersByNameThenNumber) {
     LDAPITEMINFO a, b;
     bool less;
   } cases[] = {
-      {{"Abe", "9"}, {"Bob", "1"}, true},   // name decides before number
-      {{"Bob", "1"}, {"Abe", "9"}, false},
-      {{"Bob", "1"}, {"Bob", "2"}, true},   // equal names: number
-      {{"Bob", "2"}, {"Bob", "1"}, false},
-      {{"Bob", "1"}, {"Bob", "1"}, false},  // equal: not less
-      {{"bob", "1"}, {"Bob", "1"}, false},  // byte-wise: 'B' < 'b'
+      {{"Abe", "9"}, {"Bob", "1"}, true},                                        // name decides before number
+      {{"Bob", "1"}, {"Abe", "9"}, false}, {{"Bob", "1"}, {"Bob", "2"}, true},   // equal names: number
+      {{"Bob", "2"}, {"Bob", "1"}, false}, {{"Bob", "1"}, {"Bob", "1"}, false},  // equal: not less
+      {{"bob", "1"}, {"Bob", "1"}, false},                                       // byte-wise: 'B' < 'b'
       {{"", "5"}, {"A", ""}, true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(c.less, LDAPITEMINFO::CompareItem(c.a, c.b)) << c.a.name << "/" << c.a.number << " vs "
-                                                          << c.b.name << "/" << c.b.number;
+    EXPECT_EQ(c.less, LDAPITEMINFO::CompareItem(c.a, c.b))
+        << c.a.name << "/" << c.a.number << " vs " << c.b.name << "/" << c.b.number;
   }
 }
 

@@ -43,8 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReadCase{"Missing", "/config/data/none.xml", false, "", false, 43, ""},
         ReadCase{"Empty", "/config/data/empty.xml", true, "", false, 45, ""},
-        ReadCase{"EmbeddedNul", "/config/data/nul.bin", true, std::string("ab\0cd", 5), true, 0,
-                 "ab"},
+        ReadCase{"EmbeddedNul", "/config/data/nul.bin", true, std::string("ab\0cd", 5), true, 0, "ab"},
         ReadCase{"LeadingNul", "/config/data/nul0.bin", true, std::string("\0cd", 3), true, 0, ""},
         ReadCase{"Whole", "/tmp/a.txt", true, "line1\nline2\n", true, 0, "line1\nline2\n"},
         ReadCase{"EmptyPath", "", false, "", false, 42, ""},
@@ -100,13 +99,14 @@ TEST_P(LocalFileWriteRefused, LeavesExistingFileAlone) {
   EXPECT_EQ("precious", testkit::ReadFile("/config/data/keep.xml"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, LocalFileWriteRefused,
-    ::testing::Values(WriteCase{"EmptyContent", "/config/data/keep.xml", "", 44},
-                      WriteCase{"EmptyPath", "", "x", 42},
-                      WriteCase{"NoFolder", "/config/nofolder/x.xml", "x", 43},
-                      WriteCase{"Folder", "/config/data", "x", 43}),
-    [](const ::testing::TestParamInfo<WriteCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, LocalFileWriteRefused,
+                         ::testing::Values(WriteCase{"EmptyContent", "/config/data/keep.xml", "", 44},
+                                           WriteCase{"EmptyPath", "", "x", 42},
+                                           WriteCase{"NoFolder", "/config/nofolder/x.xml", "x", 43},
+                                           WriteCase{"Folder", "/config/data", "x", 43}),
+                         [](const ::testing::TestParamInfo<WriteCase>& i) {
+                           return std::string(i.param.name);
+                         });
 
 // A write that fails half-way (the file-size limit stops it) must not damage
 // the existing file nor leave a temporary file behind.

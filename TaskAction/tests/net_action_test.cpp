@@ -1,7 +1,5 @@
 // Network and ring file actions against real servers on 127.0.0.1: HTTP and
 // HTTPS (python3, with a CA made here), FTP (pyftpdlib) and TFTP (our own python3 server).
-#include "TaskAction/network_action.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +10,7 @@
 #include <thread>
 
 #include "TaskAction/http_client.h"
+#include "TaskAction/network_action.h"
 #include "TaskAction/taskaction_api.h"
 #include "TaskAction/taskaction_callback.h"
 #include "TaskAction/taskaction_thread.h"
@@ -122,10 +121,8 @@ class NetActionTest : public ::testing::Test {
     return nettest::CountLines(servers_.http.Log(), "CONN ");
   }
 
-  std::string Ftp(const std::string& userInfo, const std::string& file,
-                  const std::string& scheme = "ftp") {
-    return scheme + "://" + userInfo + "127.0.0.1:" + std::to_string(servers_.ftpPort) + "/" +
-           file;
+  std::string Ftp(const std::string& userInfo, const std::string& file, const std::string& scheme = "ftp") {
+    return scheme + "://" + userInfo + "127.0.0.1:" + std::to_string(servers_.ftpPort) + "/" + file;
   }
 
   static nettest::Servers servers_;
@@ -157,8 +154,7 @@ TEST_F(NetActionTest, FactoryActionDownloadsOneMebibyteOnAWorker) {
 
 TEST_F(NetActionTest, HttpsNeedsTheConfiguredCa) {
   std::string content;
-  EXPECT_EQ(NS_TA::TA_DOWNLOAD_FAILED,
-            RunSync(servers_.Https("/files/big.bin"), "/tmp/tls.bin", &content));
+  EXPECT_EQ(NS_TA::TA_DOWNLOAD_FAILED, RunSync(servers_.Https("/files/big.bin"), "/tmp/tls.bin", &content));
   EXPECT_EQ("", content);
   EXPECT_FALSE(testkit::Exists("/tmp/tls.bin"));
 
@@ -166,15 +162,13 @@ TEST_F(NetActionTest, HttpsNeedsTheConfiguredCa) {
   EXPECT_EQ(0, RunSync(servers_.Https("/files/big.bin"), "/tmp/tls.bin", &content));
   EXPECT_TRUE(content == servers_.big);
   // The scheme may be written in capitals.
-  EXPECT_EQ(0, RunSync("HTTPS" + servers_.Https("/files/small.txt").substr(5), "/tmp/s.txt",
-                       &content));
+  EXPECT_EQ(0, RunSync("HTTPS" + servers_.Https("/files/small.txt").substr(5), "/tmp/s.txt", &content));
   EXPECT_EQ("small file\n", content);
 }
 
 TEST_F(NetActionTest, FtpLogsInWithTheUrlsCredentialsOrAnonymously) {
   std::string content;
-  EXPECT_EQ(0, RunSync(Ftp(std::string(nettest::kUser) + ":" + nettest::kPassword + "@",
-                           "small.txt"),
+  EXPECT_EQ(0, RunSync(Ftp(std::string(nettest::kUser) + ":" + nettest::kPassword + "@", "small.txt"),
                        "/tmp/f1.txt", &content));
   EXPECT_EQ("small file\n", content);
   EXPECT_TRUE(servers_.ftp.WaitForLog("LOGIN bob"));
@@ -183,8 +177,7 @@ TEST_F(NetActionTest, FtpLogsInWithTheUrlsCredentialsOrAnonymously) {
   EXPECT_EQ("small file\n", content);
   EXPECT_TRUE(servers_.ftp.WaitForLog("LOGIN anonymous"));
 
-  EXPECT_EQ(NS_TA::TA_DOWNLOAD_FAILED,
-            RunSync(Ftp("bob:wrong@", "small.txt"), "/tmp/f3.txt", &content));
+  EXPECT_EQ(NS_TA::TA_DOWNLOAD_FAILED, RunSync(Ftp("bob:wrong@", "small.txt"), "/tmp/f3.txt", &content));
   EXPECT_TRUE(servers_.ftp.WaitForLog("LOGIN-FAILED bob"));
   EXPECT_FALSE(testkit::Exists("/tmp/f3.txt"));
 }
@@ -196,8 +189,7 @@ TEST_F(NetActionTest, TftpDownloads) {
   EXPECT_TRUE(content == servers_.big);
   EXPECT_EQ(0, RunSync("TFTP" + url.substr(4), "/tmp/t2.bin", &content));
   EXPECT_EQ(NS_TA::TA_DOWNLOAD_FAILED,
-            RunSync("tftp://127.0.0.1:" + std::to_string(servers_.tftpPort) + "/missing.bin",
-                    "/tmp/t3.bin"));
+            RunSync("tftp://127.0.0.1:" + std::to_string(servers_.tftpPort) + "/missing.bin", "/tmp/t3.bin"));
 }
 
 TEST_F(NetActionTest, CheckUrlTableGivesTheResultCodes) {
@@ -239,9 +231,7 @@ TEST_F(NetActionTest, BadUrlsAreRefusedWithoutAnyConnection) {
        {servers_.Http("/files/small.txt\r\nX-Injected: 1"), servers_.Http("/files/sm\xC3\xA9.txt"),
         servers_.Http("/files/small.txt\n"), servers_.Http("/files/a b.txt")}) {
     EXPECT_EQ(NS_TA::TA_DOWNLOAD_FAILED, RunSync(bad, "/tmp/bad.txt")) << bad;
-    EXPECT_EQ(NS_TA::TA_URL_NO_ANSWER,
-              RunSync(bad, "/tmp/bad.txt", nullptr, nullptr, nullptr, true))
-        << bad;
+    EXPECT_EQ(NS_TA::TA_URL_NO_ANSWER, RunSync(bad, "/tmp/bad.txt", nullptr, nullptr, nullptr, true)) << bad;
   }
   EXPECT_FALSE(testkit::Exists("/tmp/bad.txt"));
   EXPECT_EQ(before + 1, SettledConnections());
@@ -252,12 +242,12 @@ TEST_F(NetActionTest, NoTraceHoldsThePassword) {
   const std::string userInfo = std::string(nettest::kUser) + ":" + pw + "@";
   std::string content;
   // Credentials inside an HTTP URL, and given to the action.
-  EXPECT_EQ(0, RunSync("http://" + userInfo + "127.0.0.1:" + std::to_string(servers_.httpPort) +
-                           "/auth/small.txt",
-                       "/tmp/a1.txt", &content));
+  EXPECT_EQ(
+      0, RunSync("http://" + userInfo + "127.0.0.1:" + std::to_string(servers_.httpPort) + "/auth/small.txt",
+                 "/tmp/a1.txt", &content));
   EXPECT_EQ("small file\n", content);
-  EXPECT_EQ(0, RunSync(servers_.Http("/auth/small.txt"), "/tmp/a2.txt", &content,
-                       nettest::kUser, nettest::kPassword));
+  EXPECT_EQ(0, RunSync(servers_.Http("/auth/small.txt"), "/tmp/a2.txt", &content, nettest::kUser,
+                       nettest::kPassword));
   EXPECT_TRUE(servers_.http.WaitForLog("AUTH user=bob"));
   // Wrong or missing credentials are refused by the server.
   EXPECT_EQ(NS_TA::TA_DOWNLOAD_FAILED, RunSync(servers_.Http("/auth/small.txt"), "/tmp/a3.txt"));
@@ -265,11 +255,9 @@ TEST_F(NetActionTest, NoTraceHoldsThePassword) {
   EXPECT_EQ(0, RunSync(Ftp(userInfo, "small.txt"), "/tmp/a4.txt"));
   EXPECT_EQ(NS_TA::TA_DOWNLOAD_FAILED, RunSync(Ftp(userInfo, "missing.txt"), "/tmp/a5.txt"));
   EXPECT_EQ(NS_TA::TA_URL_NO_ANSWER,
-            RunSync("http://" + userInfo + "127.0.0.1:" + std::to_string(servers_.httpPort) +
-                        "/body/OK",
+            RunSync("http://" + userInfo + "127.0.0.1:" + std::to_string(servers_.httpPort) + "/body/OK",
                     "/tmp/a6.txt", nullptr, nullptr, nullptr, true));
-  EXPECT_EQ(NS_TA::TA_DOWNLOAD_FAILED,
-            RunSync("ftp://" + userInfo + "127.0.0.1/\xC3\xA9", "/tmp/a7.txt"));
+  EXPECT_EQ(NS_TA::TA_DOWNLOAD_FAILED, RunSync("ftp://" + userInfo + "127.0.0.1/\xC3\xA9", "/tmp/a7.txt"));
 
   auto records = qyx::TraceSnapshot();
   EXPECT_GT(records.size(), 5u);

@@ -69,9 +69,9 @@ inline void StartServers(Servers* s, bool withTls, bool withFtp, bool withTftp) 
   put("small.txt", "small file\n");
   put("tone.wav", "RIFF....WAVEfmt ");
 
-  ASSERT_TRUE(s->http.Start({kPython, Script("http_server.py"), "--dir", s->files, "--user", kUser,
-                             "--password", kPassword},
-                            s->dir + "/http.log"));
+  ASSERT_TRUE(s->http.Start(
+      {kPython, Script("http_server.py"), "--dir", s->files, "--user", kUser, "--password", kPassword},
+      s->dir + "/http.log"));
   if (withTls) {
     ASSERT_TRUE(testkit::MakeTestCa(s->dir, "DNS:localhost", &s->ca));
     ASSERT_TRUE(s->https.Start({kPython, Script("http_server.py"), "--dir", s->files, "--cert",
@@ -79,15 +79,14 @@ inline void StartServers(Servers* s, bool withTls, bool withFtp, bool withTftp) 
                                s->dir + "/https.log"));
   }
   if (withFtp) {
-    ASSERT_TRUE(s->ftp.Start({kPython, Script("ftp_server.py"), "--dir", s->files, "--user", kUser,
-                              "--password", kPassword},
-                             s->dir + "/ftp.log"));
+    ASSERT_TRUE(s->ftp.Start(
+        {kPython, Script("ftp_server.py"), "--dir", s->files, "--user", kUser, "--password", kPassword},
+        s->dir + "/ftp.log"));
   }
   if (withTftp) {
     // The download library's own TFTP test server: it binds a free port
     // itself and runs unprivileged.
-    ASSERT_TRUE(s->tftp.Start({kPython, Script("tftp_server.py"), "--dir", s->files},
-                              s->dir + "/tftp.log"));
+    ASSERT_TRUE(s->tftp.Start({kPython, Script("tftp_server.py"), "--dir", s->files}, s->dir + "/tftp.log"));
     ASSERT_TRUE(s->tftp.WaitForLog("READY ")) << s->tftp.Log();
     s->tftpPort = s->tftp.ReadyPort();
   }

@@ -5,8 +5,8 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TaskAction/taskaction_callback.h"
@@ -115,8 +115,8 @@ class Receiver : public NS_TA::CTaskActionCallbackBase {
   explicit Receiver(std::atomic<int>* destroyed = nullptr) : destroyed_(destroyed) {}
   void OnTaskActionCallback(NS_TA::CTaskAction* action) override {
     std::lock_guard<std::mutex> g(m_);
-    deliveries_.push_back({action, msgGetCurrentThreadObject(), action->GetReferCount(),
-                           destroyed_ ? destroyed_->load() : 0});
+    deliveries_.push_back(
+        {action, msgGetCurrentThreadObject(), action->GetReferCount(), destroyed_ ? destroyed_->load() : 0});
   }
   std::vector<Delivery> Deliveries() {
     std::lock_guard<std::mutex> g(m_);

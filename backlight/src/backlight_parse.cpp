@@ -52,7 +52,8 @@ bool BackLightEventParse::LoadEventData() {
     QYX_WARNING(false, "BackLightEventParse::LoadEventData find root node error!");
     return false;
   }
-  for (const TiXmlElement* row = root->FirstChildElement("event"); row; row = row->NextSiblingElement("event")) {
+  for (const TiXmlElement* row = root->FirstChildElement("event"); row;
+       row = row->NextSiblingElement("event")) {
     BackLightEvent event;
     const char* name = row->Attribute("eventname");
     event.type = StringToType(name ? name : "");
@@ -77,8 +78,8 @@ BackLightEvent BackLightEventParse::GetEventDataByType(BACK_LIGHT_TYPE type) con
 }
 
 bool BackLightEventParse::CheckParseResult(const BackLightEvent& event) const {
-  return event.type != BACK_LIGHT_NONE && event.time != kMissingTime && event.initlight != kMissingInitLight &&
-         event.priority != kMissingPriority;
+  return event.type != BACK_LIGHT_NONE && event.time != kMissingTime &&
+         event.initlight != kMissingInitLight && event.priority != kMissingPriority;
 }
 
 BACK_LIGHT_TYPE BackLightEventParse::StringToType(const std::string& name) const {

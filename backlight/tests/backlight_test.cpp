@@ -1,12 +1,13 @@
 // Backlight: backLight.xml rows, the event list and the levels and times the
 // device sees, driven by real thread timers under the manual clock on the
 // application thread.
+#include "backlight/backlight.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "backlight/backlight.h"
 #include "backlight/backlight_manager.h"
 #include "drimmel/drimmel_test.h"
 #include "kolbrin/kolbrin_test.h"
@@ -34,7 +35,8 @@ const char kStandardXml[] =
 
 std::vector<int> DeviceLevels() {
   std::vector<int> levels;
-  for (const auto& call : drimmel_test::CallsOf("dev_set_backlight_level")) levels.push_back(std::stoi(call.args.at(0)));
+  for (const auto& call : drimmel_test::CallsOf("dev_set_backlight_level"))
+    levels.push_back(std::stoi(call.args.at(0)));
   return levels;
 }
 
@@ -89,21 +91,22 @@ class BacklightTest : public ::testing::Test {
 // ---------------------------------------------------------------- backLight.xml
 
 TEST_F(BacklightTest, KeepsOnlyCompleteRowsOfKnownTypesInFileOrder) {
-  testkit::WriteFile(kXmlPath,
-                     "<backlight>\n"
-                     "  <event eventname=\"talk\" priority=\"1\" initlight=\"1\" time=\"-1\"/>\n"
-                     "  <event eventname=\"Talk\" priority=\"1\" initlight=\"1\" time=\"-1\"/>\n"     // case
-                     "  <event eventname=\"dim\" priority=\"1\" initlight=\"1\" time=\"-1\"/>\n"      // unknown
-                     "  <event eventname=\"network\" initlight=\"1\" time=\"-1\"/>\n"                 // no priority
-                     "  <event eventname=\"network\" priority=\"2\" time=\"-1\"/>\n"                  // no initlight
-                     "  <event eventname=\"network\" priority=\"2\" initlight=\"1\"/>\n"              // no time
-                     "  <event eventname=\"network\" priority=\"2\" initlight=\"1\" time=\"-2\"/>\n"  // marker value
-                     "  <event eventname=\"network\" priority=\"-1\" initlight=\"1\" time=\"-1\"/>\n" // marker value
-                     "  <event eventname=\"network\" priority=\"x\" initlight=\"1\" time=\"-1\"/>\n"  // no number
-                     "  <other eventname=\"account\" priority=\"1\" initlight=\"1\" time=\"-1\"/>\n"  // not a row
-                     "  <event eventname=\"lighten\" priority=\"4\" initlight=\"0\" time=\"300\"/>\n"
-                     "  <event eventname=\"talk\" priority=\"9\" initlight=\"0\" time=\"7\"/>\n"
-                     "</backlight>\n");
+  testkit::WriteFile(
+      kXmlPath,
+      "<backlight>\n"
+      "  <event eventname=\"talk\" priority=\"1\" initlight=\"1\" time=\"-1\"/>\n"
+      "  <event eventname=\"Talk\" priority=\"1\" initlight=\"1\" time=\"-1\"/>\n"      // case
+      "  <event eventname=\"dim\" priority=\"1\" initlight=\"1\" time=\"-1\"/>\n"       // unknown
+      "  <event eventname=\"network\" initlight=\"1\" time=\"-1\"/>\n"                  // no priority
+      "  <event eventname=\"network\" priority=\"2\" time=\"-1\"/>\n"                   // no initlight
+      "  <event eventname=\"network\" priority=\"2\" initlight=\"1\"/>\n"               // no time
+      "  <event eventname=\"network\" priority=\"2\" initlight=\"1\" time=\"-2\"/>\n"   // marker value
+      "  <event eventname=\"network\" priority=\"-1\" initlight=\"1\" time=\"-1\"/>\n"  // marker value
+      "  <event eventname=\"network\" priority=\"x\" initlight=\"1\" time=\"-1\"/>\n"   // no number
+      "  <other eventname=\"account\" priority=\"1\" initlight=\"1\" time=\"-1\"/>\n"   // not a row
+      "  <event eventname=\"lighten\" priority=\"4\" initlight=\"0\" time=\"300\"/>\n"
+      "  <event eventname=\"talk\" priority=\"9\" initlight=\"0\" time=\"7\"/>\n"
+      "</backlight>\n");
   BackLightEventParse parse;
   const auto& rows = parse.GetEvents();
   ASSERT_EQ(3u, rows.size());
@@ -114,7 +117,8 @@ TEST_F(BacklightTest, KeepsOnlyCompleteRowsOfKnownTypesInFileOrder) {
   EXPECT_EQ(300, rows[1].time);
   // The first row of a type wins.
   EXPECT_EQ(1, parse.GetEventDataByType(BACK_LIGHT_TALK).priority);
-  EXPECT_EQ(8u, qyx::TraceCount(qyx::TraceKind::Warning, "BackLightEventParse::LoadEventData file data error"));
+  EXPECT_EQ(8u,
+            qyx::TraceCount(qyx::TraceKind::Warning, "BackLightEventParse::LoadEventData file data error"));
   EXPECT_EQ(2u, qyx::TraceCount(qyx::TraceKind::Warning, "BackLightEventParse::StringToType string error!"));
 
   qyx::TraceClear();
@@ -197,8 +201,10 @@ struct ZeroTimeCase {
 
 TEST_F(BacklightTest, RowsOtherThanResetWithTimeZeroTurnAtOnce) {
   const ZeroTimeCase cases[] = {
-      {"lighten", BACK_LIGHT_LIGHTEN, 1, {80, 20}}, {"talk", BACK_LIGHT_TALK, 1, {80, 20}},
-      {"account", BACK_LIGHT_ACCOUNT, 0, {20, 80}}, {"network", BACK_LIGHT_NETWORK, 1, {80, 20}},
+      {"lighten", BACK_LIGHT_LIGHTEN, 1, {80, 20}},
+      {"talk", BACK_LIGHT_TALK, 1, {80, 20}},
+      {"account", BACK_LIGHT_ACCOUNT, 0, {20, 80}},
+      {"network", BACK_LIGHT_NETWORK, 1, {80, 20}},
   };
   for (const ZeroTimeCase& c : cases) {
     SCOPED_TRACE(c.eventname);

@@ -29,7 +29,8 @@ const ConfigKey kKeys[] = {
     {"AccountDirectIP", ConfigType::Int, ConfigScope::Account, "0"},
     {"AccountEnable", ConfigType::Int, ConfigScope::Account, "0"},
     {"AccountFrameRate", ConfigType::Int, ConfigScope::Account, "0"},
-    {"AccountMissCallLog", ConfigType::Int, ConfigScope::Account, "1"},  // product default: missed calls are logged
+    {"AccountMissCallLog", ConfigType::Int, ConfigScope::Account,
+     "1"},  // product default: missed calls are logged
     {"AccountOutboundSwitch", ConfigType::Int, ConfigScope::Account, "0"},
     {"AccountRejectAnonymousCallSwitch", ConfigType::Int, ConfigScope::Account, "0"},
     {"AccountStunSwitch", ConfigType::Int, ConfigScope::Account, "0"},
@@ -55,14 +56,17 @@ const ConfigKey kKeys[] = {
     {"AccountVoiceMailNumber", ConfigType::String, ConfigScope::Account, ""},
     {"AccountTvOutputFormat", ConfigType::Int, ConfigScope::Global, "0"},
     {"AccountTvOutputSwitch", ConfigType::Int, ConfigScope::Global, "0"},
-    {"ActiveLevel", ConfigType::Int, ConfigScope::Global, "8"},  // product default: bright screen while in use (level 0..10)
-    {"InactiveLevel", ConfigType::Int, ConfigScope::Global, "1"},  // product default: dimmed screen when idle (level 0..10)
+    {"ActiveLevel", ConfigType::Int, ConfigScope::Global,
+     "8"},  // product default: bright screen while in use (level 0..10)
+    {"InactiveLevel", ConfigType::Int, ConfigScope::Global,
+     "1"},  // product default: dimmed screen when idle (level 0..10)
     {"BacklightTime", ConfigType::Int, ConfigScope::Global, "0"},
     {"AlwaysForwardSwitch", ConfigType::Int, ConfigScope::Global, "0"},
     {"BusyForwardSwitch", ConfigType::Int, ConfigScope::Global, "0"},
     {"NoAnswerForwardSwitch", ConfigType::Int, ConfigScope::Global, "0"},
     {"NoAnswerForwardDelayTime", ConfigType::Int, ConfigScope::Global, "0"},
-    {"ForwardAllowance", ConfigType::Int, ConfigScope::Global, "1"},  // product default: call forwarding is allowed
+    {"ForwardAllowance", ConfigType::Int, ConfigScope::Global,
+     "1"},  // product default: call forwarding is allowed
     {"ForwardTypeLastSaved", ConfigType::Int, ConfigScope::Global, "0"},
     {"AutoRedialInterval", ConfigType::Int, ConfigScope::Global, "0"},
     {"AutoRedialSwitch", ConfigType::Int, ConfigScope::Global, "0"},
@@ -77,7 +81,8 @@ const ConfigKey kKeys[] = {
     {"CallCompletionSwitch", ConfigType::Int, ConfigScope::Global, "0"},
     {"CallWaitingSwitch", ConfigType::Int, ConfigScope::Global, "1"},  // product default: call waiting on
     {"CallWaitingToneSwitch", ConfigType::Int, ConfigScope::Global, "0"},
-    {"DndAllowance", ConfigType::Int, ConfigScope::Global, "1"},  // product default: the DND feature is allowed
+    {"DndAllowance", ConfigType::Int, ConfigScope::Global,
+     "1"},  // product default: the DND feature is allowed
     {"DndStauts", ConfigType::Int, ConfigScope::Global, "0"},
     {"EnableDirectIPCall", ConfigType::Int, ConfigScope::Global, "0"},
     {"EnableIdleShortCuts", ConfigType::Int, ConfigScope::Global, "0"},
@@ -86,8 +91,10 @@ const ConfigKey kKeys[] = {
     {"HistorySavedSwitch", ConfigType::Int, ConfigScope::Global, "0"},
     {"HotlineDelay", ConfigType::Int, ConfigScope::Global, "0"},
     {"HttpServerSwitch", ConfigType::Int, ConfigScope::Global, "1"},  // product default: the web server is on
-    {"HttpsServerSwitch", ConfigType::Int, ConfigScope::Global, "1"},  // product default: the secure web server is on
-    {"IntercomAllowance", ConfigType::Int, ConfigScope::Global, "1"},  // product default: intercom calls are allowed
+    {"HttpsServerSwitch", ConfigType::Int, ConfigScope::Global,
+     "1"},  // product default: the secure web server is on
+    {"IntercomAllowance", ConfigType::Int, ConfigScope::Global,
+     "1"},  // product default: intercom calls are allowed
     {"IntercomBargeSwitch", ConfigType::Int, ConfigScope::Global, "0"},
     {"IntercomLedEnable", ConfigType::Int, ConfigScope::Global, "0"},
     {"IntercomMuteSwitch", ConfigType::Int, ConfigScope::Global, "0"},
@@ -96,7 +103,7 @@ const ConfigKey kKeys[] = {
     {"LdapCallInSearchSwitch", ConfigType::Int, ConfigScope::Global, "0"},
     {"LdapCallOutSearchSwitch", ConfigType::Int, ConfigScope::Global, "0"},
     {"LdapMaxHits", ConfigType::Int, ConfigScope::Global, "50"},  // product default: at most 50 LDAP results
-    {"LdapPort", ConfigType::Int, ConfigScope::Global, "389"},  // product default: the standard LDAP port
+    {"LdapPort", ConfigType::Int, ConfigScope::Global, "389"},    // product default: the standard LDAP port
     {"LdapProtocolVersion", ConfigType::Int, ConfigScope::Global, "3"},  // product default: LDAP version 3
     {"LdapSortSwitch", ConfigType::Int, ConfigScope::Global, "0"},
     {"LdapSwitch", ConfigType::Int, ConfigScope::Global, "0"},
@@ -110,7 +117,8 @@ const ConfigKey kKeys[] = {
     {"802Dot1xMode", ConfigType::Int, ConfigScope::Global, "0"},
     {"RedirectEnable", ConfigType::Int, ConfigScope::Global, "0"},
     {"RemoteDirectorySearchSwtich", ConfigType::Int, ConfigScope::Global, "0"},
-    {"RemoteDirectoryUpdateTimeInterval", ConfigType::Int, ConfigScope::Global, "60"},  // product default: the shortest refresh period, in minutes
+    {"RemoteDirectoryUpdateTimeInterval", ConfigType::Int, ConfigScope::Global,
+     "60"},  // product default: the shortest refresh period, in minutes
     {"RingerHeadsetSwitch", ConfigType::Int, ConfigScope::Global, "0"},
     {"ScreenSaverTime", ConfigType::Int, ConfigScope::Global, "0"},
     {"ScreenSaverTimeout", ConfigType::Int, ConfigScope::Global, "0"},
@@ -127,16 +135,26 @@ const ConfigKey kKeys[] = {
     {"VlanWanSwitch", ConfigType::Int, ConfigScope::Global, "0"},
     {"VlanWanVid", ConfigType::Int, ConfigScope::Global, "0"},
     {"VolumeRing", ConfigType::Int, ConfigScope::Global, "8"},  // product default: volume level 8 of 0..10
-    {"VolumeColorRingback", ConfigType::Int, ConfigScope::Global, "8"},  // product default: volume level 8 of 0..10
-    {"VolumeTalkOutputHandfree", ConfigType::Int, ConfigScope::Global, "8"},  // product default: volume level 8 of 0..10
-    {"VolumeTalkInputHandfree", ConfigType::Int, ConfigScope::Global, "8"},  // product default: volume level 8 of 0..10
-    {"VolumeTalkOutputHandset", ConfigType::Int, ConfigScope::Global, "8"},  // product default: volume level 8 of 0..10
-    {"VolumeTalkInputHandset", ConfigType::Int, ConfigScope::Global, "8"},  // product default: volume level 8 of 0..10
-    {"VolumeTalkOutputHeadset", ConfigType::Int, ConfigScope::Global, "8"},  // product default: volume level 8 of 0..10
-    {"VolumeTalkInputHeadset", ConfigType::Int, ConfigScope::Global, "8"},  // product default: volume level 8 of 0..10
-    {"VolumeToneHandfree", ConfigType::Int, ConfigScope::Global, "8"},  // product default: volume level 8 of 0..10
-    {"VolumeToneHandset", ConfigType::Int, ConfigScope::Global, "8"},  // product default: volume level 8 of 0..10
-    {"VolumeToneHeadset", ConfigType::Int, ConfigScope::Global, "8"},  // product default: volume level 8 of 0..10
+    {"VolumeColorRingback", ConfigType::Int, ConfigScope::Global,
+     "8"},  // product default: volume level 8 of 0..10
+    {"VolumeTalkOutputHandfree", ConfigType::Int, ConfigScope::Global,
+     "8"},  // product default: volume level 8 of 0..10
+    {"VolumeTalkInputHandfree", ConfigType::Int, ConfigScope::Global,
+     "8"},  // product default: volume level 8 of 0..10
+    {"VolumeTalkOutputHandset", ConfigType::Int, ConfigScope::Global,
+     "8"},  // product default: volume level 8 of 0..10
+    {"VolumeTalkInputHandset", ConfigType::Int, ConfigScope::Global,
+     "8"},  // product default: volume level 8 of 0..10
+    {"VolumeTalkOutputHeadset", ConfigType::Int, ConfigScope::Global,
+     "8"},  // product default: volume level 8 of 0..10
+    {"VolumeTalkInputHeadset", ConfigType::Int, ConfigScope::Global,
+     "8"},  // product default: volume level 8 of 0..10
+    {"VolumeToneHandfree", ConfigType::Int, ConfigScope::Global,
+     "8"},  // product default: volume level 8 of 0..10
+    {"VolumeToneHandset", ConfigType::Int, ConfigScope::Global,
+     "8"},  // product default: volume level 8 of 0..10
+    {"VolumeToneHeadset", ConfigType::Int, ConfigScope::Global,
+     "8"},  // product default: volume level 8 of 0..10
     {"VolumeButtonSoundOn", ConfigType::Int, ConfigScope::Global, "0"},  // product default: key tones off
     {"VpnSwitch", ConfigType::Int, ConfigScope::Global, "0"},
     {"ZeroActive", ConfigType::Int, ConfigScope::Global, "0"},
@@ -163,10 +181,13 @@ const ConfigKey kKeys[] = {
     {"DndOnCode", ConfigType::String, ConfigScope::Global, ""},
     {"EmergencyNumberList", ConfigType::String, ConfigScope::Global, ""},
     {"HotlineNumber", ConfigType::String, ConfigScope::Global, ""},
-    {"HttpServerPort", ConfigType::String, ConfigScope::Global, "80"},  // product default: the standard HTTP port
-    {"HttpsServerPort", ConfigType::String, ConfigScope::Global, "443"},  // product default: the standard HTTPS port
+    {"HttpServerPort", ConfigType::String, ConfigScope::Global,
+     "80"},  // product default: the standard HTTP port
+    {"HttpsServerPort", ConfigType::String, ConfigScope::Global,
+     "443"},  // product default: the standard HTTPS port
     {"IFrameData", ConfigType::String, ConfigScope::Global, ""},
-    {"LanguageGuiLang", ConfigType::String, ConfigScope::Global, "English"},  // product default: English user interface
+    {"LanguageGuiLang", ConfigType::String, ConfigScope::Global,
+     "English"},  // product default: English user interface
     {"LdapBase", ConfigType::String, ConfigScope::Global, ""},
     {"LdapName", ConfigType::String, ConfigScope::Global, ""},
     {"LdapNameAttr", ConfigType::String, ConfigScope::Global, ""},
@@ -197,7 +218,8 @@ const ConfigKey kKeys[] = {
     {"RedialServer", ConfigType::String, ConfigScope::Global, ""},
     {"RedirectPassword", ConfigType::String, ConfigScope::Global, ""},
     {"RedirectUserName", ConfigType::String, ConfigScope::Global, ""},
-    {"FontSizeCoef", ConfigType::Float, ConfigScope::Global, "1.0"},  // product default: fonts at their design size
+    {"FontSizeCoef", ConfigType::Float, ConfigScope::Global,
+     "1.0"},  // product default: fonts at their design size
     {"Account0DisplayName", ConfigType::String, ConfigScope::Global, ""},
     {"Account0Server", ConfigType::String, ConfigScope::Global, ""},
     {"Account0Port", ConfigType::String, ConfigScope::Global, ""},

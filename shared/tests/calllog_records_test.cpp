@@ -1,7 +1,7 @@
 // The call-history records: empty after construction and Reset, copied whole.
-#include <gtest/gtest.h>
-
 #include "shared/calllog_records.h"
+
+#include <gtest/gtest.h>
 
 TEST(CallLogRecords, DetailResetEmptiesEveryTextAndCopiesAllFields) {
   CallLogDetailData hosted;

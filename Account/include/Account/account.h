@@ -90,8 +90,8 @@ class CAccount {
   void SetFASyncAndOnStatus(bool value) { m_bFASyncAndOn = value; }
 
   // Kinds of record.
-  bool IsAccountUsable() const;    // states 2 and 5
-  bool IsSpecialAccount() const;   // direct IP or PSTN
+  bool IsAccountUsable() const;   // states 2 and 5
+  bool IsSpecialAccount() const;  // direct IP or PSTN
   bool IsPSTNAccount() const;
   bool IsDirectIPAccount() const;
 

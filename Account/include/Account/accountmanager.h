@@ -109,8 +109,8 @@ class CAccountManager {
   int MyQueryState(int id);
 
   std::list<CAccount> m_listAccount;
-  bool m_bHasDefault;   // a default account is chosen
-  int m_nDefaultId;     // its id
+  bool m_bHasDefault;  // a default account is chosen
+  int m_nDefaultId;    // its id
   int m_nSavedDefaultId;
   int m_nMaxAccount;
 };

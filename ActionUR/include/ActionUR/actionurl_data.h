@@ -6,9 +6,9 @@
 // the value of the template variable of the same name ("$active_url" ...).
 // The reporter fills those that apply and leaves the rest empty.
 struct ActionUrlData {
-  std::string active_url;      // the account's SIP URI
-  std::string active_user;     // the account's user name
-  std::string active_host;     // the account's server
+  std::string active_url;   // the account's SIP URI
+  std::string active_user;  // the account's user name
+  std::string active_host;  // the account's server
   std::string local;
   std::string display_local;
   std::string remote;

@@ -27,9 +27,9 @@ struct msgSender;
 namespace NS_AU {
 
 enum {
-  REMOTE_CONTROL_MSG = 0x30017,      // extra data: the command text
+  REMOTE_CONTROL_MSG = 0x30017,                        // extra data: the command text
   REMOTE_CONTROL_AUTOP_MSG = msgids::kProvisionStart,  // to "Pentrow": start auto provisioning
-  REMOTE_CONTROL_MAX_TEXT = 260      // longer command texts are cut here
+  REMOTE_CONTROL_MAX_TEXT = 260                        // longer command texts are cut here
 };
 
 // What the remote control calls in other subsystems. An empty member uses

@@ -44,7 +44,14 @@ class CBSCallLogModel : public NS_TA::CTaskActionCallbackBase {
  public:
   enum { kDefaultSourceCount = 6 };
   // States of a downloaded list.
-  enum { LIST_NEW = 0, LIST_READY = 1, LIST_DOWNLOADING = 2, LIST_LOADED = 3, LIST_FAILED = 4, LIST_CANCELLED = 5 };
+  enum {
+    LIST_NEW = 0,
+    LIST_READY = 1,
+    LIST_DOWNLOADING = 2,
+    LIST_LOADED = 3,
+    LIST_FAILED = 4,
+    LIST_CANCELLED = 5
+  };
   // Results of GetLogListByClickAction.
   enum {
     BS_LIST_COPIED = 0,
@@ -116,7 +123,7 @@ class CBSCallLogModel : public NS_TA::CTaskActionCallbackBase {
   // Read-back for tests and the benchmark.
   const std::string& GetCurrentUrl() const { return m_strCurrentUrl; }
   int GetListState(const std::string& key) const;  // -1 when absent
-  int GetListSize(const std::string& key) const;    // -1 when absent
+  int GetListSize(const std::string& key) const;   // -1 when absent
   int GetPendingCount() const { return static_cast<int>(m_mapPending.size()); }
 
  private:

@@ -74,7 +74,7 @@ class CCallLogModel {
     std::string m_strForwardToSipName;    // forwarded calls (memory only)
     std::string m_strForwardToSipServer;  // memory only
     std::string m_strForwardName;         // memory only
-    std::string m_strKeyString;  // the display name in keypad digits
+    std::string m_strKeyString;           // the display name in keypad digits
     int m_nType;
     int m_nBornTick;  // start, seconds since 1970-01-01 UTC
     int m_nDuration;  // seconds

@@ -91,9 +91,8 @@ class ContactBroadSoftGroup : public ContactBroadSoftItemBase {
   void Reset();
 
   std::string m_strLastName, m_strFirstName, m_strUserId, m_strGroupId, m_strExtension, m_strNumber,
-      m_strMobile, m_strYahooId, m_strPaper, m_strEmailAddress, m_strTitle, m_strLocation,
-      m_strAddressLine1, m_strAddressLine2, m_strCity, m_strState, m_strZip, m_strCountry,
-      m_strDepartment;
+      m_strMobile, m_strYahooId, m_strPaper, m_strEmailAddress, m_strTitle, m_strLocation, m_strAddressLine1,
+      m_strAddressLine2, m_strCity, m_strState, m_strZip, m_strCountry, m_strDepartment;
 };
 
 class ContactBroadSoftPersonal : public ContactBroadSoftItemBase {
@@ -127,7 +126,7 @@ class CContactBroadSoftModel : public NS_TA::CTaskActionCallbackBase {
 
   struct ListItemData {
     std::vector<ContactBroadSoftItemBase*> m_listItem;  // sort order, owned
-    int m_eStatus = 0;  // 1 ready, 2 downloading, 3 parsed, 4 failed, 5 cancelled
+    int m_eStatus = 0;                        // 1 ready, 2 downloading, 3 parsed, 4 failed, 5 cancelled
     NS_TA::CTaskAction* m_pAction = nullptr;  // the download whose result counts
     ~ListItemData();
   };

@@ -22,7 +22,8 @@ class CContactGeneralController {
   static void ReleaseInstance();
 
   bool GetContactListByClickAction(ContactGeneralItemListData* list, const std::string& clickAction);
-  bool Search(ContactGeneralSearchItemListData* result, const std::string& clickAction, const std::string& key);
+  bool Search(ContactGeneralSearchItemListData* result, const std::string& clickAction,
+              const std::string& key);
   bool SearchAsync(const std::string& clickAction, const std::string& key, int fromIndex, int count,
                    NS_TA::CTaskActionCallbackBase* callback);
   bool SearchWithMutlNumber(ContactGeneralSearchItemListData* result, const std::string& clickAction,
@@ -111,7 +112,7 @@ class CContactGroupController {
 namespace NS_DIRECTORY {
 // The contact editor's own record: declared only; the editor does not read it.
 struct ContactGeneralItemData;
-}
+}  // namespace NS_DIRECTORY
 
 // Contacts are added and edited through CContactGeneralController; the
 // editor's two calls change nothing and return -1.

@@ -43,10 +43,10 @@ class CRIdGenerator {
 };
 
 enum {
-  kContactSaveTimerId = 83179,        // thread timer of the retried save
-  kContactSaveRetryMs = 10000,        // period of that retry
+  kContactSaveTimerId = 83179,                            // thread timer of the retried save
+  kContactSaveRetryMs = 10000,                            // period of that retry
   kMsgLocalContactChanged = DIRECTORY_MSG_LOCAL_CHANGED,  // 1720
-  kMsgLocalContactReload = 1722,      // 0x6BA, lParam 1 started, 2 finished
+  kMsgLocalContactReload = 1722,                          // 0x6BA, lParam 1 started, 2 finished
 };
 
 // The book's reader/writer guard. A writer waiting for it stops new readers
@@ -177,7 +177,8 @@ class CContactGeneralModel {
 
   // ---- Searches (contact_search_model.cpp) ----
   // Synchronous: on the calling thread, with the book's own search helper.
-  bool Search(ContactGeneralSearchItemListData* result, const std::string& clickAction, const std::string& key);
+  bool Search(ContactGeneralSearchItemListData* result, const std::string& clickAction,
+              const std::string& key);
   bool SearchWithMutlNumber(ContactGeneralSearchItemListData* result, const std::string& clickAction,
                             const std::string& key);
   // Asynchronous (GUI thread): a new search action per request on the
@@ -320,8 +321,8 @@ class CContactGeneralModel {
   bool m_bGroupDirty = false;
   bool m_bContactDirty = false;
   std::atomic<bool> m_bReloading{false};  // also read by searches on workers
-  bool m_bRetryTimerOn = false;     // the save timer runs for a failed save
-  bool m_bGroupFileDamaged = false;   // a damaged file could not be moved aside
+  bool m_bRetryTimerOn = false;           // the save timer runs for a failed save
+  bool m_bGroupFileDamaged = false;       // a damaged file could not be moved aside
   bool m_bContactFileDamaged = false;
 
   // The book's own background reloader (GUI thread), used when no other
@@ -333,10 +334,10 @@ class CContactGeneralModel {
 
 // The result of a background reload of the two local files.
 struct LocalReloadResult {
-  bool m_bSucceeded = false;     // the load as a whole succeeded
-  bool m_bRead = true;           // it was a read (a load)
-  bool m_bGroupLoaded = false;   // its group part took part
-  bool m_bItemLoaded = false;    // its contact part took part
+  bool m_bSucceeded = false;    // the load as a whole succeeded
+  bool m_bRead = true;          // it was a read (a load)
+  bool m_bGroupLoaded = false;  // its group part took part
+  bool m_bItemLoaded = false;   // its contact part took part
   std::list<CContactGeneralModel::GroupData> m_listGroup;
   std::list<CContactGeneralModel::ItemData> m_listItem;
 };

@@ -21,10 +21,10 @@ namespace NS_DIRECTORY {
 // Result codes of the imports and the export.
 enum {
   XPORT_OK = 0,
-  XPORT_INVALID_FILE = 1,   // type unknown, unreadable, malformed, root missing
-  XPORT_NO_OBJECT = 7,      // current format with an empty path; no export object
-  XPORT_RELOADING = 12,     // the background reload runs
-  XPORT_NO_MODEL = 17,      // the address book does not exist
+  XPORT_INVALID_FILE = 1,  // type unknown, unreadable, malformed, root missing
+  XPORT_NO_OBJECT = 7,     // current format with an empty path; no export object
+  XPORT_RELOADING = 12,    // the background reload runs
+  XPORT_NO_MODEL = 17,     // the address book does not exist
 };
 
 struct XPortDocument;  // a parsed contact file

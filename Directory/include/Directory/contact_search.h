@@ -70,7 +70,8 @@ class CContactGeneralSearchHelper : public ISearchCache {
 
   // Appends the page to result's rows (never clears them), sets its key
   // and total. An empty key empties the cache and leaves result untouched.
-  bool Search(ContactGeneralSearchItemListData* result, int groupId, const std::string& key, bool multiNumber);
+  bool Search(ContactGeneralSearchItemListData* result, int groupId, const std::string& key,
+              bool multiNumber);
   // Empties the last key, the current key and the matches.
   void ResetKey() override;
   // The book is going away: later searches fail (waits for one running).
@@ -88,8 +89,8 @@ class CContactGeneralSearchHelper : public ISearchCache {
 
   bool MyReSearch(const CContactGeneralModel& model, ContactGeneralSearchItemListData* result, int group,
                   const std::string& k, bool multi);
-  bool MySearchFromResult(const CContactGeneralModel& model, ContactGeneralSearchItemListData* result, int group,
-                          const std::string& k, bool multi);
+  bool MySearchFromResult(const CContactGeneralModel& model, ContactGeneralSearchItemListData* result,
+                          int group, const std::string& k, bool multi);
   bool MyCopyResult(const CContactGeneralModel& model, ContactGeneralSearchItemListData* result, int group,
                     const std::string& k, bool multi);
   void MyClearLocked();

@@ -22,7 +22,6 @@ namespace NS_TA {
 class CTaskActionCallbackBase;
 }
 
-
 namespace NS_DIRECTORY {
 
 // The menu library's title record (CMenuTitleManager::SetTitle).

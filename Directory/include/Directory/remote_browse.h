@@ -15,7 +15,7 @@
 // One row of a page.
 struct ContactRemoteItemData {
   enum { TYPE_NONE = 0, TYPE_MENU = 1, TYPE_UNIT = 2 };
-  int m_nType = TYPE_NONE;              // 1 a link or a group, 2 a directory entry
+  int m_nType = TYPE_NONE;  // 1 a link or a group, 2 a directory entry
   std::string m_strName;
   std::list<std::string> m_listNumber;  // document order
 
@@ -54,15 +54,15 @@ namespace NS_DIRECTORY {
 // Results of GetContactListByClickAction / GetContactList, and the status
 // EnterContactByIndex reports for a sub-page it cannot enter.
 enum RemotePageResult {
-  REMOTE_PAGE_OK = 0,            // page copied
-  REMOTE_PAGE_BUSY = 1,          // a download cycle is running, or the page is downloading
-  REMOTE_PAGE_FAILED = 2,        // the page's download failed
-  REMOTE_PAGE_NO_URL = 3,        // the page has no URL
-  REMOTE_PAGE_NO_SLOT = 4,       // no slot for the click action
-  REMOTE_PAGE_SLOT_NO_URL = 5,   // the slot or the current page has no URL
-  REMOTE_PAGE_CANCELED = 8,      // the page was cancelled
-  REMOTE_PAGE_TOO_DEEP = 9,      // the page lies below the depth limit (or over a cap)
-  REMOTE_PAGE_INVALID = 10,      // bad request, page not in the tree, empty window, other state
+  REMOTE_PAGE_OK = 0,           // page copied
+  REMOTE_PAGE_BUSY = 1,         // a download cycle is running, or the page is downloading
+  REMOTE_PAGE_FAILED = 2,       // the page's download failed
+  REMOTE_PAGE_NO_URL = 3,       // the page has no URL
+  REMOTE_PAGE_NO_SLOT = 4,      // no slot for the click action
+  REMOTE_PAGE_SLOT_NO_URL = 5,  // the slot or the current page has no URL
+  REMOTE_PAGE_CANCELED = 8,     // the page was cancelled
+  REMOTE_PAGE_TOO_DEEP = 9,     // the page lies below the depth limit (or over a cap)
+  REMOTE_PAGE_INVALID = 10,     // bad request, page not in the tree, empty window, other state
 };
 
 // What EnterContactByIndex entered.

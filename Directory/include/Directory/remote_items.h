@@ -5,13 +5,13 @@
 // group of a phone-book page), a directory entry, a soft key. The tree keeps
 // one node per page or item, indexed by key (the URL for pages) in a hash
 // map that covers every node, the root included.
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <list>
-#include <type_traits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>

@@ -139,8 +139,8 @@ class CContactRemoteModel : public NS_TA::CTaskActionCallbackBase {
   int Update();
   // Runs on the worker that downloaded url into localPath; generation is the
   // download's (0: the current one).
-  bool ParseDownloadedFile(const std::string& localPath, const std::string& url,
-                           const std::string& content, std::uint64_t generation = 0);
+  bool ParseDownloadedFile(const std::string& localPath, const std::string& url, const std::string& content,
+                           std::uint64_t generation = 0);
   // True only for the refresh timer's expiry.
   bool OnTimeout(QYX_MsgQueueHelper::msgObject& msg);
   bool GetFailedMissonList(std::list<std::string>* urls);
@@ -183,8 +183,7 @@ class CContactRemoteModel : public NS_TA::CTaskActionCallbackBase {
   int MyExecDownload(const std::string& url, bool sync);
   void MySortChildrenByUrl(const std::string& url);
   int MyFindMixedUrlTimes(const std::string& name);
-  bool MyLoadDataFromFile(const std::string& localPath, const std::string& url,
-                          const std::string& content);
+  bool MyLoadDataFromFile(const std::string& localPath, const std::string& url, const std::string& content);
   // Links a parser may still follow on the page being parsed.
   int MaxLinksPerPage() const { return m_nMaxLinksPerPage; }
 
@@ -273,8 +272,7 @@ class CContactRemoteController {
   bool GetConfiguredList(std::list<std::string>* names);
   std::string GetDisplayName();
   bool ReloadConfigure();
-  bool ParseDownloadedFile(const std::string& localPath, const std::string& url,
-                           const std::string& content);
+  bool ParseDownloadedFile(const std::string& localPath, const std::string& url, const std::string& content);
   bool OnTimeout(QYX_MsgQueueHelper::msgObject& msg);
   int Update();
   bool GetFailedMissonList(std::list<std::string>* urls);

@@ -6,9 +6,8 @@
 // "IPPhoneDirectory" or "IPPhoneBook". Parsers run on the worker that
 // downloaded the page and hand every item to the remote model, which takes
 // its tree lock for each addition.
-#include <string>
-
 #include <rapidxml/rapidxml.hpp>
+#include <string>
 
 #include "Directory/remote_items.h"
 
@@ -25,8 +24,7 @@ class CContactRemoteParserBase {
  public:
   virtual ~CContactRemoteParserBase() = default;
   // False without a model or root; true otherwise, whatever the model refused.
-  virtual bool Parse(const std::string& localPath, const std::string& url,
-                     RemoteXmlNode* rootNode) = 0;
+  virtual bool Parse(const std::string& localPath, const std::string& url, RemoteXmlNode* rootNode) = 0;
 };
 
 class CContactRemoteMenuParser : public CContactRemoteParserBase {

@@ -24,8 +24,8 @@
 // One hit.
 struct RemoteSearchItemData {
   std::string m_strName;
-  int m_nType = 0;                       // 1 menu, 2 entry; 0 in the synchronous searches
-  std::vector<std::string> m_vNumber;    // the entry's order
+  int m_nType = 0;                     // 1 menu, 2 entry; 0 in the synchronous searches
+  std::vector<std::string> m_vNumber;  // the entry's order
 
   RemoteSearchItemData() = default;
   RemoteSearchItemData(const RemoteSearchItemData&) = default;

@@ -57,7 +57,8 @@ std::string DssKey_SipUserPart(const std::string& uri);
 // the worker and parsed there; the receiver reads the parser afterwards.
 class CLocalFileOperation : public NS_TA::CLocalFileAction {
  public:
-  CLocalFileOperation(const std::string& body, bool textMode) : CLocalFileAction(body), m_bTextMode(textMode) {}
+  CLocalFileOperation(const std::string& body, bool textMode)
+      : CLocalFileAction(body), m_bTextMode(textMode) {}
   // Text mode only; false for a body without a list part.
   bool Read() override;
   void SetBLFListLine(int accountId) { m_iAccountId = accountId; }

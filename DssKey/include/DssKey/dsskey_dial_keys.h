@@ -18,7 +18,8 @@ class CDssKeyPickUp : public CDssKeyBindSession {
   const std::string& GetValue() const { return m_strValue; }
 
  protected:
-  CDssKeyPickUp(int type, const char* defaultLabel) : CDssKeyBindSession(type), m_pDefaultLabel(defaultLabel) {}
+  CDssKeyPickUp(int type, const char* defaultLabel)
+      : CDssKeyBindSession(type), m_pDefaultLabel(defaultLabel) {}
   std::string m_strValue;
 
  private:

@@ -131,12 +131,12 @@ bool DssKey_ValidateItem(int bank, QYX_FileHelper::xmlElement* item, DssKey_Type
                          const DssKeyDisplaySwitches& switches);
 
 enum DssKeyLoadResult {
-  DSSKEY_LOAD_BAD_BANK = -1,      // the bank has no key file
-  DSSKEY_LOAD_NO_FILE = 0,        // no file: the bank keeps its keys
-  DSSKEY_LOAD_NOT_PARSED = 1,     // does not parse: the bank keeps its keys
-  DSSKEY_LOAD_NO_ROOT = 2,        // no `dsskey` root: the bank is empty
-  DSSKEY_LOAD_DONE = 3,           // loaded, nothing repaired
-  DSSKEY_LOAD_REPAIRED = 4,       // loaded, repaired file saved and exported
+  DSSKEY_LOAD_BAD_BANK = -1,       // the bank has no key file
+  DSSKEY_LOAD_NO_FILE = 0,         // no file: the bank keeps its keys
+  DSSKEY_LOAD_NOT_PARSED = 1,      // does not parse: the bank keeps its keys
+  DSSKEY_LOAD_NO_ROOT = 2,         // no `dsskey` root: the bank is empty
+  DSSKEY_LOAD_DONE = 3,            // loaded, nothing repaired
+  DSSKEY_LOAD_REPAIRED = 4,        // loaded, repaired file saved and exported
   DSSKEY_LOAD_REPAIR_UNSAVED = 5,  // loaded and repaired, but the file could
                                    // not be written (old file kept)
 };

@@ -21,11 +21,11 @@ class CDssKeyNA : public CDssKey {
 
 // Display states of a line key.
 enum {
-  DSSKEY_LINE_STATUS_NONE = -1,      // no account
-  DSSKEY_LINE_STATUS_UNKNOWN = 0,    // registration failed or running, any other state
-  DSSKEY_LINE_STATUS_STATE1 = 1,     // states 1 and 7
+  DSSKEY_LINE_STATUS_NONE = -1,    // no account
+  DSSKEY_LINE_STATUS_UNKNOWN = 0,  // registration failed or running, any other state
+  DSSKEY_LINE_STATUS_STATE1 = 1,   // states 1 and 7
   DSSKEY_LINE_STATUS_REGISTERED = 2,
-  DSSKEY_LINE_STATUS_SESSION = 3,    // a call session is bound to the key
+  DSSKEY_LINE_STATUS_SESSION = 3,  // a call session is bound to the key
   DSSKEY_LINE_STATUS_DISABLED = 4,
 };
 

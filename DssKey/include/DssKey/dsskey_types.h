@@ -74,7 +74,7 @@ enum DssKeyBaseClass {
 
 // One row of the type table.
 struct DssKeyTypeInfo {
-  const char* name;       // as stored in the key files and looked up
+  const char* name;  // as stored in the key files and looked up
   DssKey_Type code;
   const char* className;  // the class the factory creates ("" for the end row)
   DssKeyBaseClass base;

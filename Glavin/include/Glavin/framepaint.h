@@ -10,7 +10,6 @@
 #include <QPoint>
 #include <QRect>
 #include <QTimer>
-
 #include <list>
 #include <string>
 #include <utility>

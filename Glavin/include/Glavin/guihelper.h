@@ -137,8 +137,7 @@ QYX_StringHelper::chReferenceStringT<char> fromQString(const QString& text);
 // Sorts the list in place in ascending byte order (strcmp: case-sensitive,
 // upper case before lower case), by exchanging values; equal strings are
 // never exchanged.
-void SortStringList(
-    QYX_ListHelper::chObjList_dynamic<QYX_StringHelper::chReferenceStringT<char>, 16>& list);
+void SortStringList(QYX_ListHelper::chObjList_dynamic<QYX_StringHelper::chReferenceStringT<char>, 16>& list);
 
 // ---- trace ------------------------------------------------------------------
 

@@ -32,8 +32,7 @@ class CDlgMessageBox : public CModalDialogBase {
                          int nTimeout);
   void SetdlgMessageBoxNote(QString strTitle, QString strText, QWidget* pWidget, int nTimeout);
   void SetdlgMessageBoxCancel(QString strTitle, QString strText, QWidget* pWidget, int nTimeout);
-  void SetdlgMessageBoxOkCancel(QString strTitle, QString strText, QWidget* pWidget,
-                                int nTimeout);
+  void SetdlgMessageBoxOkCancel(QString strTitle, QString strText, QWidget* pWidget, int nTimeout);
   // Switches an open box to another kind and text; hidden buttons stay.
   void ResetMessageBoxType(MSGBOX_TYPE eType, const QString& strText);
   // The text as a translation marker, repainted at once.

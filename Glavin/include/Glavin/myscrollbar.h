@@ -21,8 +21,8 @@ class CMyScrollBar : public QScrollBar {
  public:
   // How the arrow images are chosen.
   enum ARROWS_DISPLAR_TYPE {
-    ARROWS_FOLLOW_PRESS = 0,        // always by the press state
-    ARROWS_FIXED = 1,               // always the fixed pair
+    ARROWS_FOLLOW_PRESS = 0,           // always by the press state
+    ARROWS_FIXED = 1,                  // always the fixed pair
     ARROWS_FOLLOW_WHEN_SCROLLING = 2,  // by the press state while the bar can scroll
   };
 

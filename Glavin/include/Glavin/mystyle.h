@@ -90,7 +90,8 @@ class qMyStyle : public QProxyStyle {
   void myDrawTabBar(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
   void myDrawTabBarTabLabel(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
   void myDrawTabBarTabShape(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
-  void myDrawScrollBarSlider(const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const;
+  void myDrawScrollBarSlider(const QStyleOptionComplex* option, QPainter* painter,
+                             const QWidget* widget) const;
   void myDrawRadioButtonIndicator(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
   void myDrawCheckBoxIndicator(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
   void myDrawComboBoxArrow(const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const;

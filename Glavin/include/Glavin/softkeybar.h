@@ -72,10 +72,8 @@ class qSoftKeyBar : public QFrame {
   // an old record there leaves the list (not deleted). Negative: nothing.
   qSoftButton* SetButton(int index, qSoftButton* record);
   // Fills the record at the index (creating it when there is none).
-  qSoftButton* SetButton(int index, const char* name, QString title, QObject* receiver,
-                         const char* slot);
-  qSoftButton* SetButton(int index, const char* name, const char* title, QObject* receiver,
-                         const char* slot);
+  qSoftButton* SetButton(int index, const char* name, QString title, QObject* receiver, const char* slot);
+  qSoftButton* SetButton(int index, const char* name, const char* title, QObject* receiver, const char* slot);
   qSoftButton* GetButtonByIndex(int index);
   qSoftButton* GetButtonByName(const char* name);
   void SetButtonHide(int position);

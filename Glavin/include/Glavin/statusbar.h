@@ -130,10 +130,10 @@ class frmStatusBar : public QFrame {
  private:
   struct Form;
   void Build();
-  void UpdateExisting(STBPushButton* item, const QString& param1, const QString& param2,
-                      const QString& icon, QSize size, int flashInterval);
-  STBPushButton* CreateItem(int id, const QString& param1, const QString& param2,
-                            const QString& icon, QSize size, int flashInterval);
+  void UpdateExisting(STBPushButton* item, const QString& param1, const QString& param2, const QString& icon,
+                      QSize size, int flashInterval);
+  STBPushButton* CreateItem(int id, const QString& param1, const QString& param2, const QString& icon,
+                            QSize size, int flashInterval);
 
   Form* ui = nullptr;
   STATUS_BAR_ALIGN_TYPE m_eAlignType = STATUS_BAR_ALIGN_RIGHT;

@@ -3,7 +3,6 @@
 // measured on the base library's millisecond tick (not by counting timer
 // ticks); pause and resume keep the time counted. GUI thread only.
 #include <QLabel>
-
 #include <cstdint>
 
 class QTimer;

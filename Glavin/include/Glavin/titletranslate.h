@@ -7,9 +7,9 @@
 
 // The kind of title.
 enum TRAN_TEXT_TYPE : int {
-  TRAN_TEXT_MENU_ITEM = 0,      // menu item title with its click action
-  TRAN_TEXT_ACTION_TITLE = 1,   // a title with its click action (same rule)
-  TRAN_TEXT_CALLLOG_TITLE = 2,  // call-log page title
+  TRAN_TEXT_MENU_ITEM = 0,        // menu item title with its click action
+  TRAN_TEXT_ACTION_TITLE = 1,     // a title with its click action (same rule)
+  TRAN_TEXT_CALLLOG_TITLE = 2,    // call-log page title
   TRAN_TEXT_DIRECTORY_TITLE = 3,  // directory page title
   // any other value: always translated
 };

@@ -29,8 +29,8 @@ class qUIPushButton : public QPushButton {
   QString m_strNormalImage;
   QString m_strPressedImage;
   QString m_strDisabledImage;
-  QString m_strIconImage;   // empty: no icon
-  QString m_strBtnAction;   // carried by every signal
+  QString m_strIconImage;  // empty: no icon
+  QString m_strBtnAction;  // carried by every signal
   int m_iIconAlign = Qt::AlignCenter;
   int m_iTextAlign = Qt::AlignCenter;
   QColor m_clrText = Qt::black;

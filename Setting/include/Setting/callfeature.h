@@ -63,9 +63,24 @@ struct CallFeatureKey {
 
 // The settings by name, as the models use them.
 enum CallFeatureSetting {
-  kTVOutFormat, kTVOutMode, kTVOutEnable, kKeyAsSend, kHotlineNumber, kHotlineDelay, kAutoRedial,
-  kAutoRedialInterval, kAutoRedialTimes, kHistorySaved, kCallCompletion, kCallWaiting, kCallWaitingTone,
-  kIntercomAllowed, kIntercomMute, kIntercomTone, kIntercomBarge, kCallFeatureCount
+  kTVOutFormat,
+  kTVOutMode,
+  kTVOutEnable,
+  kKeyAsSend,
+  kHotlineNumber,
+  kHotlineDelay,
+  kAutoRedial,
+  kAutoRedialInterval,
+  kAutoRedialTimes,
+  kHistorySaved,
+  kCallCompletion,
+  kCallWaiting,
+  kCallWaitingTone,
+  kIntercomAllowed,
+  kIntercomMute,
+  kIntercomTone,
+  kIntercomBarge,
+  kCallFeatureCount
 };
 const CallFeatureKey& CallFeatureKeyOf(CallFeatureSetting setting);
 

@@ -57,7 +57,7 @@ constexpr unsigned int kTextMessageSendResult = 0xA0013;
 constexpr unsigned int kThreadTimer = TM_THREAD_TIMER;
 
 // Messages the library sends to other threads.
-constexpr unsigned int kBeforeReboot = 0x1000A;    // broadcast
+constexpr unsigned int kBeforeReboot = 0x1000A;                    // broadcast
 constexpr unsigned int kProvisionStart = msgids::kProvisionStart;  // to "Pentrow"
 
 }  // namespace settingmsg

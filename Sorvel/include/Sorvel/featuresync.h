@@ -64,12 +64,11 @@ class CSyncProcessBase {
 
   // The text of the first child element of that name, empty when there is
   // none or it holds no single text.
-  static std::string GetChildElementContent(const QYX_FileHelper::xmlElement* element,
-                                            const char* name);
+  static std::string GetChildElementContent(const QYX_FileHelper::xmlElement* element, const char* name);
   // When the child exists, its text is stored in out; returns a copy of out
   // (out keeps its earlier value when the child is absent).
-  static std::string GetChildElementContent(const QYX_FileHelper::xmlElement* element,
-                                            const char* name, std::string* out);
+  static std::string GetChildElementContent(const QYX_FileHelper::xmlElement* element, const char* name,
+                                            std::string* out);
 };
 
 class CSyncDndProcess : public CSyncProcessBase {
@@ -98,8 +97,7 @@ class CSyncForwardProcess : public CSyncProcessBase {
   // 1, 2 or 4; 0 for any other "forwardingType".
   unsigned MyGetForwardTypeFromXml(const QYX_FileHelper::xmlElement* element) const;
   int MyGetForwardTimeFromXml(const QYX_FileHelper::xmlElement* element) const;
-  void MySyncForward(unsigned type, bool on, const std::string& target, int delay,
-                     int accountId) const;
+  void MySyncForward(unsigned type, bool on, const std::string& target, int delay, int accountId) const;
   bool MyGetForwardStatusFromConfigFile(unsigned type) const;
   // "forwardImmediate", "forwardBusy", "forwardNoAns"; empty otherwise.
   std::string MyGetForwardTypeByEnum(unsigned type) const;

@@ -55,8 +55,8 @@ class CMediaFileList {
 
   // What tells the four lists apart.
   struct Kind {
-    const char* className;   // for traces
-    const char* fileName;    // in /phone/resource/mediafile/
+    const char* className;  // for traces
+    const char* fileName;   // in /phone/resource/mediafile/
     const char* topElement;
     const char* builtinFolder[3];  // for "Resource:", "Booked:", "Config:"
     bool readImport;

@@ -6,7 +6,7 @@
 namespace NS_CU {
 
 struct ProgrammableKey {
-  int m_nType = -1;   // function type, -1 when not set
+  int m_nType = -1;  // function type, -1 when not set
   int m_nValue = -1;
   std::string m_strValue;
   void Reset() {

@@ -99,7 +99,8 @@ class CStatusManager {
     std::string m_strText;
     int m_nPopupStatus;
     StatusItem() { Reset(); }
-    StatusItem(int id, const std::string& text, int popup) : m_nId(id), m_strText(text), m_nPopupStatus(popup) {}
+    StatusItem(int id, const std::string& text, int popup)
+        : m_nId(id), m_strText(text), m_nPopupStatus(popup) {}
     void Reset() {
       m_nId = 0;
       m_strText.clear();

@@ -24,11 +24,11 @@ extern char http_user_agent[120];
 
 // Time-outs of the client, in milliseconds where not said otherwise.
 struct LoadUrlTimeouts {
-  int connectMs = 5000;     // each connection attempt
-  int connectAttempts = 5;  // connection attempts before giving up
-  int lineWaitMs = 15000;   // the status line, and each header line
-  int bodyWaitMs = 5000;    // each wait for body data
-  int bodyWaitAttempts = 3; // waits per body chunk before the read is given up
+  int connectMs = 5000;      // each connection attempt
+  int connectAttempts = 5;   // connection attempts before giving up
+  int lineWaitMs = 15000;    // the status line, and each header line
+  int bodyWaitMs = 5000;     // each wait for body data
+  int bodyWaitAttempts = 3;  // waits per body chunk before the read is given up
   // The whole answer (status line, headers and body) from the end of the
   // connect: a server that sends endless header lines or one byte now and
   // then cannot hold a worker for longer.
@@ -87,8 +87,7 @@ class Load_URL {
   static bool sockSetBlocking(int socket, bool blocking);
   static bool sockAsyncConnect(int socket, const sockaddr* address, int milliseconds);
   // sockAsyncConnect with an explicit address length (IPv6 too).
-  static bool sockAsyncConnect(int socket, const sockaddr* address, socklen_t length,
-                               int milliseconds);
+  static bool sockAsyncConnect(int socket, const sockaddr* address, socklen_t length, int milliseconds);
 
   int GetAnswerState() const { return m_nAnswerState; }
   bool HadTrouble() const { return m_nTrouble != 0; }

@@ -85,8 +85,7 @@ extern "C" {
 
 // A new network file action on the URL and the (logical) local path,
 // holding one reference; null when either text is null.
-NS_TA::CNetworkFileAction* TaskAction_CreateNetworkFileAction(const char* localPath,
-                                                              const char* remotePath);
+NS_TA::CNetworkFileAction* TaskAction_CreateNetworkFileAction(const char* localPath, const char* remotePath);
 // Drops one reference; the remaining count, 0 for null.
 int TaskAction_DestroyNetworkFileAction(void* action);
 

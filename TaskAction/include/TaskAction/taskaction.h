@@ -46,9 +46,7 @@ class CTaskAction : public chObject {
     if (m_eErrorType != type) m_eErrorType = type;
   }
   // Integer form for callers that keep the codes as plain numbers.
-  void SetTaskActionErrorType(int type) {
-    SetTaskActionErrorType(static_cast<TaskActionErrorType>(type));
-  }
+  void SetTaskActionErrorType(int type) { SetTaskActionErrorType(static_cast<TaskActionErrorType>(type)); }
 
   bool IsOperationSucceed() const { return m_eErrorType == TA_NO_ERROR; }
 

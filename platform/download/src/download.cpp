@@ -91,8 +91,7 @@ bool IsCleanHost(const std::string& host) {
     return true;
   }
   for (char c : host)
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_'))
-      return false;
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_')) return false;
   return true;
 }
 
@@ -159,8 +158,7 @@ int ParseUrl(const std::string& raw, ParsedUrl* out, std::string* why) {
   }
   curl_free(v);
   v = nullptr;
-  if (curl_url_get(h.get(), CURLUPART_PASSWORD, &v, CURLU_URLDECODE) == CURLUE_OK && v)
-    out->password = v;
+  if (curl_url_get(h.get(), CURLUPART_PASSWORD, &v, CURLU_URLDECODE) == CURLUE_OK && v) out->password = v;
   curl_free(v);
   std::string port = UrlPart(h.get(), CURLUPART_PORT, 0);
   out->port = port.empty() ? 0 : std::strtol(port.c_str(), nullptr, 10);
@@ -234,9 +232,7 @@ class OutputFile {
     return ftruncate(fileno(file_), 0) == 0 && fseek(file_, 0, SEEK_SET) == 0;
   }
 
-  bool Write(const char* data, std::size_t n) {
-    return file_ && fwrite(data, 1, n, file_) == n;
-  }
+  bool Write(const char* data, std::size_t n) { return file_ && fwrite(data, 1, n, file_) == n; }
 
   bool Commit(std::string* why) {
     if (!file_) return false;
@@ -575,8 +571,8 @@ bool PortFromText(const char* text, long* port) {
 }
 
 // "scheme://server:port/remote" from parts, or an error text.
-bool BuildUrl(const std::string& scheme, const char* server, long port, const char* remote,
-              std::string* url, std::string* why) {
+bool BuildUrl(const std::string& scheme, const char* server, long port, const char* remote, std::string* url,
+              std::string* why) {
   if (!server || !*server || !remote || !*remote) {
     *why = "server or remote file missing";
     return false;
@@ -605,22 +601,20 @@ bool PathArgumentOk(const char* localPath, DOWNLOAD_ERROR* error, const char* ta
   return true;
 }
 
-int FtpReceive(const char* tag, const char* server, long port, const char* user,
-               const char* password, const char* remote, const char* localPath,
-               DOWNLOAD_TIMEOUTS timeouts, int maxSize, DOWNLOAD_ERROR* error) {
+int FtpReceive(const char* tag, const char* server, long port, const char* user, const char* password,
+               const char* remote, const char* localPath, DOWNLOAD_TIMEOUTS timeouts, int maxSize,
+               DOWNLOAD_ERROR* error) {
   int rc = 0;
   if (!PathArgumentOk(localPath, error, tag, &rc)) return rc;
   std::string url, why;
-  if (port < 0 || port > 65535)
-    return Finish(tag, DOWNLOAD_ERR_BAD_URL, "port out of range", error);
+  if (port < 0 || port > 65535) return Finish(tag, DOWNLOAD_ERR_BAD_URL, "port out of range", error);
   if (!BuildUrl("ftp", server, port, remote, &url, &why))
     return Finish(tag, DOWNLOAD_ERR_BAD_URL, why, error);
   std::string u = user ? user : "";
   std::string pw = password ? password : "";
   // The login goes to the server as commands: no line breaks in it.
   if (!IsCleanField(u.c_str()) || !IsCleanField(pw.c_str()))
-    return Finish(tag, DOWNLOAD_ERR_ARGUMENT, "user name or password holds a control character",
-                  error);
+    return Finish(tag, DOWNLOAD_ERR_ARGUMENT, "user name or password holds a control character", error);
   if (u.empty()) {
     u = "anonymous";
   }
@@ -628,9 +622,8 @@ int FtpReceive(const char* tag, const char* server, long port, const char* user,
   return PlainToFile(tag, url, "ftp", u, pw, true, timeouts, maxSize, localPath, error);
 }
 
-int TftpReceive(const char* tag, const char* server, long port, const char* remote,
-                const char* localPath, DOWNLOAD_TIMEOUTS timeouts, int maxSize,
-                DOWNLOAD_ERROR* error) {
+int TftpReceive(const char* tag, const char* server, long port, const char* remote, const char* localPath,
+                DOWNLOAD_TIMEOUTS timeouts, int maxSize, DOWNLOAD_ERROR* error) {
   int rc = 0;
   if (!PathArgumentOk(localPath, error, tag, &rc)) return rc;
   std::string url, why;
@@ -659,8 +652,7 @@ void FillLocation(URL_INFO_ST* info, const ParsedUrl& u) {
 
 bool IsBuiltInRing(const std::string& text, int* n) {
   std::string name = Lower(text);
-  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".wav") == 0)
-    name.resize(name.size() - 4);
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".wav") == 0) name.resize(name.size() - 4);
   if (name.size() < 5 || name.size() > 6 || name.compare(0, 4, "ring") != 0) return false;
   int v = 0;
   for (std::size_t i = 4; i < name.size(); ++i) {
@@ -678,8 +670,7 @@ std::string RingFileName(const std::string& path) {
   std::string name = path.substr(path.rfind('/') + 1);
   bool plain = !name.empty() && name.size() <= 100 && name[0] != '.';
   for (char c : name)
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-'))
-      plain = false;
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-')) plain = false;
   return plain ? name : "ring.wav";
 }
 
@@ -701,42 +692,38 @@ void download_set_transfer_limit(int seconds) {
   g_transferLimit = seconds > 0 ? seconds : kDefaultTransferLimit;
 }
 
-int http_recv_to_file(const char* url, DOWNLOAD_AUTH auth, DOWNLOAD_TIMEOUTS timeouts,
-                      int max_size, const char* local_path, DOWNLOAD_ERROR* error) {
+int http_recv_to_file(const char* url, DOWNLOAD_AUTH auth, DOWNLOAD_TIMEOUTS timeouts, int max_size,
+                      const char* local_path, DOWNLOAD_ERROR* error) {
   const char* tag = "http_recv_to_file";
   int rc = 0;
   if (!url || !*url) return Finish(tag, DOWNLOAD_ERR_ARGUMENT, "no URL", error);
   if (!PathArgumentOk(local_path, error, tag, &rc)) return rc;
-  return HttpToFile(tag, url, false, auth.user ? auth.user : "",
-                    auth.password ? auth.password : "", timeouts, max_size, local_path, error);
+  return HttpToFile(tag, url, false, auth.user ? auth.user : "", auth.password ? auth.password : "", timeouts,
+                    max_size, local_path, error);
 }
 
-int https_recv_to_file(const char* url, DOWNLOAD_AUTH auth, DOWNLOAD_TIMEOUTS timeouts,
-                       int max_size, const char* local_path, DOWNLOAD_ERROR* error) {
+int https_recv_to_file(const char* url, DOWNLOAD_AUTH auth, DOWNLOAD_TIMEOUTS timeouts, int max_size,
+                       const char* local_path, DOWNLOAD_ERROR* error) {
   const char* tag = "https_recv_to_file";
   int rc = 0;
   if (!url || !*url) return Finish(tag, DOWNLOAD_ERR_ARGUMENT, "no URL", error);
   if (!PathArgumentOk(local_path, error, tag, &rc)) return rc;
-  return HttpToFile(tag, url, true, auth.user ? auth.user : "",
-                    auth.password ? auth.password : "", timeouts, max_size, local_path, error);
+  return HttpToFile(tag, url, true, auth.user ? auth.user : "", auth.password ? auth.password : "", timeouts,
+                    max_size, local_path, error);
 }
 
-int ftp_receive(const char* server, int port, const char* user, const char* password,
-                const char* remote_file, const char* local_path, DOWNLOAD_TIMEOUTS timeouts,
-                int max_size, DOWNLOAD_ERROR* error) {
-  return FtpReceive("ftp_receive", server, port, user, password, remote_file, local_path,
-                    timeouts, max_size, error);
+int ftp_receive(const char* server, int port, const char* user, const char* password, const char* remote_file,
+                const char* local_path, DOWNLOAD_TIMEOUTS timeouts, int max_size, DOWNLOAD_ERROR* error) {
+  return FtpReceive("ftp_receive", server, port, user, password, remote_file, local_path, timeouts, max_size,
+                    error);
 }
 
-int tftp_receive(const char* server, const char* port, const char* remote_file,
-                 const char* local_path, DOWNLOAD_TIMEOUTS timeouts, int max_size,
-                 DOWNLOAD_ERROR* error) {
+int tftp_receive(const char* server, const char* port, const char* remote_file, const char* local_path,
+                 DOWNLOAD_TIMEOUTS timeouts, int max_size, DOWNLOAD_ERROR* error) {
   long p = 0;
   if (!PortFromText(port, &p))
-    return Finish("tftp_receive", DOWNLOAD_ERR_BAD_URL, "port is not a number from 1 to 65535",
-                  error);
-  return TftpReceive("tftp_receive", server, p, remote_file, local_path, timeouts, max_size,
-                     error);
+    return Finish("tftp_receive", DOWNLOAD_ERR_BAD_URL, "port is not a number from 1 to 65535", error);
+  return TftpReceive("tftp_receive", server, p, remote_file, local_path, timeouts, max_size, error);
 }
 
 int distinctive_ringtone_download(const char* url, int reserved, int* index, char* path) {
@@ -747,8 +734,8 @@ int distinctive_ringtone_download(const char* url, int reserved, int* index, cha
     return Finish(tag, DOWNLOAD_ERR_ARGUMENT, "missing argument", nullptr);
   std::string text = url;
   if (!download::IsAcceptableUrl(text))
-    return Finish(tag, DOWNLOAD_ERR_BAD_URL,
-                  "URL holds a control character, a space or a non-ASCII byte", nullptr);
+    return Finish(tag, DOWNLOAD_ERR_BAD_URL, "URL holds a control character, a space or a non-ASCII byte",
+                  nullptr);
   int n = 0;
   if (text.find("://") == std::string::npos) {
     if (!IsBuiltInRing(text.substr(text.rfind('/') + 1), &n))
@@ -771,8 +758,8 @@ int distinctive_ringtone_download(const char* url, int reserved, int* index, cha
   } else {
     std::string remote = u.path.size() > 1 ? u.path.substr(1) : "";
     if (u.scheme == "ftp")
-      rc = FtpReceive(tag, u.host.c_str(), u.port, u.user.c_str(), u.password.c_str(),
-                      remote.c_str(), local.c_str(), t, 0, nullptr);
+      rc = FtpReceive(tag, u.host.c_str(), u.port, u.user.c_str(), u.password.c_str(), remote.c_str(),
+                      local.c_str(), t, 0, nullptr);
     else
       rc = TftpReceive(tag, u.host.c_str(), u.port, remote.c_str(), local.c_str(), t, 0, nullptr);
   }
@@ -781,8 +768,7 @@ int distinctive_ringtone_download(const char* url, int reserved, int* index, cha
   return 0;
 }
 
-int http_or_s_rediect_fun(const char* url, URL_INFO_ST* info, int timeouts[3], int max_size,
-                          char* buf) {
+int http_or_s_rediect_fun(const char* url, URL_INFO_ST* info, int timeouts[3], int max_size, char* buf) {
   const char* tag = "http_or_s_rediect_fun";
   auto fail = [&](int code, const std::string& why) {
     if (buf) snprintf(buf, DOWNLOAD_INFO_BUF_SIZE, "%s", why.c_str());

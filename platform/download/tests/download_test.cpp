@@ -30,9 +30,7 @@ const char* kPassword = "s3cretPW";
 const DOWNLOAD_TIMEOUTS kFast = {3, 3, 3};
 const DOWNLOAD_AUTH kNoAuth = {nullptr, nullptr};
 
-std::string Script(const std::string& name) {
-  return std::string(DOWNLOAD_TEST_SERVER_DIR) + "/" + name;
-}
+std::string Script(const std::string& name) { return std::string(DOWNLOAD_TEST_SERVER_DIR) + "/" + name; }
 
 std::string RandomBytes(std::size_t n) {
   std::mt19937 gen(42);
@@ -74,21 +72,20 @@ class DownloadTest : public ::testing::Test {
     ASSERT_TRUE(testkit::MakeTestCa(dir_, "DNS:localhost", &ca_));
 
     http_ = new ServerProcess;
-    ASSERT_TRUE(http_->Start({kPython, Script("http_server.py"), "--dir", files_, "--user",
-                              kUser, "--password", kPassword},
-                             dir_ + "/http.log"));
+    ASSERT_TRUE(http_->Start(
+        {kPython, Script("http_server.py"), "--dir", files_, "--user", kUser, "--password", kPassword},
+        dir_ + "/http.log"));
     https_ = new ServerProcess;
-    ASSERT_TRUE(https_->Start({kPython, Script("http_server.py"), "--dir", files_, "--cert",
-                               ca_.serverCert, "--key", ca_.serverKey},
+    ASSERT_TRUE(https_->Start({kPython, Script("http_server.py"), "--dir", files_, "--cert", ca_.serverCert,
+                               "--key", ca_.serverKey},
                               dir_ + "/https.log"));
     ftp_ = new ServerProcess;
-    ASSERT_TRUE(ftp_->Start({kPython, Script("ftp_server.py"), "--dir", files_, "--user", kUser,
-                             "--password", kPassword},
-                            dir_ + "/ftp.log"));
+    ASSERT_TRUE(ftp_->Start(
+        {kPython, Script("ftp_server.py"), "--dir", files_, "--user", kUser, "--password", kPassword},
+        dir_ + "/ftp.log"));
     // Our own TFTP server binds a free port itself and runs unprivileged.
     tftp_ = new ServerProcess;
-    ASSERT_TRUE(tftp_->Start({kPython, Script("tftp_server.py"), "--dir", files_},
-                             dir_ + "/tftp.log"));
+    ASSERT_TRUE(tftp_->Start({kPython, Script("tftp_server.py"), "--dir", files_}, dir_ + "/tftp.log"));
     ASSERT_TRUE(http_->WaitForLog("READY ")) << http_->Log();
     ASSERT_TRUE(https_->WaitForLog("READY ")) << https_->Log();
     ASSERT_TRUE(ftp_->WaitForLog("READY ")) << ftp_->Log();
@@ -122,11 +119,10 @@ class DownloadTest : public ::testing::Test {
     return "https://" + host + ":" + std::to_string(httpsPort_) + path;
   }
 
-  static int Get(const std::string& url, const std::string& local, DOWNLOAD_ERROR* err = nullptr,
-                 int max = 0, DOWNLOAD_TIMEOUTS t = kFast) {
+  static int Get(const std::string& url, const std::string& local, DOWNLOAD_ERROR* err = nullptr, int max = 0,
+                 DOWNLOAD_TIMEOUTS t = kFast) {
     DOWNLOAD_ERROR local_err{};
-    return http_recv_to_file(url.c_str(), kNoAuth, t, max, local.c_str(),
-                             err ? err : &local_err);
+    return http_recv_to_file(url.c_str(), kNoAuth, t, max, local.c_str(), err ? err : &local_err);
   }
 
   // Make one good request and wait for it in the log, so that anything the
@@ -147,10 +143,9 @@ class DownloadTest : public ::testing::Test {
 
 std::string DownloadTest::dir_, DownloadTest::files_, DownloadTest::big_;
 testkit::TestCa DownloadTest::ca_;
-ServerProcess *DownloadTest::http_, *DownloadTest::https_, *DownloadTest::ftp_,
-    *DownloadTest::tftp_;
-int DownloadTest::httpPort_, DownloadTest::httpsPort_, DownloadTest::ftpPort_,
-    DownloadTest::tftpPort_, DownloadTest::settle_;
+ServerProcess *DownloadTest::http_, *DownloadTest::https_, *DownloadTest::ftp_, *DownloadTest::tftp_;
+int DownloadTest::httpPort_, DownloadTest::httpsPort_, DownloadTest::ftpPort_, DownloadTest::tftpPort_,
+    DownloadTest::settle_;
 
 TEST_F(DownloadTest, HttpFetchesOneMebibyteIntoTheRootWithoutLeftovers) {
   EXPECT_EQ(Get(Http("/files/big.bin"), "/tmp/big.bin"), 0);
@@ -171,8 +166,7 @@ TEST_F(DownloadTest, FailedTransferKeepsTheOldFileAndLeavesNoPartialFile) {
       {Http("/files/missing.bin"), 0, 404},
       {Http("/files/big.bin"), 1000, DOWNLOAD_ERR_TOO_LARGE},
       {Http("/huge-length"), 0, DOWNLOAD_ERR_TOO_LARGE},
-      {"http://127.0.0.1:" + std::to_string(testkit::FreeTcpPort()) + "/x", 0,
-       DOWNLOAD_ERR_CONNECT},
+      {"http://127.0.0.1:" + std::to_string(testkit::FreeTcpPort()) + "/x", 0, DOWNLOAD_ERR_CONNECT},
   };
   for (const auto& c : cases) {
     testkit::WriteFile("/tmp/keep.txt", "old content");
@@ -214,8 +208,7 @@ TEST_F(DownloadTest, HttpsVerifiesTheServerAgainstTheConfiguredCa) {
   // The https entry takes no plain http URL.
   download_set_ca_file("/config/certs/test-ca.pem");
   DOWNLOAD_ERROR err{};
-  EXPECT_EQ(https_recv_to_file(Http("/files/small.txt").c_str(), kNoAuth, kFast, 0,
-                               "/tmp/plain.txt", &err),
+  EXPECT_EQ(https_recv_to_file(Http("/files/small.txt").c_str(), kNoAuth, kFast, 0, "/tmp/plain.txt", &err),
             DOWNLOAD_ERR_BAD_URL);
 }
 
@@ -266,8 +259,7 @@ TEST_F(DownloadTest, FtpLogsInWithTheGivenUserOrAnonymously) {
     int rc = ftp_receive("127.0.0.1", ftpPort_, c.user, c.password, "big.bin", "/tmp/ftp.bin",
                          DOWNLOAD_TIMEOUTS{0, 15, 6}, 0, &err);
     EXPECT_EQ(rc, c.expected) << c.user << " " << err.text;
-    EXPECT_TRUE(ftp_->WaitUntil([&] { return CountLines(ftp_->Log(), c.logLine) > before; }))
-        << ftp_->Log();
+    EXPECT_TRUE(ftp_->WaitUntil([&] { return CountLines(ftp_->Log(), c.logLine) > before; })) << ftp_->Log();
     if (c.expected == 0) {
       EXPECT_TRUE(testkit::SameContent(testkit::ReadFile("/tmp/ftp.bin"), big_));
     } else {
@@ -276,8 +268,7 @@ TEST_F(DownloadTest, FtpLogsInWithTheGivenUserOrAnonymously) {
     }
   }
   DOWNLOAD_ERROR err{};
-  EXPECT_EQ(ftp_receive("127.0.0.1", ftpPort_, kUser, kPassword, "missing.bin", "/tmp/m.bin",
-                        kFast, 0, &err),
+  EXPECT_EQ(ftp_receive("127.0.0.1", ftpPort_, kUser, kPassword, "missing.bin", "/tmp/m.bin", kFast, 0, &err),
             550);
   EXPECT_FALSE(qyx::TraceContains(kPassword));
 }
@@ -285,8 +276,7 @@ TEST_F(DownloadTest, FtpLogsInWithTheGivenUserOrAnonymously) {
 TEST_F(DownloadTest, TftpDownloadsAndReportsMissingFiles) {
   std::string port = std::to_string(tftpPort_);
   DOWNLOAD_ERROR err{};
-  EXPECT_EQ(tftp_receive("127.0.0.1", port.c_str(), "big.bin", "/tmp/t.bin", kFast, 0, &err), 0)
-      << err.text;
+  EXPECT_EQ(tftp_receive("127.0.0.1", port.c_str(), "big.bin", "/tmp/t.bin", kFast, 0, &err), 0) << err.text;
   EXPECT_TRUE(testkit::SameContent(testkit::ReadFile("/tmp/t.bin"), big_));
   EXPECT_EQ(tftp_receive("127.0.0.1", port.c_str(), "missing.bin", "/tmp/t2.bin", kFast, 0, &err),
             DOWNLOAD_ERR_NOT_FOUND);
@@ -294,13 +284,12 @@ TEST_F(DownloadTest, TftpDownloadsAndReportsMissingFiles) {
   EXPECT_EQ(tftp_receive("127.0.0.1", port.c_str(), "big.bin", "/tmp/t3.bin", kFast, 4096, &err),
             DOWNLOAD_ERR_TOO_LARGE);
   EXPECT_FALSE(testkit::Exists("/tmp/t3.bin"));
-  EXPECT_EQ(tftp_receive("127.0.0.1", "69x", "big.bin", "/tmp/t4.bin", kFast, 0, &err),
-            DOWNLOAD_ERR_BAD_URL);
+  EXPECT_EQ(tftp_receive("127.0.0.1", "69x", "big.bin", "/tmp/t4.bin", kFast, 0, &err), DOWNLOAD_ERR_BAD_URL);
   // No server behind the port: bounded by the time-outs.
   auto start = std::chrono::steady_clock::now();
   std::string silent = std::to_string(testkit::FreeUdpPort());
-  EXPECT_LT(tftp_receive("127.0.0.1", silent.c_str(), "big.bin", "/tmp/t5.bin",
-                         DOWNLOAD_TIMEOUTS{1, 1, 1}, 0, &err),
+  EXPECT_LT(tftp_receive("127.0.0.1", silent.c_str(), "big.bin", "/tmp/t5.bin", DOWNLOAD_TIMEOUTS{1, 1, 1}, 0,
+                         &err),
             0);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   EXPECT_FALSE(testkit::Exists("/tmp/t5.bin"));
@@ -310,14 +299,17 @@ TEST_F(DownloadTest, BadUrlsAreRefusedBeforeAnyConnection) {
   std::string base = Http("/files/small.txt");
   std::size_t connsBefore = CountLines(SettledHttpLog(), "CONN ");
   const std::vector<std::string> bad = {
-      base + "\xC3\xA9",          base + "\r\nX-Injected: 1", base + "\n",
-      Http("/files/small .txt"), base + "\t",               Http("/files/\x7F"),
+      base + "\xC3\xA9",
+      base + "\r\nX-Injected: 1",
+      base + "\n",
+      Http("/files/small .txt"),
+      base + "\t",
+      Http("/files/\x7F"),
       std::string("http://127.0.0.1:") + std::to_string(httpPort_) + "\x01/x",
   };
   for (const auto& url : bad) {
     DOWNLOAD_ERROR err{};
-    EXPECT_EQ(http_recv_to_file(url.c_str(), kNoAuth, kFast, 0, "/tmp/bad", &err),
-              DOWNLOAD_ERR_BAD_URL);
+    EXPECT_EQ(http_recv_to_file(url.c_str(), kNoAuth, kFast, 0, "/tmp/bad", &err), DOWNLOAD_ERR_BAD_URL);
     URL_INFO_ST info{};
     char buf[DOWNLOAD_INFO_BUF_SIZE] = {};
     int t[3] = {3, 3, 3};
@@ -336,28 +328,26 @@ TEST_F(DownloadTest, BadUrlsAreRefusedBeforeAnyConnection) {
   // FTP and TFTP parts with line breaks or bytes above 127 reach no server.
   std::size_t loginsBefore = CountLines(ftp_->Log(), "LOGIN");
   DOWNLOAD_ERROR err{};
-  EXPECT_EQ(ftp_receive("127.0.0.1", ftpPort_, kUser, kPassword, "small.txt\r\nDELE big.bin",
-                        "/tmp/f", kFast, 0, &err),
+  EXPECT_EQ(ftp_receive("127.0.0.1", ftpPort_, kUser, kPassword, "small.txt\r\nDELE big.bin", "/tmp/f", kFast,
+                        0, &err),
             DOWNLOAD_ERR_BAD_URL);
-  EXPECT_EQ(ftp_receive("127.0.0.1", ftpPort_, "bob\r\nPASS x", kPassword, "small.txt", "/tmp/f",
-                        kFast, 0, &err),
-            DOWNLOAD_ERR_ARGUMENT);
-  EXPECT_EQ(ftp_receive("127.0.0.1\xC3\xA9", ftpPort_, kUser, kPassword, "small.txt", "/tmp/f",
-                        kFast, 0, &err),
+  EXPECT_EQ(
+      ftp_receive("127.0.0.1", ftpPort_, "bob\r\nPASS x", kPassword, "small.txt", "/tmp/f", kFast, 0, &err),
+      DOWNLOAD_ERR_ARGUMENT);
+  EXPECT_EQ(
+      ftp_receive("127.0.0.1\xC3\xA9", ftpPort_, kUser, kPassword, "small.txt", "/tmp/f", kFast, 0, &err),
+      DOWNLOAD_ERR_BAD_URL);
+  EXPECT_EQ(tftp_receive("127.0.0.1", std::to_string(tftpPort_).c_str(), "sm\xC3\xA9.txt", "/tmp/f", kFast, 0,
+                         &err),
             DOWNLOAD_ERR_BAD_URL);
-  EXPECT_EQ(tftp_receive("127.0.0.1", std::to_string(tftpPort_).c_str(), "sm\xC3\xA9.txt",
-                         "/tmp/f", kFast, 0, &err),
-            DOWNLOAD_ERR_BAD_URL);
-  EXPECT_EQ(ftp_receive("127.0.0.1", ftpPort_, "anonymous", "", "small.txt", "/tmp/f", kFast, 0,
-                        &err),
-            0);
+  EXPECT_EQ(ftp_receive("127.0.0.1", ftpPort_, "anonymous", "", "small.txt", "/tmp/f", kFast, 0, &err), 0);
   EXPECT_TRUE(ftp_->WaitUntil([&] { return CountLines(ftp_->Log(), "LOGIN") > loginsBefore; }));
   EXPECT_EQ(CountLines(ftp_->Log(), "LOGIN"), loginsBefore + 1);  // the good one only
 }
 
 TEST_F(DownloadTest, CredentialsTravelApartFromTheUrlAndNeverReachATrace) {
-  std::string withUser = "http://" + std::string(kUser) + ":" + kPassword + "@127.0.0.1:" +
-                         std::to_string(httpPort_) + "/auth/small.txt";
+  std::string withUser = "http://" + std::string(kUser) + ":" + kPassword +
+                         "@127.0.0.1:" + std::to_string(httpPort_) + "/auth/small.txt";
   std::size_t before = CountLines(http_->Log(), "AUTH user=bob");
   EXPECT_EQ(Get(withUser, "/tmp/a.txt"), 0);
   EXPECT_EQ(testkit::ReadFile("/tmp/a.txt"), "small file\n");
@@ -368,28 +358,23 @@ TEST_F(DownloadTest, CredentialsTravelApartFromTheUrlAndNeverReachATrace) {
   std::string port = std::to_string(httpPort_);
   std::string prefix = "http://" + std::string(kUser) + ":" + kPassword + "@127.0.0.1:" + port;
   EXPECT_EQ(Get(prefix + "/redirect?to=/auth/small.txt", "/tmp/b.txt"), 0);
-  EXPECT_EQ(Get(prefix + "/redirect?to=http://localhost:" + port + "/auth/small.txt",
-                "/tmp/b.txt"),
-            401);
+  EXPECT_EQ(Get(prefix + "/redirect?to=http://localhost:" + port + "/auth/small.txt", "/tmp/b.txt"), 401);
   // Credentials from the record.
   DOWNLOAD_AUTH auth = {kUser, kPassword};
-  EXPECT_EQ(http_recv_to_file(Http("/auth/small.txt").c_str(), auth, kFast, 0, "/tmp/c.txt",
-                              nullptr),
-            0);
+  EXPECT_EQ(http_recv_to_file(Http("/auth/small.txt").c_str(), auth, kFast, 0, "/tmp/c.txt", nullptr), 0);
   // A failed login and a redirect query with the password in the URL.
-  std::string wrong = "http://" + std::string(kUser) + ":" + kPassword + "x@127.0.0.1:" +
-                      std::to_string(httpPort_) + "/auth/small.txt";
+  std::string wrong = "http://" + std::string(kUser) + ":" + kPassword +
+                      "x@127.0.0.1:" + std::to_string(httpPort_) + "/auth/small.txt";
   EXPECT_EQ(Get(wrong, "/tmp/d.txt"), 401);
   URL_INFO_ST info{};
   char buf[DOWNLOAD_INFO_BUF_SIZE] = {};
   int t[3] = {3, 3, 3};
   EXPECT_EQ(http_or_s_rediect_fun(withUser.c_str(), &info, t, 512000, buf), 200);
-  for (char* p : {info.location_url, info.user, info.password, info.host, info.location,
-                  info.answer_url, info.path, info.query})
+  for (char* p : {info.location_url, info.user, info.password, info.host, info.location, info.answer_url,
+                  info.path, info.query})
     free(p);
   DOWNLOAD_ERROR err{};
-  EXPECT_EQ(ftp_receive("127.0.0.1", ftpPort_, kUser, kPassword, "small.txt", "/tmp/e.txt",
-                        kFast, 0, &err),
+  EXPECT_EQ(ftp_receive("127.0.0.1", ftpPort_, kUser, kPassword, "small.txt", "/tmp/e.txt", kFast, 0, &err),
             0);
   ASSERT_FALSE(qyx::TraceSnapshot().empty());
   EXPECT_TRUE(qyx::TraceContains("127.0.0.1"));
@@ -404,8 +389,7 @@ TEST_F(DownloadTest, StallsAreBoundedByTheTimeouts) {
   for (const auto& c : cases) {
     auto start = std::chrono::steady_clock::now();
     DOWNLOAD_ERROR err{};
-    EXPECT_EQ(Get(c.url, "/tmp/s.txt", &err, 0, DOWNLOAD_TIMEOUTS{1, 1, 1}), DOWNLOAD_ERR_TIMEOUT)
-        << c.url;
+    EXPECT_EQ(Get(c.url, "/tmp/s.txt", &err, 0, DOWNLOAD_TIMEOUTS{1, 1, 1}), DOWNLOAD_ERR_TIMEOUT) << c.url;
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, std::chrono::seconds(5)) << c.url;
     EXPECT_FALSE(testkit::Exists("/tmp/s.txt"));
@@ -421,8 +405,8 @@ TEST_F(DownloadTest, StallsAreBoundedByTheTimeouts) {
 struct InfoHolder {
   URL_INFO_ST info{};
   ~InfoHolder() {
-    for (char* p : {info.location_url, info.user, info.password, info.host, info.location,
-                    info.answer_url, info.path, info.query})
+    for (char* p : {info.location_url, info.user, info.password, info.host, info.location, info.answer_url,
+                    info.path, info.query})
       free(p);
   }
 };
@@ -450,8 +434,7 @@ TEST_F(DownloadTest, RedirectQueryReportsTheLocationWithoutFollowingIt) {
     std::string url = Http("/hop/1");  // a relative location becomes absolute
     EXPECT_EQ(http_or_s_rediect_fun(url.c_str(), &h.info, t, 512000, buf), 302);
     EXPECT_STREQ(h.info.scheme, "http");
-    EXPECT_EQ(std::string(h.info.location),
-              "127.0.0.1:" + std::to_string(httpPort_) + "/hop/0");
+    EXPECT_EQ(std::string(h.info.location), "127.0.0.1:" + std::to_string(httpPort_) + "/hop/0");
     EXPECT_EQ(h.info.user, nullptr);
   }
   {
@@ -466,8 +449,7 @@ TEST_F(DownloadTest, RedirectQueryReportsTheLocationWithoutFollowingIt) {
     std::string url = Http("/auth/small.txt");
     EXPECT_EQ(http_or_s_rediect_fun(url.c_str(), &h.info, t, 512000, buf), 401);
     EXPECT_STREQ(h.info.scheme, "http");
-    EXPECT_EQ(std::string(h.info.location),
-              "127.0.0.1:" + std::to_string(httpPort_) + "/auth/small.txt");
+    EXPECT_EQ(std::string(h.info.location), "127.0.0.1:" + std::to_string(httpPort_) + "/auth/small.txt");
   }
   {
     InfoHolder h;
@@ -496,8 +478,8 @@ TEST_F(DownloadTest, DistinctiveRingNamesABuiltInRingOrFetchesAFile) {
   EXPECT_EQ(index, -1);
   EXPECT_EQ(testkit::ReadFile("/tmp/distinctive_ring/tone.wav"), "RIFF....WAVEfmt ");
 
-  std::string ftp = "ftp://bob:" + std::string(kPassword) + "@127.0.0.1:" +
-                    std::to_string(ftpPort_) + "/tone.wav";
+  std::string ftp =
+      "ftp://bob:" + std::string(kPassword) + "@127.0.0.1:" + std::to_string(ftpPort_) + "/tone.wav";
   EXPECT_EQ(distinctive_ringtone_download(ftp.c_str(), 0, &index, path), 0);
   EXPECT_STREQ(path, "/tmp/distinctive_ring/tone.wav");
 

@@ -1,8 +1,7 @@
 // Recording stand-in of the device library.
+#include <arpa/inet.h>
 #include <drimmel/drimmel.h>
 #include <drimmel/drimmel_test.h>
-
-#include <arpa/inet.h>
 
 #include <cstdio>
 #include <cstring>
@@ -168,8 +167,8 @@ time_t netGetLocalTime() {
 
 int netSetLocalTime(int year, int month, int day, int hour, int minute, int second) {
   Rec().Record("netSetLocalTime", year, month, day, hour, minute, second);
-  if (month < 0 || month > 11 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 ||
-      minute > 59 || second < 0 || second > 60)
+  if (month < 0 || month > 11 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+      second < 0 || second > 60)
     return -1;
   tm t{};
   t.tm_year = year;
@@ -335,18 +334,16 @@ void Reset() {
 
 STANDIN_DEFINE_RECORD_API(Rec())
 
-#define DRIMMEL_SET(expr)                               \
-  do {                                                  \
-    std::lock_guard<std::mutex> lock(StateMutex());     \
-    expr;                                               \
+#define DRIMMEL_SET(expr)                           \
+  do {                                              \
+    std::lock_guard<std::mutex> lock(StateMutex()); \
+    expr;                                           \
   } while (0)
 
 void SetNetworkState(int state) { DRIMMEL_SET(St().networkState = state); }
 void SetCableConnected(bool connected) { DRIMMEL_SET(St().cable = connected); }
 void SetIPConflict(bool conflict) { DRIMMEL_SET(St().conflict = conflict); }
-void SetNetworkInfo(const NetworkInfo& info) {
-  DRIMMEL_SET(St().info = info; St().hasInfo = true);
-}
+void SetNetworkInfo(const NetworkInfo& info) { DRIMMEL_SET(St().info = info; St().hasInfo = true); }
 void ClearNetworkInfo() { DRIMMEL_SET(St().hasInfo = false); }
 unsigned int Address(const std::string& dotted) { return Dotted(dotted.c_str()); }
 void SetMAC(const unsigned char mac[6]) { DRIMMEL_SET(std::memcpy(St().mac, mac, 6)); }
@@ -389,12 +386,10 @@ std::vector<std::string> Commands() {
 }
 void SetCommandResult(int result) { DRIMMEL_SET(St().commandResult = result); }
 
-void SetPasswordFileUser(const std::string& path, const std::string& user,
-                         const std::string& password) {
+void SetPasswordFileUser(const std::string& path, const std::string& user, const std::string& password) {
   DRIMMEL_SET(St().passwordFiles[path][user] = password);
 }
-bool PasswordFileHas(const std::string& path, const std::string& user,
-                     const std::string& password) {
+bool PasswordFileHas(const std::string& path, const std::string& user, const std::string& password) {
   std::lock_guard<std::mutex> lock(StateMutex());
   auto f = St().passwordFiles.find(path);
   if (f == St().passwordFiles.end()) return false;

@@ -1,9 +1,7 @@
 #include <drimmel/drimmel.h>
 #include <drimmel/drimmel_test.h>
-
 #include <gtest/gtest.h>
 #include <testkit/temp_root.h>
-
 
 #include <atomic>
 #include <cstring>
@@ -172,8 +170,7 @@ TEST_F(DrimmelTest, TransparencyIsAppliedOnFlushPerObject) {
     a.SetTransparency(0, 10, 20, 100, 50);
     b.SetTransparency(255, 0, 0, 800, 480);
     a.FlushTransparency();
-    EXPECT_EQ(drimmel_test::FlushedAlphas(),
-              (std::vector<drimmel_test::AlphaRect>{{0, 10, 20, 100, 50}}));
+    EXPECT_EQ(drimmel_test::FlushedAlphas(), (std::vector<drimmel_test::AlphaRect>{{0, 10, 20, 100, 50}}));
   }  // b is destroyed unflushed: its alpha is never applied
   EXPECT_EQ(drimmel_test::LiveTransparencyObjects(), 0);
   EXPECT_EQ(drimmel_test::FlushedAlphas().size(), 1u);

@@ -1,7 +1,6 @@
+#include <gtest/gtest.h>
 #include <hespar/hespar.h>
 #include <hespar/hespar_test.h>
-
-#include <gtest/gtest.h>
 
 #include <vector>
 

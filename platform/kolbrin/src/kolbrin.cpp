@@ -51,8 +51,7 @@ struct FileIdentity {
   off_t size = 0;
   long long mtimeNs = 0;
   bool operator==(const FileIdentity& o) const {
-    return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size &&
-           mtimeNs == o.mtimeNs;
+    return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size && mtimeNs == o.mtimeNs;
   }
 };
 
@@ -108,8 +107,7 @@ struct KeyName {
 };
 
 bool IsNameChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-         c == '.';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
 }
 
 KeyName ParseKey(const std::string& name) {
@@ -247,8 +245,7 @@ CachedFile& FileLocked(Store& s, const std::string& logical) {
 // Replaces the file at a logical path with the values through the base
 // library's atomic writer: temporary file in the same folder (mode 0600),
 // fsync, rename, fsync of the folder.
-bool WriteFileLocked(Store& s, const std::string& logical,
-                     const std::map<std::string, std::string>& values) {
+bool WriteFileLocked(Store& s, const std::string& logical, const std::map<std::string, std::string>& values) {
   std::string text;
   for (const auto& kv : values) text += kv.first + "=" + kv.second + "\n";
   bool interrupt = s.failNextBeforeRename;  // test seam: the power goes before the rename
@@ -323,8 +320,7 @@ int SetLocked(Store& s, const std::string& name, const std::string& value, Kind 
   KeyName k = ParseKey(name);
   if (!quiet) ReportKeyLocked(s, k);
   if (!k.valid) return KOLBRIN_SET_BAD_KEY;
-  if (k.entry && k.entry->scope == shared::ConfigScope::Account && !k.perAccount)
-    return KOLBRIN_SET_BAD_KEY;
+  if (k.entry && k.entry->scope == shared::ConfigScope::Account && !k.perAccount) return KOLBRIN_SET_BAD_KEY;
   if (k.perAccount && k.account < 0) {
     if (!quiet) ReportOnceLocked(s, "no account file for a negative account id", k.full);
     return KOLBRIN_SET_BAD_KEY;

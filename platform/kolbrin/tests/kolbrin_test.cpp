@@ -76,8 +76,7 @@ TEST_F(Kolbrin, UserFileThenFactoryFileThenTableDefault) {
   EXPECT_EQ(kolbrin_GetConfigString("LanguageGuiLang"), "Spanish");
   // The factory file is never written.
   EXPECT_EQ(kolbrin_SetConfigString("LanguageGuiLang", "German"), KOLBRIN_SET_CHANGED);
-  EXPECT_EQ(testkit::ReadFile("/phone/factory/system/config.ini"),
-            "LanguageGuiLang=Spanish\nVolumeRing=5\n");
+  EXPECT_EQ(testkit::ReadFile("/phone/factory/system/config.ini"), "LanguageGuiLang=Spanish\nVolumeRing=5\n");
 }
 
 TEST_F(Kolbrin, PerAccountKeysAndGlobalAccountNumberKeysNeverCollide) {
@@ -88,8 +87,7 @@ TEST_F(Kolbrin, PerAccountKeysAndGlobalAccountNumberKeysNeverCollide) {
   EXPECT_EQ(kolbrin_SetConfigString("Account2UserName", "directory-user"), KOLBRIN_SET_CHANGED);
   EXPECT_EQ(kolbrin_SetConfigString(perAccount, "sip-user"), KOLBRIN_SET_CHANGED);
   EXPECT_EQ(kolbrin_SetConfigString("Account2Server", "dir.example"), KOLBRIN_SET_CHANGED);
-  EXPECT_EQ(kolbrin_SetConfigString(kolbrin_GetAccountConfigName("AccountSIPServerHost", 2),
-                                    "sip.example"),
+  EXPECT_EQ(kolbrin_SetConfigString(kolbrin_GetAccountConfigName("AccountSIPServerHost", 2), "sip.example"),
             KOLBRIN_SET_CHANGED);
   EXPECT_EQ(kolbrin_GetConfigString("Account2UserName"), "directory-user");
   EXPECT_EQ(kolbrin_GetConfigString(perAccount), "sip-user");
@@ -119,7 +117,8 @@ TEST_F(Kolbrin, SetReportsStoredAndChanged) {
       {"float", KOLBRIN_SET_CHANGED, [] { return kolbrin_SetConfigFloat("FontSizeCoef", 0.75f); }},
       {"same float", KOLBRIN_SET_UNCHANGED, [] { return kolbrin_SetConfigFloat("FontSizeCoef", 0.75f); }},
       {"empty key", KOLBRIN_SET_BAD_KEY, [] { return kolbrin_SetConfigInt("", 1); }},
-      {"null key", KOLBRIN_SET_BAD_KEY, [] { return kolbrin_SetConfigInt(static_cast<const char*>(nullptr), 1); }},
+      {"null key", KOLBRIN_SET_BAD_KEY,
+       [] { return kolbrin_SetConfigInt(static_cast<const char*>(nullptr), 1); }},
       {"bad name", KOLBRIN_SET_BAD_KEY, [] { return kolbrin_SetConfigInt("Volume Ring", 1); }},
       {"bad account", KOLBRIN_SET_BAD_KEY, [] { return kolbrin_SetConfigInt("AccountEnable@x", 1); }},
       {"per-account key without account", KOLBRIN_SET_BAD_KEY,
@@ -141,8 +140,8 @@ TEST_F(Kolbrin, SetReportsStoredAndChanged) {
 
   // The write log holds every accepted set, in order.
   std::vector<std::pair<std::string, std::string>> expected = {
-      {"HotlineDelay", "4"},   {"HotlineDelay", "4"},   {"HotlineDelay", "5"},
-      {"VolumeRing", "8"},     {"CurrentWallpaper", ""}, {"CurrentTheme", "Blue"},
+      {"HotlineDelay", "4"},    {"HotlineDelay", "4"},    {"HotlineDelay", "5"},
+      {"VolumeRing", "8"},      {"CurrentWallpaper", ""}, {"CurrentTheme", "Blue"},
       {"CurrentTheme", "Blue"}, {"FontSizeCoef", "0.75"}, {"FontSizeCoef", "0.75"}};
   EXPECT_EQ(kolbrin_TestWriteLog(), expected);
 }
@@ -153,7 +152,7 @@ TEST_F(Kolbrin, NumbersReadFromText) {
   EXPECT_EQ(kolbrin_SetConfigInt("HotlineDelay", 8), KOLBRIN_SET_UNCHANGED);
   EXPECT_EQ(kolbrin_GetConfigInt("AutoRedialTimes"), 0);  // not a number: the default
   EXPECT_EQ(kolbrin_GetConfigInt("VolumeRing"), 8);
-  EXPECT_EQ(kolbrin_GetConfigInt("LdapPort"), 389);       // out of range: the default
+  EXPECT_EQ(kolbrin_GetConfigInt("LdapPort"), 389);  // out of range: the default
   EXPECT_EQ(kolbrin_GetConfigString("HotlineDelay"), "08");
 }
 
@@ -182,15 +181,14 @@ TEST_F(Kolbrin, FilesAreOwnerOnly) {
   // A file that another program left readable is rewritten owner-only.
   testkit::WriteFile("/config/user/voip/sipAccount1.cfg", "AccountEnable=1\n");
   ::chmod(testkit::Real("/config/user/voip/sipAccount1.cfg").c_str(), 0644);
-  ASSERT_EQ(kolbrin_SetConfigInt(kolbrin_GetAccountConfigName("AccountEnable", 1), 0),
-            KOLBRIN_SET_CHANGED);
+  ASSERT_EQ(kolbrin_SetConfigInt(kolbrin_GetAccountConfigName("AccountEnable", 1), 0), KOLBRIN_SET_CHANGED);
   EXPECT_EQ(ModeOf("/config/user/voip/sipAccount1.cfg"), 0600);
 }
 
 TEST_F(Kolbrin, PasswordValuesAreNeverTraced) {
   qyx::SetTracePrintLevel(0);
   const char* secrets[] = {"LdapUserPassword", "AutoProvisionPassword", "RedirectPassword",
-                           "802Dot1xPassword", "NetworkPppoePin", "Account3Password",
+                           "802Dot1xPassword", "NetworkPppoePin",       "Account3Password",
                            "CallLog1Password", "AutoProvisionAESKey16"};
   for (const char* key : secrets) {
     std::string value = std::string("Zq9-") + key;

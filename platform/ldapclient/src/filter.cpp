@@ -10,12 +10,24 @@ std::string EscapeFilterValue(const std::string& value) {
   out.reserve(value.size());
   for (char c : value) {
     switch (c) {
-      case '*': out += "\\2a"; break;
-      case '(': out += "\\28"; break;
-      case ')': out += "\\29"; break;
-      case '\\': out += "\\5c"; break;
-      case '\0': out += "\\00"; break;
-      default: out += c; break;
+      case '*':
+        out += "\\2a";
+        break;
+      case '(':
+        out += "\\28";
+        break;
+      case ')':
+        out += "\\29";
+        break;
+      case '\\':
+        out += "\\5c";
+        break;
+      case '\0':
+        out += "\\00";
+        break;
+      default:
+        out += c;
+        break;
     }
   }
   return out;
@@ -52,8 +64,7 @@ bool IsBlank(const std::string& s) {
 
 }  // namespace
 
-std::string BuildSearchFilter(const std::string& nameTemplate,
-                              const std::string& numberTemplate,
+std::string BuildSearchFilter(const std::string& nameTemplate, const std::string& numberTemplate,
                               const std::string& key) {
   const bool haveName = !IsBlank(nameTemplate);
   const bool haveNumber = !IsBlank(numberTemplate);

@@ -5,7 +5,6 @@
 
 #include <lber.h>
 #include <ldap.h>
-
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -339,9 +338,9 @@ extern "C" int quorvex_ldap_search(int* handle, int* msgid, const char* key) {
   }
   std::lock_guard<std::mutex> guard(conn->lock);
 
-  const std::string filter = ldapclient::BuildSearchFilter(
-      kolbrin_GetConfigString("LdapNameFilter"), kolbrin_GetConfigString("LdapNumberFilter"),
-      std::string(key, keyLen));
+  const std::string filter =
+      ldapclient::BuildSearchFilter(kolbrin_GetConfigString("LdapNameFilter"),
+                                    kolbrin_GetConfigString("LdapNumberFilter"), std::string(key, keyLen));
   if (filter.empty()) {
     qyxTrace(1, "%s search refused: neither \"LdapNameFilter\" nor \"LdapNumberFilter\" is set", kTag);
     return 0;
@@ -413,8 +412,8 @@ extern "C" int quorvex_ldap_result(int* handle, int msgid, struct timeval* timeo
   bool ok = false;
   bool done = false;
   while (!done) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     timeval tv = ToTimeval(left.count());
     LDAPMessage* msg = nullptr;
     const int rc = ldap_result(conn->ld, msgid, LDAP_MSG_ONE, &tv, &msg);

@@ -45,7 +45,9 @@ std::string SeedLdif() {
 void Set(const std::string& key, const std::string& value) { ldaptest::SetConfig(key, value); }
 
 // Points the client's settings at a server.
-void Configure(const std::string& server, int port) { ldaptest::ConfigureReader(server, port, kReaderPassword); }
+void Configure(const std::string& server, int port) {
+  ldaptest::ConfigureReader(server, port, kReaderPassword);
+}
 
 Pairs Collect(const quorvex_ldap_record* rec) {
   Pairs out;
@@ -94,7 +96,6 @@ class LdapClientSlapd : public ldaptest::SlapdSuite {
     EXPECT_EQ(handle, 0);
     return ok;
   }
-
 };
 
 TEST_F(LdapClientSlapd, SearchesByNameAndNumberWithTheConfiguredFilters) {

@@ -1,8 +1,8 @@
+#include "ldapclient/filter.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "ldapclient/filter.h"
 
 using ldapclient::BuildSearchFilter;
 using ldapclient::CutText;

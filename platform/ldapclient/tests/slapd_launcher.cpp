@@ -188,10 +188,11 @@ bool SlapdLauncher::RunSlapadd(const std::string& ldif, std::string* error) {
 }
 
 bool SlapdLauncher::MakeCertificate(std::string* error) {
-  const pid_t pid = Spawn({kOpenssl, "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                           "-nodes", "-keyout", dir_ + "/key.pem", "-out", dir_ + "/cert.pem", "-days", "2",
-                           "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"},
-                          dir_ + "/openssl.log");
+  const pid_t pid =
+      Spawn({kOpenssl, "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+             "-keyout", dir_ + "/key.pem", "-out", dir_ + "/cert.pem", "-days", "2", "-subj", "/CN=127.0.0.1",
+             "-addext", "subjectAltName=IP:127.0.0.1"},
+            dir_ + "/openssl.log");
   if (pid < 0 || WaitChild(pid, kToolWait) != 0) {
     *error = "openssl could not make a certificate: " + ReadText(dir_ + "/openssl.log");
     return false;

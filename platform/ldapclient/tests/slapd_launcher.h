@@ -37,7 +37,7 @@ class SlapdLauncher {
   bool Running() const { return pid_ > 0; }
 
   int Port() const { return port_; }
-  std::string Url() const;  // "ldap://127.0.0.1:PORT"
+  std::string Url() const;                  // "ldap://127.0.0.1:PORT"
   int TlsPort() const { return tlsPort_; }  // 0 without EnableTls
   // The server's certificate (its own issuer), to trust it in a client.
   std::string CertificateFile() const { return dir_.empty() || !tls_ ? "" : dir_ + "/cert.pem"; }

@@ -1,9 +1,8 @@
 // The UI-manager stand-in records each return to the idle screen, in order
 // with the calls around it.
+#include <gtest/gtest.h>
 #include <ondrel/ondrel.h>
 #include <ondrel/ondrel_test.h>
-
-#include <gtest/gtest.h>
 
 #include <thread>
 

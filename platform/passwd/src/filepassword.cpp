@@ -13,8 +13,8 @@ namespace qyxpasswd {
 namespace {
 
 bool IsCryptChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-         c == '/' || c == '$' || c == '=';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '/' ||
+         c == '$' || c == '=';
 }
 
 // Equal texts, in a time that depends on the lengths only.
@@ -88,12 +88,11 @@ filePassword::filePassword(const std::string& path) : path_(path) {
     }
     std::string user = line.substr(0, colon);
     std::size_t hashEnd = line.find(':', colon + 1);
-    std::string hash = line.substr(colon + 1, hashEnd == std::string::npos ? std::string::npos
-                                                                           : hashEnd - colon - 1);
+    std::string hash =
+        line.substr(colon + 1, hashEnd == std::string::npos ? std::string::npos : hashEnd - colon - 1);
     if (!IsAcceptedHash(hash)) {
-      qyxTrace(1,
-               "filePassword: line %d of [%s] holds no SHA-512 or yescrypt hash, entry refused",
-               lineNo, path.c_str());
+      qyxTrace(1, "filePassword: line %d of [%s] holds no SHA-512 or yescrypt hash, entry refused", lineNo,
+               path.c_str());
       continue;
     }
     users_.emplace(user, hash);  // the first entry of a user counts

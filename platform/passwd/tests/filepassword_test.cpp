@@ -1,5 +1,7 @@
 // The password file: accepted and refused entries, the check, setting and
 // saving passwords.
+#include "passwd/filepassword.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,7 +9,6 @@
 #include <sstream>
 #include <string>
 
-#include "passwd/filepassword.h"
 #include "qyx/trace.h"
 #include "testkit/temp_root.h"
 

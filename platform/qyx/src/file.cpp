@@ -151,7 +151,8 @@ bool WriteFileAtomic(const std::string& logicalPath, const void* data, std::size
     return false;
   }
   temp.assign(templ.data());
-  bool ok = WriteAllFd(fd, static_cast<const char*>(data), size) && ::fchmod(fd, bits) == 0 && ::fsync(fd) == 0;
+  bool ok =
+      WriteAllFd(fd, static_cast<const char*>(data), size) && ::fchmod(fd, bits) == 0 && ::fsync(fd) == 0;
   if (::close(fd) != 0) ok = false;
   if (!ok) {
     qyxTrace(1, "WriteFileAtomic: writing %s failed (%s)", logicalPath.c_str(), std::strerror(errno));

@@ -25,8 +25,8 @@ baseDynamicNodeAlloc::~baseDynamicNodeAlloc() {
 void* baseDynamicNodeAlloc::borrow() {
   if (!m_pFree) {
     std::size_t header = RoundUp(sizeof(Block));
-    auto* block = static_cast<Block*>(
-        std::malloc(header + m_nNodeSize * static_cast<std::size_t>(m_nNodesPerBlock)));
+    auto* block =
+        static_cast<Block*>(std::malloc(header + m_nNodeSize * static_cast<std::size_t>(m_nNodesPerBlock)));
     if (!block) return nullptr;
     block->next = m_pBlocks;
     m_pBlocks = block;

@@ -40,8 +40,8 @@ struct msgWaiter {
 struct msgTimerEntry {
   int period = 0;
   std::uint64_t deadline = 0;
-  bool pending = false;          // an expiry waits in the queue
-  std::uint64_t generation = 0;  // changes on every set, so stale expiries drop
+  bool pending = false;                      // an expiry waits in the queue
+  std::uint64_t generation = 0;              // changes on every set, so stale expiries drop
   std::function<void(msgObject&)> callback;  // object timers
 };
 

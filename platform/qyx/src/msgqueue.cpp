@@ -181,7 +181,8 @@ bool SpinFor(Ready ready, PeerAtWork peerAtWork) {
     }
     if (got) break;
     const std::int64_t spent =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+            .count();
     if (spent >= kSpinNs || !peerAtWork(spent)) {
       got = ready();
       break;
@@ -195,7 +196,7 @@ bool SpinFor(Ready ready, PeerAtWork peerAtWork) {
 // (1, 2, 4 ... up to 64), so a thread whose posters have gone quiet blocks
 // at once; a spin that finds a message spins fully again.
 struct SpinBackoff {
-  unsigned skip = 0;   // spins still to be skipped
+  unsigned skip = 0;  // spins still to be skipped
   unsigned misses = 0;
 };
 thread_local SpinBackoff t_backoff;
@@ -386,9 +387,7 @@ bool PostLocal(msgThread h, msgObject* m) {
   return true;
 }
 
-bool PostToObject(chThreadBase& base, msgObject* m) {
-  return PostLocal(base.GetThreadHandle(), m);
-}
+bool PostToObject(chThreadBase& base, msgObject* m) { return PostLocal(base.GetThreadHandle(), m); }
 
 }  // namespace
 
@@ -577,7 +576,10 @@ void chMsgQueue::Drain() {
   }
   for (m = first; m; m = m->m_pNext) {
     m->m_pPrev = m_pTail;
-    if (m_pTail) m_pTail->m_pNext = m; else m_pHead = m;
+    if (m_pTail)
+      m_pTail->m_pNext = m;
+    else
+      m_pHead = m;
     m_pTail = m;
     ++m_count;
   }
@@ -631,8 +633,14 @@ msgObject* chMsgQueue::DetachMessage(msgObject* msg) {
     Unlock();
     return nullptr;
   }
-  if (msg->m_pPrev) msg->m_pPrev->m_pNext = msg->m_pNext; else m_pHead = msg->m_pNext;
-  if (msg->m_pNext) msg->m_pNext->m_pPrev = msg->m_pPrev; else m_pTail = msg->m_pPrev;
+  if (msg->m_pPrev)
+    msg->m_pPrev->m_pNext = msg->m_pNext;
+  else
+    m_pHead = msg->m_pNext;
+  if (msg->m_pNext)
+    msg->m_pNext->m_pPrev = msg->m_pPrev;
+  else
+    m_pTail = msg->m_pPrev;
   msg->m_pPrev = msg->m_pNext = nullptr;
   msg->m_pQueue = nullptr;
   --m_count;
@@ -665,7 +673,10 @@ void msgBusAccess::Enqueue(chThreadBase& t, msgObject* m) {
     q.Drain();
     m->m_pNext = nullptr;
     m->m_pPrev = q.m_pTail;
-    if (q.m_pTail) q.m_pTail->m_pNext = m; else q.m_pHead = m;
+    if (q.m_pTail)
+      q.m_pTail->m_pNext = m;
+    else
+      q.m_pHead = m;
     q.m_pTail = m;
     ++q.m_count;
     return;
@@ -674,8 +685,7 @@ void msgBusAccess::Enqueue(chThreadBase& t, msgObject* m) {
   msgObject* head = q.m_inbox.load(std::memory_order_relaxed);
   do {
     m->m_pNext = head;
-  } while (!q.m_inbox.compare_exchange_weak(head, m, std::memory_order_seq_cst,
-                                            std::memory_order_relaxed));
+  } while (!q.m_inbox.compare_exchange_weak(head, m, std::memory_order_seq_cst, std::memory_order_relaxed));
   // The owner marks itself sleeping, then looks at the inbox once more under
   // its lock before it waits: either it sees this message, or we see the
   // mark and wake it (through the lock, so the wake-up cannot fall between
@@ -760,7 +770,10 @@ msgObject* msgBusAccess::Pop(chThreadLocal& t, bool wait, std::uint64_t waitUnti
   msgObject* m = q.m_pHead;
   if (!m) return nullptr;
   q.m_pHead = m->m_pNext;
-  if (q.m_pHead) q.m_pHead->m_pPrev = nullptr; else q.m_pTail = nullptr;
+  if (q.m_pHead)
+    q.m_pHead->m_pPrev = nullptr;
+  else
+    q.m_pTail = nullptr;
   m->m_pNext = m->m_pPrev = nullptr;
   m->m_pQueue = nullptr;
   --q.m_count;
@@ -807,8 +820,10 @@ msgResult msgBusAccess::DispatchOne(chThreadLocal& t, msgObject& m) {
       msgSpecial& s = Special(m);
       if (s.receiver && chMsgProcesser::IsAlive(s.receiver, s.receiverSerial)) {
         s.dropHook = nullptr;  // delivered: the receiver owns what it carries
-        if (s.member) take((s.receiver->*s.member)(m));
-        else take(s.receiver->TryThreadMessage(m));
+        if (s.member)
+          take((s.receiver->*s.member)(m));
+        else
+          take(s.receiver->TryThreadMessage(m));
       } else {
         // Dropped: the drop hook runs when the message is freed.
         qyxTrace(3, "[MSG] proxy message 0x%x dropped: its receiver is gone", m.message);
@@ -880,8 +895,7 @@ int chThreadBase::PostThreadMsg(unsigned int id, msgWParam w, msgLParam l) {
   return PostToObject(*this, MakeMessage(id, w, l, 0, nullptr)) ? 1 : 0;
 }
 
-int chThreadBase::PostThreadMsgEx(unsigned int id, msgWParam w, msgLParam l, int size,
-                                  const void* data) {
+int chThreadBase::PostThreadMsgEx(unsigned int id, msgWParam w, msgLParam l, int size, const void* data) {
   if (!ValidExtra(size, data)) return 0;
   return PostToObject(*this, MakeMessage(id, w, l, size, data)) ? 1 : 0;
 }
@@ -914,14 +928,13 @@ msgObject* chThreadLocal::FilterThreadMessage(msgObject* msg) { return msg; }
 
 bool chThreadLocal::IsCurrentThread() const { return t_current == this; }
 
-int chThreadLocal::SendProxyMessage(unsigned int id, msgWParam w, msgLParam l,
-                                    chMsgProcesser* receiver, msgProcessMember member) {
+int chThreadLocal::SendProxyMessage(unsigned int id, msgWParam w, msgLParam l, chMsgProcesser* receiver,
+                                    msgProcessMember member) {
   return SendProxyMessage(id, w, l, receiver, member, msgDropHook());
 }
 
-int chThreadLocal::SendProxyMessage(unsigned int id, msgWParam w, msgLParam l,
-                                    chMsgProcesser* receiver, msgProcessMember member,
-                                    msgDropHook onDrop) {
+int chThreadLocal::SendProxyMessage(unsigned int id, msgWParam w, msgLParam l, chMsgProcesser* receiver,
+                                    msgProcessMember member, msgDropHook onDrop) {
   msgObject* m = MakeMessage(id, w, l, 0, nullptr);
   msgBusAccess::SetKind(*m, kKindProxy);
   msgBusAccess::SetDropHook(*m, std::move(onDrop));
@@ -1109,8 +1122,7 @@ chThreadRemote::chThreadRemote(const char* name) : m_handle(msgGetThreadByName(n
 int chThreadRemote::PostThreadMsg(unsigned int id, msgWParam w, msgLParam l) {
   return msgPostMsgToThread(m_handle, id, w, l);
 }
-int chThreadRemote::PostThreadMsgEx(unsigned int id, msgWParam w, msgLParam l, int size,
-                                    const void* data) {
+int chThreadRemote::PostThreadMsgEx(unsigned int id, msgWParam w, msgLParam l, int size, const void* data) {
   return msgPostMsgToThreadEx(m_handle, id, w, l, size, data);
 }
 msgResult chThreadRemote::SendThreadMsg(unsigned int id, msgWParam w, msgLParam l) {
@@ -1163,15 +1175,15 @@ msgResult msgSendMsgToThread(msgThread thread, unsigned int id, msgWParam w, msg
   return msgSendMsgToThreadEx(thread, id, w, l, 0, nullptr);
 }
 
-msgResult msgSendMsgToThreadEx(msgThread thread, unsigned int id, msgWParam w, msgLParam l,
-                               int size, const void* data) {
+msgResult msgSendMsgToThreadEx(msgThread thread, unsigned int id, msgWParam w, msgLParam l, int size,
+                               const void* data) {
   msgResult r = kMsgSendFailed;
   if (!msgSendMsgToThreadTimeout(thread, id, w, l, size, data, -1, &r)) return kMsgSendFailed;
   return r;
 }
 
-bool msgSendMsgToThreadTimeout(msgThread thread, unsigned int id, msgWParam w, msgLParam l,
-                               int size, const void* data, int timeoutMs, msgResult* reply) {
+bool msgSendMsgToThreadTimeout(msgThread thread, unsigned int id, msgWParam w, msgLParam l, int size,
+                               const void* data, int timeoutMs, msgResult* reply) {
   if (thread == 0 || !ValidExtra(size, data)) return false;
   if (timeoutMs < 0) timeoutMs = qyx::GetMsgSendTimeout();
   msgResult dummy = 0;
@@ -1197,7 +1209,9 @@ bool msgSendMsgToThreadTimeout(msgThread thread, unsigned int id, msgWParam w, m
   // Spin while the receiver works on the message; one that has not taken
   // it shortly after the post is asleep or busy: block.
   if (!SpinFor([&] { return waiter->spunDone.load(std::memory_order_acquire); },
-               [&](std::int64_t spent) { return spent < kTakeNs || waiter->taken.load(std::memory_order_acquire); }) &&
+               [&](std::int64_t spent) {
+                 return spent < kTakeNs || waiter->taken.load(std::memory_order_acquire);
+               }) &&
       t_spinView.cpus == 1) {
     // One core: the receiver, just woken, can only run when we stop. Hand
     // it the core once; it usually answers before we are back, and neither
@@ -1210,8 +1224,9 @@ bool msgSendMsgToThreadTimeout(msgThread thread, unsigned int id, msgWParam w, m
     ok = waiter->done && waiter->ok;
     if (ok) *reply = waiter->result;
   }
-  if (!ok) qyxTrace(2, "[MSG] send of 0x%x to thread %llu failed or timed out", id,
-                    static_cast<unsigned long long>(thread));
+  if (!ok)
+    qyxTrace(2, "[MSG] send of 0x%x to thread %llu failed or timed out", id,
+             static_cast<unsigned long long>(thread));
   waiter->Release();
   return ok;
 }

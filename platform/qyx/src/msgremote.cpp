@@ -68,8 +68,8 @@ uid_t AllowedUid() {
 bool ValidName(const std::string& name) {
   if (name.empty() || name.size() > kMaxName || name[0] == '.') return false;
   for (char c : name) {
-    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-              c == '_' || c == '-' || c == '.';
+    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+              c == '-' || c == '.';
     if (!ok) return false;
   }
   return true;
@@ -337,9 +337,8 @@ class Server {
       close(conn);
       return;
     }
-    msgObject* m = new msgObject(h.id, static_cast<msgWParam>(h.wParam),
-                                 static_cast<msgLParam>(h.lParam), static_cast<int>(h.extraSize),
-                                 extra.empty() ? nullptr : extra.data());
+    msgObject* m = new msgObject(h.id, static_cast<msgWParam>(h.wParam), static_cast<msgLParam>(h.lParam),
+                                 static_cast<int>(h.extraSize), extra.empty() ? nullptr : extra.data());
     msgSender& s = msgBusAccess::Sender(*m);
     s.remote = true;
     s.pid = cred.pid;
@@ -391,9 +390,9 @@ bool IsSocket(const std::string& path) {
 }
 
 // One exchange with the thread `name` of another process.
-bool Exchange(const std::string& name, std::uint16_t kind, unsigned int id,
-              QYX_MsgQueueHelper::msgWParam w, QYX_MsgQueueHelper::msgLParam l, int size,
-              const void* data, int timeoutMs, QYX_MsgQueueHelper::msgResult* reply) {
+bool Exchange(const std::string& name, std::uint16_t kind, unsigned int id, QYX_MsgQueueHelper::msgWParam w,
+              QYX_MsgQueueHelper::msgLParam l, int size, const void* data, int timeoutMs,
+              QYX_MsgQueueHelper::msgResult* reply) {
   if (size > qyx::kMsgMaxRemoteExtraSize) {
     qyxWarningMessage(0, __FILE__, __LINE__, "extra data too large for another process");
     return false;
@@ -436,8 +435,7 @@ bool Exchange(const std::string& name, std::uint16_t kind, unsigned int id,
     }
   } while (false);
   close(fd);
-  if (!ok)
-    qyxTrace(2, "[MSG] message 0x%x to %s in another process failed or timed out", id, name.c_str());
+  if (!ok) qyxTrace(2, "[MSG] message 0x%x to %s in another process failed or timed out", id, name.c_str());
   return ok;
 }
 

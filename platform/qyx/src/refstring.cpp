@@ -41,7 +41,8 @@ int AddBounded(int total, int item) {
 
 }  // namespace
 
-template <> int chGetFormattedLength<char>(const char* format, va_list args) {
+template <>
+int chGetFormattedLength<char>(const char* format, va_list args) {
   if (!QYX_ASSERT(format != nullptr, "lpszFormat != NULL")) return 0;
   int total = 0;
   for (const char* p = format; *p != 0; p = chStrinc(p)) {

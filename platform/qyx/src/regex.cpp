@@ -17,9 +17,12 @@ const char* reGetDigitValue(const char* text, int base, long long* value) {
   for (;; ++p) {
     int d = -1;
     const char c = *p;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
     if (d < 0 || d >= base) break;
     v = v * base + d;
     if (v > kCap) v = kCap;

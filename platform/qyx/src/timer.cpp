@@ -38,15 +38,13 @@ void WithdrawExpiry(chThreadLocal& t, bool object, std::intptr_t id) {
   q.Lock();
   for (msgObject* m = q.read_message(nullptr); m;) {
     msgObject* next = q.read_message(m);
-    if (msgBusAccess::Kind(*m) == kind && m->message == TM_THREAD_TIMER && m->wParam == id)
-      q.FreeMessage(m);
+    if (msgBusAccess::Kind(*m) == kind && m->message == TM_THREAD_TIMER && m->wParam == id) q.FreeMessage(m);
     m = next;
   }
   q.Unlock();
 }
 
-bool SetTimerOn(chThreadLocal& t, bool object, std::intptr_t id, int ms,
-                std::function<void(msgObject&)> cb) {
+bool SetTimerOn(chThreadLocal& t, bool object, std::intptr_t id, int ms, std::function<void(msgObject&)> cb) {
   {
     msgTimerTable& table = msgBusAccess::Timers(t);
     std::lock_guard<std::mutex> lock(table.mutex);
@@ -191,8 +189,7 @@ chThreadTimer::chThreadTimer() : m_pOwner(msgGetCurrentThreadObject()), m_nOwner
 chThreadTimer::~chThreadTimer() { KillTimer(); }
 
 bool chThreadTimer::SetTimer(int ms, std::function<void(msgObject&)> fn) {
-  if (!m_pOwner || ms < 1 ||
-      !uCSystemShareHelpergetGlobalObject()->GetLocalThreadByHandle(m_nOwnerHandle)) {
+  if (!m_pOwner || ms < 1 || !uCSystemShareHelpergetGlobalObject()->GetLocalThreadByHandle(m_nOwnerHandle)) {
     qyxWarningMessage(0, __FILE__, __LINE__, "object timer refused: no owning message thread or bad period");
     return false;
   }
@@ -200,8 +197,7 @@ bool chThreadTimer::SetTimer(int ms, std::function<void(msgObject&)> fn) {
 }
 
 void chThreadTimer::KillTimer() {
-  if (!m_pOwner || !uCSystemShareHelpergetGlobalObject()->GetLocalThreadByHandle(m_nOwnerHandle))
-    return;
+  if (!m_pOwner || !uCSystemShareHelpergetGlobalObject()->GetLocalThreadByHandle(m_nOwnerHandle)) return;
   KillTimerOn(*m_pOwner, true, GetTimerId());
 }
 

@@ -34,14 +34,12 @@ int PrintLevelLocked(TraceState& s) {
 void Record(TraceRecord rec) {
   TraceState& s = State();
   std::lock_guard<std::mutex> guard(s.lock);
-  bool print = rec.kind == TraceKind::Trace ? rec.level <= PrintLevelLocked(s)
-                                            : PrintLevelLocked(s) > 0;
+  bool print = rec.kind == TraceKind::Trace ? rec.level <= PrintLevelLocked(s) : PrintLevelLocked(s) > 0;
   if (print) {
     if (rec.kind == TraceKind::Trace)
       std::fprintf(stderr, "[%d] %s\n", rec.level, rec.text.c_str());
     else
-      std::fprintf(stderr, "%s %s:%d: %s\n",
-                   rec.kind == TraceKind::Warning ? "warning" : "error",
+      std::fprintf(stderr, "%s %s:%d: %s\n", rec.kind == TraceKind::Warning ? "warning" : "error",
                    rec.file.c_str(), rec.line, rec.text.c_str());
   }
   s.records.push_back(std::move(rec));
@@ -103,8 +101,8 @@ std::string RedactUrl(const std::string& text) {
     std::size_t authEnd = authStart;
     while (authEnd < text.size()) {
       char c = text[authEnd];
-      if (c == '/' || c == '?' || c == '#' || std::isspace(static_cast<unsigned char>(c)) ||
-          c == '"' || c == '\'' || c == '<' || c == '>')
+      if (c == '/' || c == '?' || c == '#' || std::isspace(static_cast<unsigned char>(c)) || c == '"' ||
+          c == '\'' || c == '<' || c == '>')
         break;
       ++authEnd;
     }

@@ -1,11 +1,9 @@
 #include "qyx/xmlfile.h"
 
-#include "qyx/file.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <tinyxml.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "qyx/file.h"
 #include "qyx/root.h"
 #include "qyx/tinyxmlload.h"
 

@@ -48,12 +48,12 @@ std::size_t SequenceLength(const unsigned char* p, const unsigned char* end) {
     n = 2;
   } else if (c >= 0xE0 && c <= 0xEF) {
     n = 3;
-    if (c == 0xE0) lo = 0xA0;         // no overlong forms
-    if (c == 0xED) hi = 0x9F;         // no surrogates
+    if (c == 0xE0) lo = 0xA0;  // no overlong forms
+    if (c == 0xED) hi = 0x9F;  // no surrogates
   } else if (c >= 0xF0 && c <= 0xF4) {
     n = 4;
-    if (c == 0xF0) lo = 0x90;         // no overlong forms
-    if (c == 0xF4) hi = 0x8F;         // nothing above U+10FFFF
+    if (c == 0xF0) lo = 0x90;  // no overlong forms
+    if (c == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
   } else {
     return 0;
   }
@@ -80,7 +80,8 @@ bool IsLeadingSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r
 
 }  // namespace
 
-XmlMarkupResult CheckXmlMarkup(const char* text, std::size_t size, int maxDepth, int* depthOut, const char** why) {
+XmlMarkupResult CheckXmlMarkup(const char* text, std::size_t size, int maxDepth, int* depthOut,
+                               const char** why) {
   const char* reason = nullptr;
   int depth = 0;
   int deepest = 0;

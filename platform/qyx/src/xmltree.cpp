@@ -16,9 +16,7 @@ xmlBaseNode::~xmlBaseNode() {
   set_pLastChild(nullptr);
 }
 
-xmlElement* xmlBaseNode::ToElement() {
-  return IsElement() ? static_cast<xmlElement*>(this) : nullptr;
-}
+xmlElement* xmlBaseNode::ToElement() { return IsElement() ? static_cast<xmlElement*>(this) : nullptr; }
 
 xmlElement* xmlBaseNode::FindChildElement(const char* name) const {
   if (!QYX_ASSERT(name != nullptr, "lpszName != NULL")) return nullptr;
@@ -130,9 +128,15 @@ namespace {
 void Escape(std::string& out, const char* text, bool attribute) {
   for (const char* p = text; *p; ++p) {
     switch (*p) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
       case '"':
         if (attribute) {
           out += "&quot;";
@@ -140,7 +144,8 @@ void Escape(std::string& out, const char* text, bool attribute) {
         }
         out += *p;
         break;
-      default: out += *p;
+      default:
+        out += *p;
     }
   }
 }

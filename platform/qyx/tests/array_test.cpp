@@ -1,6 +1,7 @@
+#include "qyx/array.h"
+
 #include <gtest/gtest.h>
 
-#include "qyx/array.h"
 #include "qyx/list.h"
 #include "qyx/refstring.h"
 #include "qyx/trace.h"
@@ -21,8 +22,13 @@ struct Counted {
 }  // namespace
 
 TEST(Array, SetArraySizeGrowsInStepsOfFourAndShrinksInPlace) {
-  struct Step { int size; int alloc; int live; } steps[] = {
-      {0, 0, 0}, {1, 4, 1}, {5, 8, 5}, {8, 8, 8}, {9, 12, 9}, {3, 12, 3}, {3, 12, 3}, {0, 12, 0}, {13, 16, 13},
+  struct Step {
+    int size;
+    int alloc;
+    int live;
+  } steps[] = {
+      {0, 0, 0},  {1, 4, 1},  {5, 8, 5},  {8, 8, 8},    {9, 12, 9},
+      {3, 12, 3}, {3, 12, 3}, {0, 12, 0}, {13, 16, 13},
   };
   g_live = 0;
   {

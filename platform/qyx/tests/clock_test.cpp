@@ -41,8 +41,7 @@ class Scenario : public chThreadLocal {
   }
   void Log(const char* what) {
     std::lock_guard<std::mutex> lock(mutex);
-    events.push_back(std::string(what) + "@" +
-                     std::to_string(QYX_BaseHelper::qyxGetTickCount() - start));
+    events.push_back(std::string(what) + "@" + std::to_string(QYX_BaseHelper::qyxGetTickCount() - start));
   }
   std::mutex mutex;
   std::vector<std::string> events;

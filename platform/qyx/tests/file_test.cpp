@@ -1,3 +1,5 @@
+#include "qyx/file.h"
+
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "qyx/file.h"
 #include "qyx/list.h"
 #include "qyx/refstring.h"
 #include "qyx/sync.h"
@@ -60,13 +61,22 @@ TEST(File, DumpTextAsBytesAndAsWideText) {
   testkit::MakeDirs("/tmp/dir");
   EXPECT_EQ(qyxDumpTextFileA("/tmp/dir"), "");
 
-  struct Case { std::string content; std::u16string wide; } cases[] = {
+  struct Case {
+    std::string content;
+    std::u16string wide;
+  } cases[] = {
       {"\"Name\" = \"Deutsch\"", u"\"Name\" = \"Deutsch\""},
-      {"\xEF\xBB\xBF" "K\xC3\xBC" "che \xE2\x82\xAC", u"K\u00FCche \u20AC"},   // UTF-8 with BOM
-      {"\xF0\x9F\x98\x80", u"\U0001F600"},                                      // surrogate pair
-      {std::string("\xFF\xFE" "A\0\xFC\0", 6), u"A\u00FC"},                       // UTF-16LE
-      {std::string("\xFE\xFF\0A\x20\xAC", 6), u"A\u20AC"},                        // UTF-16BE
-      {"a\xC3(b\x80", u"a\u00C3(b\u0080"},                                       // invalid UTF-8 kept
+      {"\xEF\xBB\xBF"
+       "K\xC3\xBC"
+       "che \xE2\x82\xAC",
+       u"K\u00FCche \u20AC"},               // UTF-8 with BOM
+      {"\xF0\x9F\x98\x80", u"\U0001F600"},  // surrogate pair
+      {std::string("\xFF\xFE"
+                   "A\0\xFC\0",
+                   6),
+       u"A\u00FC"},                                         // UTF-16LE
+      {std::string("\xFE\xFF\0A\x20\xAC", 6), u"A\u20AC"},  // UTF-16BE
+      {"a\xC3(b\x80", u"a\u00C3(b\u0080"},                  // invalid UTF-8 kept
       {"", u""},
   };
   for (const Case& c : cases) {
@@ -163,17 +173,24 @@ TEST(File, FindFilePatterns) {
   for (const char* f : {"1.GUI.English.lang", "10.GUI.Deutsch.lang", "2.GUI.lang", "GUI.x.lang"})
     testkit::WriteFile(std::string("/phone/resource/language/") + f, "x");
 
-  struct Case { const char *dir, *pattern; std::vector<std::string> want; } cases[] = {
-      {"/config/user/voip/", "sipAccount*.cfg",
+  struct Case {
+    const char *dir, *pattern;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"/config/user/voip/",
+       "sipAccount*.cfg",
        {"/config/user/voip/sipAccount0.cfg", "/config/user/voip/sipAccount1.cfg",
         "/config/user/voip/sipAccount12.cfg"}},
-      {"/config/user/voip", "sipAccount?.cfg",
+      {"/config/user/voip",
+       "sipAccount?.cfg",
        {"/config/user/voip/sipAccount0.cfg", "/config/user/voip/sipAccount1.cfg"}},
-      {"/config/user/voip", "sipAccount[0-1]*.cfg",
+      {"/config/user/voip",
+       "sipAccount[0-1]*.cfg",
        {"/config/user/voip/sipAccount0.cfg", "/config/user/voip/sipAccount1.cfg",
         "/config/user/voip/sipAccount12.cfg"}},
       {"/config/user/voip", ".sip*", {"/config/user/voip/.sipAccount3.cfg.Xy12Ab"}},
-      {"/phone/resource/language", "*.GUI.*.lang",
+      {"/phone/resource/language",
+       "*.GUI.*.lang",
        {"/phone/resource/language/1.GUI.English.lang", "/phone/resource/language/10.GUI.Deutsch.lang"}},
       {"/phone/resource/language", "*.wav", {}},
   };
@@ -201,7 +218,8 @@ TEST(File, FindFileFillsTheBaseLibraryStringList) {
   ASSERT_TRUE(QYX_SubClass::qyxFindFile("/config/user/voip/", "sipAccount*.cfg", list));
   std::vector<std::string> got;
   for (auto it = list.begin(); it != list.end(); ++it) got.push_back(static_cast<const char*>(*it));
-  EXPECT_EQ(got, (std::vector<std::string>{"/config/user/voip/sipAccount0.cfg", "/config/user/voip/sipAccount3.cfg"}));
+  EXPECT_EQ(got, (std::vector<std::string>{"/config/user/voip/sipAccount0.cfg",
+                                           "/config/user/voip/sipAccount3.cfg"}));
 
   std::list<std::string> std_list{"kept"};
   ASSERT_TRUE(QYX_SubClass::qyxFindFile("/config/user/voip", "*3.cfg", std_list));

@@ -1,9 +1,10 @@
+#include "qyx/list.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "qyx/list.h"
 #include "qyx/refstring.h"
 #include "qyx/trace.h"
 
@@ -24,7 +25,8 @@ struct Tracked {
   std::string name;
 };
 
-template <class L> std::string Joined(const L& list) {
+template <class L>
+std::string Joined(const L& list) {
   std::string out;
   for (auto it = list.begin(); it != list.end(); ++it) out += static_cast<const char*>(*it), out += ',';
   return out;

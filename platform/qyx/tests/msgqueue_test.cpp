@@ -31,8 +31,7 @@ bool Eventually(const std::function<bool()>& cond, int ms = 5000) {
 
 // A synchronous send used as a barrier, with the test's own bound instead of
 // the bus's default send time-out: true when answered in time with the reply.
-::testing::AssertionResult AnsweredWithin(msgThread h, unsigned int id, msgResult expected,
-                                          int ms = 60000) {
+::testing::AssertionResult AnsweredWithin(msgThread h, unsigned int id, msgResult expected, int ms = 60000) {
   msgResult reply = 0;
   if (!msgSendMsgToThreadTimeout(h, id, 0, 0, 0, nullptr, ms, &reply))
     return ::testing::AssertionFailure() << "message " << id << " not answered within " << ms << " ms";
@@ -211,8 +210,7 @@ TEST(MsgQueue, ProxyRunsOnTheReceiversThreadOnly) {
   Launched owner("MsgProxyOwner");
   Receiver r;
   ASSERT_EQ(1, owner.t.SendProxyMessage(0x8000, 0, 0, &r));
-  ASSERT_EQ(1, owner.t.SendProxyMessage(0x8000, 0, 0, &r,
-                                        static_cast<msgProcessMember>(&Receiver::Member)));
+  ASSERT_EQ(1, owner.t.SendProxyMessage(0x8000, 0, 0, &r, static_cast<msgProcessMember>(&Receiver::Member)));
   ASSERT_TRUE(Eventually([&] { return r.calls == 1 && r.memberCalls == 1; }));
   EXPECT_EQ(0x8000u, r.got.load());
   // The thread's own processing never saw them.
@@ -348,8 +346,10 @@ TEST(MsgQueue, WalkAndRemoveUnderAConcurrentPoster) {
     }
     int TryThreadMessage(msgObject& msg) override {
       if (msg.message == 1) {
-        if (msg.wParam & 1) oddProcessed++;
-        else evenProcessed++;
+        if (msg.wParam & 1)
+          oddProcessed++;
+        else
+          evenProcessed++;
       }
       return 1;
     }
@@ -406,8 +406,7 @@ TEST(MsgQueue, ConcurrentPostersKeepTheirOrderAndExtraData) {
       for (int i = 0; i < kPosts; ++i) {
         int size = sizes[i % 7];
         std::string data(static_cast<std::size_t>(size), static_cast<char>('a' + p));
-        ASSERT_EQ(1, msgPostMsgToThreadEx(o.GetThreadHandle(), 3, (p << 20) | i, size, size,
-                                          data.data()));
+        ASSERT_EQ(1, msgPostMsgToThreadEx(o.GetThreadHandle(), 3, (p << 20) | i, size, size, data.data()));
       }
     });
   }
@@ -468,7 +467,7 @@ TEST(MsgQueue, ProxyDropHookRunsExactlyOnceWhenUndelivered) {
     int dropped;    // hook runs
   };
   const Case cases[] = {
-      {kDelivered, 1, 1, 0},       {kReceiverDestroyed, 1, 0, 1}, {kThreadRemoved, 1, 0, 1},
+      {kDelivered, 1, 1, 0},        {kReceiverDestroyed, 1, 0, 1}, {kThreadRemoved, 1, 0, 1},
       {kThreadNotRunning, 0, 0, 1}, {kNoReceiver, 0, 0, 1},
   };
   for (const Case& c : cases) {
@@ -507,8 +506,7 @@ TEST(MsgQueue, ProxyDropHookRunsExactlyOnceWhenUndelivered) {
       calls = r->calls.load();
     } else {
       chThreadLocal idle("MsgHookIdle");  // never launched
-      queued = idle.SendProxyMessage(0x8000, 0, 55, c.fate == kNoReceiver ? nullptr : r, nullptr,
-                                     hook);
+      queued = idle.SendProxyMessage(0x8000, 0, 55, c.fate == kNoReceiver ? nullptr : r, nullptr, hook);
       calls = r->calls.load();
     }
     delete r;

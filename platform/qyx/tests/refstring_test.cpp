@@ -1,9 +1,10 @@
+#include "qyx/refstring.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdarg>
 #include <string>
 
-#include "qyx/refstring.h"
 #include "qyx/trace.h"
 
 using QYX_StringHelper::chReferenceStringT;
@@ -23,14 +24,15 @@ int Estimate(const char* format, ...) {
   return n;
 }
 
-bool Reported(const char* text) {
-  return qyx::TraceCount(qyx::TraceKind::Error, text) > 0;
-}
+bool Reported(const char* text) { return qyx::TraceCount(qyx::TraceKind::Error, text) > 0; }
 
 }  // namespace
 
 TEST(RefString, PrepareTextBufferRoundsUpToSixteen) {
-  struct Case { int count; int capacity; } cases[] = {
+  struct Case {
+    int count;
+    int capacity;
+  } cases[] = {
       {-1, 16}, {0, 16}, {1, 16}, {15, 16}, {16, 16}, {17, 32}, {32, 32}, {33, 48}, {100, 112},
   };
   for (const auto& c : cases) {
@@ -162,7 +164,12 @@ TEST(RefString, ClearKeepsOrReleasesTheBlock) {
 }
 
 TEST(RefString, Replace) {
-  struct Case { const char* text; const char* from; const char* to; const char* result; } cases[] = {
+  struct Case {
+    const char* text;
+    const char* from;
+    const char* to;
+    const char* result;
+  } cases[] = {
       {"banana", "a", "bb", "bbbnbbnbb"},
       {"aaa", "aa", "b", "ba"},
       {"abc", "x", "y", "abc"},
@@ -237,8 +244,8 @@ TEST(RefString, FormatAndFmtString) {
 
   // The string's own text as an argument.
   Str self("abc", -1);
-  EXPECT_EQ(self.Format("%s|%s|%s|%s|%s|%s", self.c_str(), self.c_str(), self.c_str(),
-                        self.c_str(), self.c_str(), self.c_str()),
+  EXPECT_EQ(self.Format("%s|%s|%s|%s|%s|%s", self.c_str(), self.c_str(), self.c_str(), self.c_str(),
+                        self.c_str(), self.c_str()),
             1);
   EXPECT_STREQ(self, "abc|abc|abc|abc|abc|abc");
 }
@@ -265,11 +272,18 @@ TEST(RefString, ComparisonOperators) {
 
 TEST(RefString, TextHelpersReportNullArguments) {
   using namespace QYX_StringHelper;
-  struct Case { const char* text; void (*call)(); } cases[] = {
+  struct Case {
+    const char* text;
+    void (*call)();
+  } cases[] = {
       {"lpszText != NULL", [] { EXPECT_EQ(chStrlen<char>(nullptr), 0); }},
       {"lpszSrc != NULL && lpszDes != NULL", [] { EXPECT_EQ(chStrcpy<char>(nullptr, "x"), nullptr); }},
       {"lpszSrc != NULL && lpszDes != NULL && nCount >= 0",
-       [] { char b[4] = "ab"; chStrncpy<char>(b, "xy", -1); EXPECT_STREQ(b, "ab"); }},
+       [] {
+         char b[4] = "ab";
+         chStrncpy<char>(b, "xy", -1);
+         EXPECT_STREQ(b, "ab");
+       }},
       {"s1 != NULL && s2 != NULL && nCount >= 0",
        [] { EXPECT_NE((uCTextHelper<char, true>::chStrncmp("a", nullptr, 1)), 0); }},
       {"s1 != NULL && s2 != NULL", [] { EXPECT_NE((uCTextHelper<char, true>::chStrcmp(nullptr, "a")), 0); }},
@@ -277,7 +291,11 @@ TEST(RefString, TextHelpersReportNullArguments) {
       {"lpszText != NULL && !textEMPTY(lpszSubText)",
        [] { EXPECT_EQ((uCTextHelper<char, true>::chFind("abc", "")), nullptr); }},
       {"lpszText != NULL && ibase >= 2 && ibase < 36",
-       [] { int v = 9; chStrtol<char>("12", &v, 1); EXPECT_EQ(v, 9); }},
+       [] {
+         int v = 9;
+         chStrtol<char>("12", &v, 1);
+         EXPECT_EQ(v, 9);
+       }},
   };
   for (const auto& c : cases) {
     qyx::TraceClear();
@@ -324,7 +342,8 @@ TEST(RefString, TextHelpers) {
 }
 
 TEST(RefString, ReleaseReportsABadCount) {
-  auto* d = static_cast<Str::DataT*>(QYX_StringHelper::dynamicAlloc::realloc(nullptr, Str::DataT::BlockBytes(16)));
+  auto* d =
+      static_cast<Str::DataT*>(QYX_StringHelper::dynamicAlloc::realloc(nullptr, Str::DataT::BlockBytes(16)));
   ASSERT_NE(d, nullptr);
   d->m_nAllocLength = 16;
   d->m_nReferenceCount = 0;

@@ -1,9 +1,10 @@
+#include "qyx/regex.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "qyx/regex.h"
 #include "qyx/trace.h"
 
 using QYX_RegularExpressHelper::reRegularExpress;
@@ -19,8 +20,7 @@ std::vector<wchar> W(const std::string& text) {
 }
 
 // The language loader's entry pattern: "key" = "translation" with \" inside.
-const char kEntryPattern[] =
-    "\"[(\\\\\")([^\"])]+(\"[ \t]*=[ \t]*\")[(\\\\\")([^\"])]+\"";
+const char kEntryPattern[] = "\"[(\\\\\")([^\"])]+(\"[ \t]*=[ \t]*\")[(\\\\\")([^\"])]+\"";
 
 std::string Span(const wchar* begin, const wchar* end) {
   if (begin == nullptr || end == nullptr) return "<none>";
@@ -31,7 +31,7 @@ struct MatchCase {
   const char* pattern;
   unsigned flags;
   const char* text;
-  int start;   // -1: no match
+  int start;  // -1: no match
   int length;
 };
 
@@ -122,8 +122,7 @@ TEST(RegularExpress, EntryPatternSpansKeyAndTranslation) {
     const wchar* end = re.FindREInText(text.data());
     ASSERT_NE(end, nullptr) << c.line;
     EXPECT_EQ(Span(re.m_arrTargetREs[1]->m_pResultBegin, re.m_arrTargetREs[1]->m_pResultEnd), c.key);
-    EXPECT_EQ(Span(re.m_arrTargetREs[3]->m_pResultBegin, re.m_arrTargetREs[3]->m_pResultEnd),
-              c.translation);
+    EXPECT_EQ(Span(re.m_arrTargetREs[3]->m_pResultBegin, re.m_arrTargetREs[3]->m_pResultEnd), c.translation);
     EXPECT_EQ(end[-1], '"');
   }
 }
@@ -146,16 +145,15 @@ TEST(RegularExpress, SyntaxErrorsAtTheirPositionWithACaretTrace) {
     const char* pattern;
     int position;
   } cases[] = {
-      {"\\1(a)", 0},   // no group opened yet
-      {"x{2,1}", 4},   // maximum below minimum: after the comma
-      {"x{a}", 2},     // no count: after "{"
-      {"x{2", 3},      // no "}": after the number
-      {"a-b", 0},      // a range outside a set
-      {"[a-]", 1},     // a range needs its second character
-      {"[ab", 3},      // no "]"
-      {"(ab", 3},      // no ")"
-      {"ab)", 2},
-      {"\\q", 0},      // no such escape
+      {"\\1(a)", 0},              // no group opened yet
+      {"x{2,1}", 4},              // maximum below minimum: after the comma
+      {"x{a}", 2},                // no count: after "{"
+      {"x{2", 3},                 // no "}": after the number
+      {"a-b", 0},                 // a range outside a set
+      {"[a-]", 1},                // a range needs its second character
+      {"[ab", 3},                 // no "]"
+      {"(ab", 3},                 // no ")"
+      {"ab)", 2},    {"\\q", 0},  // no such escape
       {"*a", 0},
   };
   for (const Case& c : cases) {

@@ -43,13 +43,16 @@ class TimerThread : public chThreadLocal {
 
   int TryThreadMessage(msgObject& msg) override {
     switch (msg.message) {
-      case kSet: return timerSetThreadTimer(msg.wParam, static_cast<int>(msg.lParam)) ? 1 : 0;
-      case kKill: return timerKillThreadTimer(msg.wParam) ? 1 : 0;
+      case kSet:
+        return timerSetThreadTimer(msg.wParam, static_cast<int>(msg.lParam)) ? 1 : 0;
+      case kKill:
+        return timerKillThreadTimer(msg.wParam) ? 1 : 0;
       case kObjectSet:
         if (!objectTimer) objectTimer.reset(new chThreadTimer);
-        return objectTimer->SetTimer(static_cast<int>(msg.lParam), this, &TimerThread::OnObjectTimer)
-                   ? 1 : 0;
-      case kObjectKill: objectTimer->KillTimer(); return 1;
+        return objectTimer->SetTimer(static_cast<int>(msg.lParam), this, &TimerThread::OnObjectTimer) ? 1 : 0;
+      case kObjectKill:
+        objectTimer->KillTimer();
+        return 1;
       case kBlock: {
         std::unique_lock<std::mutex> lock(mutex);
         cond.wait(lock, [&] { return released; });
@@ -189,7 +192,7 @@ TEST(ThreadTimer, AtMostOneExpiryWaitsAndARestartWithdrawsIt) {
     // Queued before the expiries: restarting 8 from the worker then
     // withdraws the expiry of 8 that waits behind it.
     ASSERT_EQ(1, msgPostMsgToThread(t.GetThreadHandle(), TimerThread::kSet, 8, 10));
-    qyx::AdvanceClock(1000);  // a hundred periods while the worker is busy
+    qyx::AdvanceClock(1000);                           // a hundred periods while the worker is busy
     EXPECT_EQ(3u, t.getMsgQueue().GetMessageCount());  // the restart and one expiry per id
     t.Release();
     ASSERT_EQ(0, t.Send(99, 0, 0));  // answered once everything before it is done

@@ -1,10 +1,14 @@
+#include "qyx/trace.h"
+
 #include <gtest/gtest.h>
 
 #include "qyx/root.h"
-#include "qyx/trace.h"
 
 TEST(Trace, RedactsUserInfoOfEveryUrl) {
-  struct Case { const char* in; const char* out; } cases[] = {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
       {"get http://user:pw@host/x", "get http://***@host/x"},
       {"https://a:b@h:8080/p?q=u@v", "https://***@h:8080/p?q=u@v"},
       {"ftp://only@h and tftp://x:y@z/f", "ftp://***@h and tftp://***@z/f"},

@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
+#include "qyx/xmlfile.h"
 
 #include <dirent.h>
+#include <gtest/gtest.h>
 
 #include <string>
 
-#include "qyx/trace.h"
 #include "qyx/file.h"
-#include "qyx/xmlfile.h"
+#include "qyx/trace.h"
 #include "testkit/content.h"
 #include "testkit/temp_root.h"
 
@@ -69,7 +69,10 @@ TEST(XmlFile, RefusesWhatItCannotOrMustNotLoad) {
   testkit::WriteFile("/tmp/deep.xml", deep);
   testkit::MakeDirs("/tmp/folder.xml");
 
-  struct Case { const char* path; const char* trace; } cases[] = {
+  struct Case {
+    const char* path;
+    const char* trace;
+  } cases[] = {
       {"/tmp/bad.xml", "is not a well-formed XML document"},
       {"/tmp/empty.xml", "is not a well-formed XML document"},
       {"/tmp/missing.xml", "cannot open [/tmp/missing.xml]"},
@@ -116,15 +119,17 @@ TEST(XmlFile, SaveIsAtomicAndRoundTrips) {
   xmlElement* again = in.FindChildElement("contacts")->FindChildElement("item");
   ASSERT_NE(again, nullptr);
   EXPECT_STREQ(again->GetAttributeValue("display_name"), "A & B <x>");
-  EXPECT_STREQ(in.FindChildElement("contacts")->FindChildElement("note")->GetValue(), "line \"quoted\" & <b>");
+  EXPECT_STREQ(in.FindChildElement("contacts")->FindChildElement("note")->GetValue(),
+               "line \"quoted\" & <b>");
 
   // Saving again to the loaded path replaces the file whole.
   again->SetAttribute("office_number", "999");
   ASSERT_NE(in.SaveToFile(), 0);
   xmlFile third;
   ASSERT_NE(third.LoadFromFile("/config/data/contact_list.xml"), 0);
-  EXPECT_STREQ(third.FindChildElement("contacts")->FindChildElement("item")->GetAttributeValue("office_number"),
-               "999");
+  EXPECT_STREQ(
+      third.FindChildElement("contacts")->FindChildElement("item")->GetAttributeValue("office_number"),
+      "999");
   EXPECT_EQ(FilesIn("/config/data"), 1);
 
   // A write cut off before the rename keeps the old file whole.

@@ -1,6 +1,8 @@
 // Hostile XML text against the checks in front of the parsers: nesting that
 // hides behind markup the parsers read differently, invalid UTF-8 where
 // TinyXML reads UTF-8, and documents that must load again once saved.
+#include "qyx/xmlinput.h"
+
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
@@ -10,7 +12,6 @@
 #include "qyx/tinyxmlload.h"
 #include "qyx/trace.h"
 #include "qyx/xmlfile.h"
-#include "qyx/xmlinput.h"
 #include "testkit/temp_root.h"
 
 using namespace QYX_FileHelper;
@@ -48,7 +49,8 @@ TEST(XmlInput, NestingCannotHideBehindMarkup) {
   };
   for (const Case& c : cases) {
     int depth = 0;
-    EXPECT_NE(qyx::CheckXmlMarkup(c.text.data(), c.text.size(), qyx::kMaxXmlNesting, &depth), qyx::XML_MARKUP_OK)
+    EXPECT_NE(qyx::CheckXmlMarkup(c.text.data(), c.text.size(), qyx::kMaxXmlNesting, &depth),
+              qyx::XML_MARKUP_OK)
         << c.name;
     xmlDocument doc;
     EXPECT_EQ(doc.ParseDocument(c.text.c_str()), 0) << c.name;
@@ -67,7 +69,8 @@ TEST(XmlInput, TheBoundIsTheDepthTheParserReaches) {
 
   // An empty element one level below the bound counts as a level.
   const std::string over = Repeat("<a>", qyx::kMaxXmlNesting) + "<b/>" + Repeat("</a>", qyx::kMaxXmlNesting);
-  EXPECT_EQ(qyx::CheckXmlMarkup(over.data(), over.size(), qyx::kMaxXmlNesting, &depth), qyx::XML_MARKUP_TOO_DEEP);
+  EXPECT_EQ(qyx::CheckXmlMarkup(over.data(), over.size(), qyx::kMaxXmlNesting, &depth),
+            qyx::XML_MARKUP_TOO_DEEP);
   qyx::TraceClear();
   EXPECT_EQ(doc.ParseDocument(over.c_str()), 0);
   EXPECT_TRUE(qyx::TraceContains("nesting depth over the limit of 256"));
@@ -80,8 +83,10 @@ TEST(XmlInput, TheBoundIsTheDepthTheParserReaches) {
 
 TEST(XmlInput, OrdinaryMarkupIsAccepted) {
   const char* const texts[] = {
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- <a><a> --><r a='x>y' b=\"&amp;\"><![CDATA[<b><b>]]>t</r>",
-      "<?xml version='1.0' encoding='utf-8' ?>\n<root_contact>\n\t<contact display_name=\"A\"/>\n</root_contact>\n",
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- <a><a> --><r a='x>y' "
+      "b=\"&amp;\"><![CDATA[<b><b>]]>t</r>",
+      "<?xml version='1.0' encoding='utf-8' ?>\n<root_contact>\n\t<contact "
+      "display_name=\"A\"/>\n</root_contact>\n",
       "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0//EN\" \"x.dtd\"><html/>",
       "<r\n  a = \"1\"\tb='2'\r\n/>",
       "<YeaIPPhoneMenu><MenuItem><Name>N</Name><URL>http://h/p?a=1&amp;b=2</URL></MenuItem></YeaIPPhoneMenu>",
@@ -106,7 +111,7 @@ TEST(XmlInput, Utf8IsCheckedAndRepaired) {
   } cases[] = {
       {"plain", true},
       {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", true},
-      {"\xE0", false},              // lead byte at the end
+      {"\xE0", false},  // lead byte at the end
       {"a\xC3", false},
       {"\x80", false},              // stray continuation byte
       {"\xC0\xAF", false},          // overlong '/'
@@ -145,7 +150,8 @@ TEST(XmlInput, EncodingIsTakenAsTinyXmlTakesIt) {
       {"<?xml version=\"1.0\" encoding=\"ISO&#45;8859-1\"?><r/>", qyx::XML_TEXT_UTF8},
       {"<?xml-stylesheet href=\"a\"?><r/>", qyx::XML_TEXT_UTF8},
   };
-  for (const Case& c : cases) EXPECT_EQ(qyx::DetectXmlEncoding(c.text, std::strlen(c.text)), c.encoding) << c.text;
+  for (const Case& c : cases)
+    EXPECT_EQ(qyx::DetectXmlEncoding(c.text, std::strlen(c.text)), c.encoding) << c.text;
 }
 
 // A UTF-8 lead byte as the last byte made TinyXML read past its buffer, and
@@ -195,15 +201,18 @@ TEST(XmlInput, DeclarationLessLatin1DocumentLoadsAgainOnceSaved) {
   EXPECT_TRUE(qyx::IsValidUtf8(testkit::ReadFile("/config/data/latin1.xml")));
 
   // A document that declares ISO-8859-1 keeps its bytes and its declaration.
-  testkit::WriteFile("/config/data/declared.xml",
-                     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<list><item name=\"K\xF6ln\"/></list>");
+  testkit::WriteFile(
+      "/config/data/declared.xml",
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<list><item name=\"K\xF6ln\"/></list>");
   xmlFile declared;
   ASSERT_NE(declared.LoadFromFile("/config/data/declared.xml"), 0);
-  EXPECT_STREQ(declared.FindChildElement("list")->FindChildElement("item")->GetAttributeValue("name"), "K\xF6ln");
+  EXPECT_STREQ(declared.FindChildElement("list")->FindChildElement("item")->GetAttributeValue("name"),
+               "K\xF6ln");
   ASSERT_NE(declared.SaveToFile(), 0);
   xmlFile again;
   ASSERT_NE(again.LoadFromFile("/config/data/declared.xml"), 0);
-  EXPECT_STREQ(again.FindChildElement("list")->FindChildElement("item")->GetAttributeValue("name"), "K\xF6ln");
+  EXPECT_STREQ(again.FindChildElement("list")->FindChildElement("item")->GetAttributeValue("name"),
+               "K\xF6ln");
 }
 
 TEST(XmlInput, TinyXmlFilesKeepCharacterReferencesAndRefuseWhatIsTooLarge) {
@@ -214,7 +223,8 @@ TEST(XmlInput, TinyXmlFilesKeepCharacterReferencesAndRefuseWhatIsTooLarge) {
   EXPECT_EQ(std::string(doc.RootElement()->GetText()).find('\r'), std::string::npos);
 
   bool missing = false;
-  EXPECT_FALSE(qyx::LoadTinyXmlFile(&doc, "/config/data/none.xml", QYX_FileHelper::kMaxXmlFileSize, &missing));
+  EXPECT_FALSE(
+      qyx::LoadTinyXmlFile(&doc, "/config/data/none.xml", QYX_FileHelper::kMaxXmlFileSize, &missing));
   EXPECT_TRUE(missing);
   testkit::WriteFile("/config/data/big.xml", "<r>" + std::string(200, 'x') + "</r>");
   EXPECT_FALSE(qyx::LoadTinyXmlFile(&doc, "/config/data/big.xml", 100, &missing));

@@ -1,9 +1,10 @@
+#include "qyx/xmltree.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "qyx/trace.h"
-#include "qyx/xmltree.h"
 
 using namespace QYX_FileHelper;
 
@@ -55,7 +56,7 @@ TEST(XmlTree, PushBackChildBranchAppendsAWholeSiblingChain) {
 TEST(XmlTree, SetValueAndPeekValue) {
   xmlElement e("e");
   xmlString out("unchanged", -1);
-  EXPECT_EQ(e.PeekValue(out), 0);  // no child
+  EXPECT_EQ(e.PeekValue(out), 0);     // no child
   EXPECT_EQ(e.SetValue("12345"), 1);  // creates the text child
   ASSERT_NE(e.get_pFirstChild(), nullptr);
   EXPECT_EQ(e.get_pFirstChild()->GetNodeType(), xmlNodeText);

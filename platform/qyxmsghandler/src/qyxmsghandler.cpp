@@ -26,9 +26,12 @@ struct Registration {
 
   msgResult Call(msgObject& msg) const {
     switch (kind) {
-      case Kind::Int: return reinterpret_cast<QyxMsgHandleFunc>(fn)(msg);
-      case Kind::Bool: return reinterpret_cast<QyxMsgHandleFuncBool>(fn)(msg) ? 1 : 0;
-      case Kind::Long: return reinterpret_cast<QyxMsgHandleFuncLong>(fn)(msg);
+      case Kind::Int:
+        return reinterpret_cast<QyxMsgHandleFunc>(fn)(msg);
+      case Kind::Bool:
+        return reinterpret_cast<QyxMsgHandleFuncBool>(fn)(msg) ? 1 : 0;
+      case Kind::Long:
+        return reinterpret_cast<QyxMsgHandleFuncLong>(fn)(msg);
     }
     return 0;
   }

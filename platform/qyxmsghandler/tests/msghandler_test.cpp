@@ -97,9 +97,9 @@ TEST_F(MsgHandler, SendReplyIsTheExplicitReplyElseTheFirstNonZeroAnswer) {
     msgResult expected;
   };
   const std::vector<Case> cases = {
-      {{RangeC, Answer9, ConfigA}, 9},   // first non-zero, whatever follows
-      {{ConfigA, Replier}, -5},          // the explicit reply wins
-      {{RangeC}, 0},                     // nobody answered
+      {{RangeC, Answer9, ConfigA}, 9},  // first non-zero, whatever follows
+      {{ConfigA, Replier}, -5},         // the explicit reply wins
+      {{RangeC}, 0},                    // nobody answered
   };
   for (const Case& c : cases) {
     for (auto h : c.handlers) QyxMsgHandler_RegisterMsgHandle(0x7000, 0x7000, h);

@@ -28,13 +28,12 @@ std::string g_target;
 int Echo(msgObject& m) {
   const msgSender& s = m.GetSender();
   std::printf("GOT 0x%x w=%ld l=%ld size=%d extra=%s from=%s remote=%d uid=%u\n", m.message,
-              static_cast<long>(m.wParam), static_cast<long>(m.lParam), m.GetExtraSize(),
-              m.GetExtraData(), s.threadName.c_str(), s.remote ? 1 : 0, static_cast<unsigned>(s.uid));
+              static_cast<long>(m.wParam), static_cast<long>(m.lParam), m.GetExtraSize(), m.GetExtraData(),
+              s.threadName.c_str(), s.remote ? 1 : 0, static_cast<unsigned>(s.uid));
   std::fflush(stdout);
   if (m.message == 0x5001) {
     msgThread back = msgGetThreadByName(g_target.c_str());
-    int rc = msgPostMsgToThreadEx(back, 0x5002, m.wParam, m.lParam, m.GetExtraSize(),
-                                  m.GetExtraData());
+    int rc = msgPostMsgToThreadEx(back, 0x5002, m.wParam, m.lParam, m.GetExtraSize(), m.GetExtraData());
     std::printf("ECHO %d\n", rc);
     std::fflush(stdout);
     return 1;
@@ -77,8 +76,7 @@ int main(int argc, char** argv) {
     addr.sun_family = AF_UNIX;
     std::snprintf(addr.sun_path, sizeof(addr.sun_path), "%s", path.c_str());
     unlink(path.c_str());
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || listen(fd, 8) != 0)
-      return 5;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || listen(fd, 8) != 0) return 5;
     std::printf("READY\n");
     std::fflush(stdout);
     for (;;) pause();  // accepts nothing, answers nothing

@@ -1,8 +1,7 @@
 // Messages between processes: a helper program stands for the other process.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
@@ -20,8 +19,7 @@ namespace {
 
 class MsgRemote : public testkit::BusTest {
  protected:
-  bool StartHelper(testkit::ServerProcess& p, const std::vector<std::string>& args,
-                   const std::string& log) {
+  bool StartHelper(testkit::ServerProcess& p, const std::vector<std::string>& args, const std::string& log) {
     std::vector<std::string> argv = {MSGPEER_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
     return p.Start(argv, testkit::Real(log));
@@ -74,8 +72,7 @@ TEST_F(MsgRemote, APostArrivesWithItsDataAndSenderAndComesBack) {
   for (std::size_t i = 0; i < extra.size(); ++i) extra[i] = static_cast<char>(i * 7);
   extra[0] = 'Q';
   const msgLParam address = static_cast<msgLParam>(0x7ffd12345678LL);
-  ASSERT_EQ(1, msgPostMsgToThreadEx(t, 0x5001, -1, address, static_cast<int>(extra.size()),
-                                    extra.data()));
+  ASSERT_EQ(1, msgPostMsgToThreadEx(t, 0x5001, -1, address, static_cast<int>(extra.size()), extra.data()));
   ASSERT_TRUE(testkit::PumpUntil([] { return g_got.seen; }));
   EXPECT_EQ(-1, g_got.w);
   EXPECT_EQ(address, g_got.l);

@@ -82,11 +82,13 @@ bool Ressic_ParseStringBySeparator(std::list<std::string>* list, const std::stri
   return list != nullptr && Ressic_ParseStringBySeparator(*list, text, separator);
 }
 
-int Ressic_StringCompare(const std::string& a, const std::string& b, int start, int length, bool caseSensitive) {
+int Ressic_StringCompare(const std::string& a, const std::string& b, int start, int length,
+                         bool caseSensitive) {
   std::string::size_type s = start < 0 ? 0 : static_cast<std::string::size_type>(start);
   if (s > a.size()) s = a.size();
   std::string::size_type n = a.size() - s;
-  if (length >= 0 && static_cast<std::string::size_type>(length) < n) n = static_cast<std::string::size_type>(length);
+  if (length >= 0 && static_cast<std::string::size_type>(length) < n)
+    n = static_cast<std::string::size_type>(length);
   std::string::size_type common = n < b.size() ? n : b.size();
   for (std::string::size_type i = 0; i < common; ++i) {
     char x = a[s + i], y = b[i];
@@ -131,7 +133,8 @@ std::string Ressic_FormatString(const char* format, ...) {
 bool Ressic_ParseActionInfo(std::string* verb, std::string* argument, const std::string& action) {
   if (verb == nullptr || argument == nullptr) return false;
   std::string::size_type open = action.find('(');
-  if (open == std::string::npos || open == 0 || action.size() < open + 2 || action.back() != ')') return false;
+  if (open == std::string::npos || open == 0 || action.size() < open + 2 || action.back() != ')')
+    return false;
   for (std::string::size_type i = 0; i < open; ++i)
     if (!IsIdentChar(action[i])) return false;
   *verb = action.substr(0, open);
@@ -157,7 +160,8 @@ int Ressic_ParseIdByClickAction(const std::string& action, const std::string& pa
 }
 
 bool Ressic_GetFromAndToIndex(int* from, int* to, int fromIndex, int count, int total) {
-  if (from == nullptr || to == nullptr || fromIndex < 0 || count < 0 || total < 0 || fromIndex >= total) return false;
+  if (from == nullptr || to == nullptr || fromIndex < 0 || count < 0 || total < 0 || fromIndex >= total)
+    return false;
   long long end = count == 0 ? total : static_cast<long long>(fromIndex) + count;
   if (end > total) end = total;
   *from = fromIndex;
@@ -165,8 +169,8 @@ bool Ressic_GetFromAndToIndex(int* from, int* to, int fromIndex, int count, int 
   return true;
 }
 
-bool Ressic_FindFilesInDirectory(std::list<std::string>* list, const std::string& directory, const std::string& filter,
-                                 bool fullPath, bool reserved) {
+bool Ressic_FindFilesInDirectory(std::list<std::string>* list, const std::string& directory,
+                                 const std::string& filter, bool fullPath, bool reserved) {
   if (list == nullptr || directory.empty()) return false;
   std::vector<std::string> names;
   if (!qyx::ListDirectory(directory, false, names)) {
@@ -188,12 +192,13 @@ bool Ressic_FindFilesInDirectory(std::list<std::string>* list, const std::string
   return true;
 }
 
-bool Ressic_FindFilesInDirectory(std::list<std::string>& list, const std::string& directory, const std::string& filter,
-                                 bool fullPath, bool reserved) {
+bool Ressic_FindFilesInDirectory(std::list<std::string>& list, const std::string& directory,
+                                 const std::string& filter, bool fullPath, bool reserved) {
   return Ressic_FindFilesInDirectory(&list, directory, filter, fullPath, reserved);
 }
 
-bool Ressic_FindDirectoryInDirectory(std::list<std::string>* list, const std::string& directory, bool fullPath) {
+bool Ressic_FindDirectoryInDirectory(std::list<std::string>* list, const std::string& directory,
+                                     bool fullPath) {
   if (list == nullptr || directory.empty()) return false;
   std::vector<std::string> names;
   if (!qyx::ListDirectory(directory, true, names)) {
@@ -204,6 +209,7 @@ bool Ressic_FindDirectoryInDirectory(std::list<std::string>* list, const std::st
   return true;
 }
 
-bool Ressic_FindDirectoryInDirectory(std::list<std::string>& list, const std::string& directory, bool fullPath) {
+bool Ressic_FindDirectoryInDirectory(std::list<std::string>& list, const std::string& directory,
+                                     bool fullPath) {
   return Ressic_FindDirectoryInDirectory(&list, directory, fullPath);
 }

@@ -41,7 +41,9 @@ bool ParseFile(const std::string& path, ParsedFile* file) {
   return file->doc.first_node() != nullptr;
 }
 
-const Node* Child(const Node* parent, const char* name) { return parent ? parent->first_node(name) : nullptr; }
+const Node* Child(const Node* parent, const char* name) {
+  return parent ? parent->first_node(name) : nullptr;
+}
 
 const Node* Next(const Node* node, const char* name) { return node->next_sibling(name); }
 
@@ -82,8 +84,8 @@ int TypeOf(const rapidxml::xml_document<>& doc) {
 
 // What an import into an emptied book would create.
 struct Tally {
-  std::set<std::string> groups;     // new groups (not the two fixed ones)
-  std::set<std::string> contacts;   // every contact name met
+  std::set<std::string> groups;    // new groups (not the two fixed ones)
+  std::set<std::string> contacts;  // every contact name met
   int black = 0;
   int others = 0;
 
@@ -101,7 +103,8 @@ struct Tally {
 };
 
 void TallyPragle(const Node* data, Tally* t) {
-  for (const Node* g = Child(Child(data, "groupinfo"), "group"); g; g = Next(g, "group")) t->Group(Attr(g, "name"));
+  for (const Node* g = Child(Child(data, "groupinfo"), "group"); g; g = Next(g, "group"))
+    t->Group(Attr(g, "name"));
   for (const Node* c = Child(Child(data, "group"), "contact"); c; c = Next(c, "contact")) {
     const std::string group = Attr(c, "group");
     t->Group(group);
@@ -114,7 +117,8 @@ void TallyQuessa(const Node* data, Tally* t) {
     const std::string name = Attr(g, "sGroupName");
     const bool black = name == "Black List";
     if (!black && name != "Anonymous") t->Group(name);
-    for (const Node* c = Child(g, "contact"); c; c = Next(c, "contact")) t->Contact(Attr(c, "sLocalRename"), black);
+    for (const Node* c = Child(g, "contact"); c; c = Next(c, "contact"))
+      t->Contact(Attr(c, "sLocalRename"), black);
   }
 }
 
@@ -157,8 +161,8 @@ int Ressic_CanContactFileImported(const std::string& path, int maxGroups, int ma
       return RESSIC_CONTACT_FILE_INVALID;
   }
   const int groups = static_cast<int>(t.groups.size()) + 2;
-  qyxTrace(3, "Ressic_CanContactFileImported [%s] groups %d/%d contacts %d/%d blacklist %d/%d", path.c_str(), groups,
-           maxGroups, t.others, maxContacts, t.black, maxBlacklist);
+  qyxTrace(3, "Ressic_CanContactFileImported [%s] groups %d/%d contacts %d/%d blacklist %d/%d", path.c_str(),
+           groups, maxGroups, t.others, maxContacts, t.black, maxBlacklist);
   if (groups > maxGroups) return RESSIC_CONTACT_FILE_TOO_MANY_GROUPS;
   if (t.others > maxContacts) return RESSIC_CONTACT_FILE_TOO_MANY_CONTACTS;
   if (t.black > maxBlacklist) return RESSIC_CONTACT_FILE_TOO_MANY_BLACKLIST;

@@ -24,16 +24,24 @@ TEST(RessicContactFile, TypeByTopLevelElementsAndAttributes) {
     std::string content;
     int type;
   } cases[] = {
-      {"first older format", "<contactData><groupinfo><group name='A'/></groupinfo>"
-                             "<group><contact sDisplayName='x' group='A'/></group></contactData>", 0},
-      {"first older format, contacts only", "<contactData><group><contact sDisplayName='x'/></group></contactData>", 0},
+      {"first older format",
+       "<contactData><groupinfo><group name='A'/></groupinfo>"
+       "<group><contact sDisplayName='x' group='A'/></group></contactData>",
+       0},
+      {"first older format, contacts only",
+       "<contactData><group><contact sDisplayName='x'/></group></contactData>", 0},
       {"empty contactData", "<contactData/>", 0},
-      {"second older format", "<contactData><group sGroupName='A'><contact sLocalRename='x'/></group></contactData>", 1},
+      {"second older format",
+       "<contactData><group sGroupName='A'><contact sLocalRename='x'/></group></contactData>", 1},
       {"second older format, group only", "<contactData><group sGroupName='A'/></contactData>", 1},
-      {"marks of both older formats", "<contactData><group sGroupName='A'><contact sDisplayName='x'/></group>"
-                                      "</contactData>", -1},
-      {"current format, as exported", "<?xml version='1.0' encoding='utf-8'?><root_group><group display_name='A'/>"
-                                      "</root_group><root_contact/>", 2},
+      {"marks of both older formats",
+       "<contactData><group sGroupName='A'><contact sDisplayName='x'/></group>"
+       "</contactData>",
+       -1},
+      {"current format, as exported",
+       "<?xml version='1.0' encoding='utf-8'?><root_group><group display_name='A'/>"
+       "</root_group><root_contact/>",
+       2},
       {"current format, contacts only", "<root_contact><contact display_name='x'/></root_contact>", 2},
       {"current format, wrapped", "<omrik_contact><root_group/><root_contact/></omrik_contact>", 2},
       {"unknown root", "<phonebook><contact/></phonebook>", -1},
@@ -60,31 +68,50 @@ TEST(RessicContactFile, CapacityCheckPerFormat) {
     std::string content;
     int code;
   } cases[] = {
-      {"export of a full book fits", ruvikGroups + "<root_contact>" + Contacts("contact", "display_name", 3) +
-                                         "</root_contact>", 0},
-      {"one group too many", "<root_group><group display_name='A'/><group display_name='B'/>"
-                             "<group display_name='C'/></root_group>", 2},
-      {"a contact's unknown group counts", ruvikGroups + "<root_contact><contact display_name='x' "
-                                                         "group_id_name='New'/></root_contact>", 2},
-      {"duplicate group names count once", "<root_group><group display_name='A'/><group display_name='A'/>"
-                                           "<group display_name='B'/><group display_name=''/></root_group>", 0},
-      {"one contact too many", "<root_contact>" + Contacts("contact", "display_name", 4) + "</root_contact>", 3},
+      {"export of a full book fits",
+       ruvikGroups + "<root_contact>" + Contacts("contact", "display_name", 3) + "</root_contact>", 0},
+      {"one group too many",
+       "<root_group><group display_name='A'/><group display_name='B'/>"
+       "<group display_name='C'/></root_group>",
+       2},
+      {"a contact's unknown group counts",
+       ruvikGroups + "<root_contact><contact display_name='x' "
+                     "group_id_name='New'/></root_contact>",
+       2},
+      {"duplicate group names count once",
+       "<root_group><group display_name='A'/><group display_name='A'/>"
+       "<group display_name='B'/><group display_name=''/></root_group>",
+       0},
+      {"one contact too many", "<root_contact>" + Contacts("contact", "display_name", 4) + "</root_contact>",
+       3},
       {"duplicate and nameless contacts count once or not",
        "<root_contact>" + Contacts("contact", "display_name", 3) +
-           "<contact display_name='c1'/><contact display_name=''/></root_contact>", 0},
-      {"blacklist over its limit", "<root_contact>" + Contacts("contact", "display_name", 3, "group_id_name='Blacklist'") +
-                                       "</root_contact>", 4},
-      {"first format blacklist", "<contactData><group>" + Contacts("contact", "sDisplayName", 3, "group='Blacklist'") +
-                                     "</group></contactData>", 4},
+           "<contact display_name='c1'/><contact display_name=''/></root_contact>",
+       0},
+      {"blacklist over its limit",
+       "<root_contact>" + Contacts("contact", "display_name", 3, "group_id_name='Blacklist'") +
+           "</root_contact>",
+       4},
+      {"first format blacklist",
+       "<contactData><group>" + Contacts("contact", "sDisplayName", 3, "group='Blacklist'") +
+           "</group></contactData>",
+       4},
       {"first format reads only its first contact group",
        "<contactData><group>" + Contacts("contact", "sDisplayName", 3) + "</group><group>" +
-           Contacts("contact", "sDisplayName", 9) + "</group></contactData>", 0},
-      {"second format Black List", "<contactData><group sGroupName='Black List'>" +
-                                       Contacts("contact", "sLocalRename", 3) + "</group></contactData>", 4},
-      {"second format Anonymous is no group", "<contactData><group sGroupName='Anonymous'/><group sGroupName='A'/>"
-                                              "<group sGroupName='B'/></contactData>", 0},
-      {"second format too many contacts", "<contactData><group sGroupName='A'>" +
-                                              Contacts("contact", "sLocalRename", 4) + "</group></contactData>", 3},
+           Contacts("contact", "sDisplayName", 9) + "</group></contactData>",
+       0},
+      {"second format Black List",
+       "<contactData><group sGroupName='Black List'>" + Contacts("contact", "sLocalRename", 3) +
+           "</group></contactData>",
+       4},
+      {"second format Anonymous is no group",
+       "<contactData><group sGroupName='Anonymous'/><group sGroupName='A'/>"
+       "<group sGroupName='B'/></contactData>",
+       0},
+      {"second format too many contacts",
+       "<contactData><group sGroupName='A'>" + Contacts("contact", "sLocalRename", 4) +
+           "</group></contactData>",
+       3},
       {"malformed", "<root_contact><contact display_name='x'>", 1},
       {"unknown format", "<phonebook/>", 1},
   };

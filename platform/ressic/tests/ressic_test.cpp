@@ -1,10 +1,11 @@
+#include "ressic/ressic.h"
+
 #include <gtest/gtest.h>
 
 #include <list>
 #include <string>
 #include <vector>
 
-#include "ressic/ressic.h"
 #include "testkit/temp_root.h"
 
 namespace {
@@ -25,19 +26,19 @@ TEST(RessicWindow, RuleAtItsEdges) {
     bool ok;
     int from, to;
   } cases[] = {
-      {0, 0, 5, true, 0, 5},      // count 0: the whole list
-      {2, 0, 5, true, 2, 5},      // count 0 from a later position: the rest
+      {0, 0, 5, true, 0, 5},  // count 0: the whole list
+      {2, 0, 5, true, 2, 5},  // count 0 from a later position: the rest
       {0, 3, 5, true, 0, 3},
-      {2, 3, 5, true, 2, 5},      // exactly to the end
-      {2, 10, 5, true, 2, 5},     // clipped to the total
-      {4, 1, 5, true, 4, 5},      // last row
-      {5, 1, 5, false, -7, -7},   // from at the total: empty
-      {6, 0, 5, false, -7, -7},   // from past the total
-      {0, 0, 0, false, -7, -7},   // empty list, even for "everything"
+      {2, 3, 5, true, 2, 5},     // exactly to the end
+      {2, 10, 5, true, 2, 5},    // clipped to the total
+      {4, 1, 5, true, 4, 5},     // last row
+      {5, 1, 5, false, -7, -7},  // from at the total: empty
+      {6, 0, 5, false, -7, -7},  // from past the total
+      {0, 0, 0, false, -7, -7},  // empty list, even for "everything"
       {0, 1, 0, false, -7, -7},
-      {-1, 3, 5, false, -7, -7},  // negative from
-      {0, -1, 5, false, -7, -7},  // negative count
-      {0, 5, -1, false, -7, -7},  // negative total
+      {-1, 3, 5, false, -7, -7},                     // negative from
+      {0, -1, 5, false, -7, -7},                     // negative count
+      {0, 5, -1, false, -7, -7},                     // negative total
       {1, 2147483647, 16777215, true, 1, 16777215},  // no overflow near INT_MAX
       {2147483646, 2147483647, 2147483647, true, 2147483646, 2147483647},
   };
@@ -54,13 +55,15 @@ TEST(RessicWindow, RuleAtItsEdges) {
 }
 
 TEST(RessicText, TranslateReplacesEveryOccurrenceOnce) {
-  struct Case { const char *text, *from, *to, *out; } cases[] = {
-      {"a%b%", "%", "%25", "a%25b%25"},          // inserted text is not searched again
+  struct Case {
+    const char *text, *from, *to, *out;
+  } cases[] = {
+      {"a%b%", "%", "%25", "a%25b%25"},  // inserted text is not searched again
       {"1 POUND 2 POUND", "POUND", "#", "1 # 2 #"},
       {"$mac$mac", "$mac", "00-11", "00-1100-11"},
-      {"aaa", "aa", "b", "ba"},                   // left to right, no overlap
+      {"aaa", "aa", "b", "ba"},  // left to right, no overlap
       {"Config:ring1.wav", "Config:", "/data/userdata/sound/", "/data/userdata/sound/ring1.wav"},
-      {"abc", "", "x", "abc"},                    // empty "from" changes nothing
+      {"abc", "", "x", "abc"},  // empty "from" changes nothing
       {"abc", "b", "", "ac"},
       {"", "a", "b", ""},
   };
@@ -68,26 +71,31 @@ TEST(RessicText, TranslateReplacesEveryOccurrenceOnce) {
 }
 
 TEST(RessicText, TrimByModeAndSet) {
-  struct Case { const char* text; const char* chars; int mode; const char* out; } cases[] = {
-      {"  a b  ", " ", 3, "a b"},
-      {"  a b  ", " ", 1, "a b  "},
-      {"  a b  ", " ", 2, "  a b"},
-      {"  a b  ", " ", 0, "  a b  "},
-      {"     ", " ", 3, ""},
-      {"     ", " ", 1, ""},
-      {"\t a \t", " ", 3, "\t a \t"},           // only the given set
-      {"xyaxy", "xy", 3, "a"},
-      {"abc", "", 3, "abc"},
+  struct Case {
+    const char* text;
+    const char* chars;
+    int mode;
+    const char* out;
+  } cases[] = {
+      {"  a b  ", " ", 3, "a b"},     {"  a b  ", " ", 1, "a b  "}, {"  a b  ", " ", 2, "  a b"},
+      {"  a b  ", " ", 0, "  a b  "}, {"     ", " ", 3, ""},        {"     ", " ", 1, ""},
+      {"\t a \t", " ", 3, "\t a \t"},  // only the given set
+      {"xyaxy", "xy", 3, "a"},        {"abc", "", 3, "abc"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Ressic_TrimString(c.text, c.chars, c.mode), c.out) << c.text << c.mode;
+  for (const Case& c : cases)
+    EXPECT_EQ(Ressic_TrimString(c.text, c.chars, c.mode), c.out) << c.text << c.mode;
   EXPECT_EQ(Ressic_TrimWhitespaceFromString(" \t\r\n SIP-T46 \r\n\v\f", 3), "SIP-T46");
   EXPECT_EQ(Ressic_TrimWhitespaceFromString("\t x ", 1), "x ");
 }
 
 TEST(RessicText, SplitKeepsEveryPiece) {
-  struct Case { const char *text, *sep; bool ok; const char* out; } cases[] = {
+  struct Case {
+    const char *text, *sep;
+    bool ok;
+    const char* out;
+  } cases[] = {
       {"key=OK key=F1", " ", true, "<key=OK><key=F1>"},
-      {"a  b", " ", true, "<a><><b>"},            // empty piece between two separators
+      {"a  b", " ", true, "<a><><b>"},  // empty piece between two separators
       {" a ", " ", true, "<><a><>"},
       {"single", " ", true, "<single>"},
       {"a, b,,c", ",", true, "<a>< b><><c>"},
@@ -107,27 +115,32 @@ TEST(RessicText, SplitKeepsEveryPiece) {
 }
 
 TEST(RessicText, CompareIgnoresAsciiCaseForPrefixAndOrder) {
-  struct Case { const char *a, *b; int start, length; bool cs; int sign; } cases[] = {
+  struct Case {
+    const char *a, *b;
+    int start, length;
+    bool cs;
+    int sign;
+  } cases[] = {
       // prefix tests: (field, key, 0, length of key, false)
       {"Alice", "ali", 0, 3, false, 0},
       {"alice", "ALI", 0, 3, false, 0},
       {"Alice", "alx", 0, 3, false, -1},
-      {"Al", "alice", 0, 5, false, -1},          // a field shorter than the key never matches
+      {"Al", "alice", 0, 5, false, -1},  // a field shorter than the key never matches
       {"5551234", "555", 0, 3, false, 0},
       {"", "", 0, 0, false, 0},
-      {"abc", "", 0, 0, false, 0},              // the empty key is a prefix of everything
+      {"abc", "", 0, 0, false, 0},  // the empty key is a prefix of everything
       // ordering: (a, b, 0, length of b, false) as less-than
       {"bob", "Carl", 0, 4, false, -1},
       {"Carl", "bob", 0, 3, false, 1},
       {"Bob", "Bo", 0, 2, false, 0},
       {"Bo", "Bob", 0, 3, false, -1},
-      {"[x", "a", 0, 1, false, -1},             // '[' sorts before letters of either case
+      {"[x", "a", 0, 1, false, -1},  // '[' sorts before letters of either case
       // start inside a and the case-sensitive form
       {"xxAbc", "abc", 2, 3, false, 0},
       {"xxAbc", "abc", 2, 3, true, -1},
       {"abc", "abc", 0, 3, true, 0},
-      {"abc", "bc", 9, 2, false, -1},           // start past the end: an empty part
-      {"abc", "abc", -4, -1, false, 0},         // negative start and length: the whole text
+      {"abc", "bc", 9, 2, false, -1},    // start past the end: an empty part
+      {"abc", "abc", -4, -1, false, 0},  // negative start and length: the whole text
   };
   for (const Case& c : cases)
     EXPECT_EQ(Sign(Ressic_StringCompare(c.a, c.b, c.start, c.length, c.cs)), c.sign) << c.a << " vs " << c.b;
@@ -144,7 +157,11 @@ TEST(RessicText, ConvertAndFormat) {
 }
 
 TEST(RessicAction, ParseActionInfo) {
-  struct Case { const char* action; bool ok; const char *verb, *arg; } cases[] = {
+  struct Case {
+    const char* action;
+    bool ok;
+    const char *verb, *arg;
+  } cases[] = {
       {"OpenMenu(menu_list.xml)", true, "OpenMenu", "menu_list.xml"},
       {"OpenSubPage(call_log_1)", true, "OpenSubPage", "call_log_1"},
       {"OpenDynamic(directory)", true, "OpenDynamic", "directory"},
@@ -169,7 +186,10 @@ TEST(RessicAction, ParseActionInfo) {
 }
 
 TEST(RessicAction, IdByClickAction) {
-  struct Case { const char *action, *pattern; int id; } cases[] = {
+  struct Case {
+    const char *action, *pattern;
+    int id;
+  } cases[] = {
       {"local_contact_1", "local_contact_x", 0},
       {"OpenSubPage(local_contact_3)", "local_contact_x", 2},
       {"OpenSubPage(local_contact_12)", "local_contact_x", 11},
@@ -179,16 +199,16 @@ TEST(RessicAction, IdByClickAction) {
       {"OpenSubPage(broadsoft_calllog_2)", "broadsoft_calllog_x", 1},
       {"OpenPage(account_2)", "account_x", 1},
       {"OpenSubPage(line_key_item_3)", "line_key_item_x", 2},
-      {"OpenSubPage(line_key_item_3)", "item_x", -1},        // part of a longer name
+      {"OpenSubPage(line_key_item_3)", "item_x", -1},  // part of a longer name
       {"OpenSubPage(memory_key_item_3)", "line_key_item_x", -1},
       {"OpenSubPage(broadsoft_call_log_1)", "call_log_x", -1},
-      {"OpenSubPage(local_contact_)", "local_contact_x", -1},  // no number
-      {"OpenSubPage(local_contact_0)", "local_contact_x", -1}, // numbers count from 1
+      {"OpenSubPage(local_contact_)", "local_contact_x", -1},   // no number
+      {"OpenSubPage(local_contact_0)", "local_contact_x", -1},  // numbers count from 1
       {"OpenSubPage(local_contact_1x)", "local_contact_x", -1},
       {"OpenSubPage(local_contact_99999999999)", "local_contact_x", -1},
       {"OpenCallLogPage(local_call_log_list.xml)", "call_log_x", -1},
       {"", "call_log_x", -1},
-      {"call_log_1", "call_log_", -1},                          // pattern must end in x
+      {"call_log_1", "call_log_", -1},  // pattern must end in x
       {"1", "x", -1},
   };
   for (const Case& c : cases)
@@ -201,10 +221,14 @@ TEST(RessicListing, FilesBySuffixAndFolders) {
   testkit::WriteFile("/phone/resource/img/c.gif", "x");
   testkit::WriteFile("/phone/resource/img/notes.txt", "x");
   testkit::WriteFile("/phone/resource/img/.a.png.Ab12Cd", "x");  // unfinished write
-  testkit::MakeDirs("/phone/resource/img/sub.png");                // a folder, not a file
+  testkit::MakeDirs("/phone/resource/img/sub.png");              // a folder, not a file
   testkit::MakeDirs("/phone/resource/img/.hidden");
 
-  struct Case { const char* filter; bool full; const char* out; } cases[] = {
+  struct Case {
+    const char* filter;
+    bool full;
+    const char* out;
+  } cases[] = {
       {".png,.jpg,.bmp,.gif", false, "<a.png><b.PNG><c.gif>"},
       {".png, .gif", true,
        "</phone/resource/img/a.png></phone/resource/img/b.PNG></phone/resource/img/c.gif>"},
@@ -213,7 +237,8 @@ TEST(RessicListing, FilesBySuffixAndFolders) {
   };
   for (const Case& c : cases) {
     std::list<std::string> list;
-    EXPECT_TRUE(Ressic_FindFilesInDirectory(&list, "/phone/resource/img/", c.filter, c.full, false)) << c.filter;
+    EXPECT_TRUE(Ressic_FindFilesInDirectory(&list, "/phone/resource/img/", c.filter, c.full, false))
+        << c.filter;
     EXPECT_EQ(Joined(list), c.out) << c.filter;
   }
 
@@ -228,5 +253,6 @@ TEST(RessicListing, FilesBySuffixAndFolders) {
   EXPECT_FALSE(Ressic_FindFilesInDirectory(&none, "/phone/missing", "", true, false));
   EXPECT_FALSE(Ressic_FindDirectoryInDirectory(&none, "/phone/missing", true));
   EXPECT_EQ(Joined(none), "<kept>");
-  EXPECT_FALSE(Ressic_FindFilesInDirectory(static_cast<std::list<std::string>*>(nullptr), "/phone", "", true, false));
+  EXPECT_FALSE(
+      Ressic_FindFilesInDirectory(static_cast<std::list<std::string>*>(nullptr), "/phone", "", true, false));
 }

@@ -1,5 +1,3 @@
-#include "testkit/bus.h"
-
 #include <unistd.h>
 
 #include <atomic>
@@ -8,6 +6,7 @@
 
 #include "qyx/trace.h"
 #include "qyxmsghandler/qyxmsghandler.h"
+#include "testkit/bus.h"
 
 using QYX_MsgQueueHelper::chThreadLocal;
 using QYX_MsgQueueHelper::msgLParam;
@@ -88,8 +87,8 @@ class Peer::Thread : public chThreadLocal {
   explicit Thread(const std::string& name) : chThreadLocal(name.c_str()) {}
 
   int TryThreadMessage(msgObject& msg) override {
-    if (msg.message == kPeerRun && msg.GetSender().remote == false &&
-        msg.GetSender().pid == getpid() && msg.wParam == kPeerRun) {
+    if (msg.message == kPeerRun && msg.GetSender().remote == false && msg.GetSender().pid == getpid() &&
+        msg.wParam == kPeerRun) {
       auto* job = reinterpret_cast<Job*>(msg.lParam);
       job->fn();
       job->done = true;
@@ -129,9 +128,7 @@ Peer::Peer(const std::string& name) : name_(name), thread_(new Thread(name)) {
   uCSystemShareHelpergetGlobalObject()->LaunchLocalThread(thread_.get());
 }
 
-Peer::~Peer() {
-  uCSystemShareHelpergetGlobalObject()->ShutdownLocalThread(thread_.get());
-}
+Peer::~Peer() { uCSystemShareHelpergetGlobalObject()->ShutdownLocalThread(thread_.get()); }
 
 msgThread Peer::Handle() const { return thread_->GetThreadHandle(); }
 
@@ -191,8 +188,7 @@ void Peer::RunOnPeer(const std::function<void()>& fn) {
   if (finished) delete job;  // else left to the peer: it may still run
 }
 
-int Peer::PostFrom(msgThread target, unsigned int id, msgWParam w, msgLParam l,
-                   const std::string& extra) {
+int Peer::PostFrom(msgThread target, unsigned int id, msgWParam w, msgLParam l, const std::string& extra) {
   int rc = 0;
   RunOnPeer([&] {
     rc = msgPostMsgToThreadEx(target, id, w, l, static_cast<int>(extra.size()),

@@ -1,5 +1,3 @@
-#include "testkit/servers.h"
-
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -14,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "testkit/servers.h"
 
 extern char** environ;
 
@@ -196,14 +196,29 @@ bool MakeTestCa(const std::string& dir, const std::string& san, TestCa* out) {
       << "keyUsage=critical,digitalSignature,keyEncipherment\n"
       << "extendedKeyUsage=serverAuth\n";
   }
-  return RunCommand({openssl, "req", "-x509", "-newkey", "ec", "-pkeyopt",
-                     "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", caKey, "-out",
-                     out->caCert, "-days", "2", "-subj", "/CN=Download Test CA", "-addext",
-                     "basicConstraints=critical,CA:TRUE", "-addext",
+  return RunCommand({openssl,
+                     "req",
+                     "-x509",
+                     "-newkey",
+                     "ec",
+                     "-pkeyopt",
+                     "ec_paramgen_curve:prime256v1",
+                     "-nodes",
+                     "-keyout",
+                     caKey,
+                     "-out",
+                     out->caCert,
+                     "-days",
+                     "2",
+                     "-subj",
+                     "/CN=Download Test CA",
+                     "-addext",
+                     "basicConstraints=critical,CA:TRUE",
+                     "-addext",
                      "keyUsage=critical,keyCertSign,cRLSign"},
                     log) &&
-         RunCommand({openssl, "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                     "-nodes", "-keyout", out->serverKey, "-out", csr, "-subj", "/CN=localhost"},
+         RunCommand({openssl, "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                     "-keyout", out->serverKey, "-out", csr, "-subj", "/CN=localhost"},
                     log) &&
          RunCommand({openssl, "x509", "-req", "-in", csr, "-CA", out->caCert, "-CAkey", caKey,
                      "-CAcreateserial", "-out", out->serverCert, "-days", "2", "-extfile", ext},

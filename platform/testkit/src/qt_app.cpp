@@ -28,8 +28,7 @@ class QtAppEnvironment : public ::testing::Environment {
   }
 };
 
-::testing::Environment* const g_environment =
-    ::testing::AddGlobalTestEnvironment(new QtAppEnvironment);
+::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new QtAppEnvironment);
 
 }  // namespace
 
@@ -51,6 +50,4 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 // the end of a QThread) run on futexes inside Qt, which the checker cannot
 // see, so it takes the destruction of a finished QThread's wait condition for
 // a race. Only that function of Qt Core is exempt; our code is not.
-extern "C" const char* __tsan_default_suppressions() {
-  return "race:QWaitCondition::~QWaitCondition\n";
-}
+extern "C" const char* __tsan_default_suppressions() { return "race:QWaitCondition::~QWaitCondition\n"; }

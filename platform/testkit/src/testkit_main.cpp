@@ -5,7 +5,6 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 #include <stdlib.h>
-
 #include <unistd.h>
 
 #include <cstdio>

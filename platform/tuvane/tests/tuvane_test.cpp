@@ -1,7 +1,6 @@
+#include <gtest/gtest.h>
 #include <tuvane/tuvane.h>
 #include <tuvane/tuvane_test.h>
-
-#include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>

@@ -1,7 +1,6 @@
+#include <gtest/gtest.h>
 #include <varsel/varsel.h>
 #include <varsel/varsel_test.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
@@ -33,8 +32,8 @@ TEST_F(VarselTest, NullFieldOrUnknownNameIsRefusedAndChangesNothing) {
   struct Case {
     QWidget* field;
     const char* name;
-  } cases[] = {{nullptr, "123"}, {Field(1), nullptr}, {Field(1), ""}, {Field(1), "ABC"},
-               {Field(1), "123_ip"}, {Field(1), "123 "}};
+  } cases[] = {{nullptr, "123"},  {Field(1), nullptr},  {Field(1), ""},
+               {Field(1), "ABC"}, {Field(1), "123_ip"}, {Field(1), "123 "}};
   for (const Case& c : cases) EXPECT_EQ(qSetCurrentIME(c.field, c.name), -1);
   EXPECT_EQ(varsel_test::CurrentIME(Field(1)), "123");
   EXPECT_EQ(varsel_test::CurrentIME(nullptr), "");

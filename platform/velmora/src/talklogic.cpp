@@ -36,10 +36,14 @@ class CTalkLogicStandIn {
 
   static CBaseRoutine* MakeRoutine(talklogic_test::Routine routine) {
     switch (routine) {
-      case talklogic_test::kTalk: return new CTalkRoutine;
-      case talklogic_test::kRinging: return new CRingingRoutine;
-      case talklogic_test::kConnecting: return new CConnectingRoutine;
-      default: return nullptr;
+      case talklogic_test::kTalk:
+        return new CTalkRoutine;
+      case talklogic_test::kRinging:
+        return new CRingingRoutine;
+      case talklogic_test::kConnecting:
+        return new CConnectingRoutine;
+      default:
+        return nullptr;
     }
   }
   CSingleSession* AddSingle(talklogic_test::Routine routine, const CallInfo& info) {
@@ -68,8 +72,9 @@ class CTalkLogicStandIn {
       for (auto it = bindings.begin(); it != bindings.end();)
         it = it->second == session ? bindings.erase(it) : std::next(it);
       if (focused == session) focused = nullptr;
-      auto it = std::find_if(sessions.begin(), sessions.end(),
-                             [session](const std::unique_ptr<CBaseSession>& s) { return s.get() == session; });
+      auto it =
+          std::find_if(sessions.begin(), sessions.end(),
+                       [session](const std::unique_ptr<CBaseSession>& s) { return s.get() == session; });
       if (it == sessions.end()) return;
       gone = std::move(*it);
       sessions.erase(it);
@@ -159,7 +164,9 @@ bool CSessionManager::IsAllowCreateNewCall() {
   return Answer("CSessionManager::IsAllowCreateNewCall", true);
 }
 
-void CSessionManager::ProcessBeforeSwitchSession() { Rec().Record("CSessionManager::ProcessBeforeSwitchSession"); }
+void CSessionManager::ProcessBeforeSwitchSession() {
+  Rec().Record("CSessionManager::ProcessBeforeSwitchSession");
+}
 
 bool CSessionManager::IsRoutineSessionExist(int kind, CBaseSession* except, bool skipHosted) {
   Rec().Record("CSessionManager::IsSessionExist", kind, except, skipHosted);
@@ -168,7 +175,8 @@ bool CSessionManager::IsRoutineSessionExist(int kind, CBaseSession* except, bool
   for (const auto& session : s.sessions) {
     if (session.get() == except) continue;
     const CSingleSession* single = dynamic_cast<const CSingleSession*>(session.get());
-    if (single && single->GetRoutine() && CTalkLogicStandIn::KindOf(single->GetRoutine()) == kind) return true;
+    if (single && single->GetRoutine() && CTalkLogicStandIn::KindOf(single->GetRoutine()) == kind)
+      return true;
   }
   return false;
 }
@@ -187,7 +195,8 @@ void CDsskeyBindManager::DeleteBindByDsskey(CDssKeyBindSession* key) {
   s.bindings.erase(key);
 }
 
-bool CTalklogicManager::ProcessDsskeyAction(CBaseSession* session, int action, int wParam, int lParam, void* data) {
+bool CTalklogicManager::ProcessDsskeyAction(CBaseSession* session, int action, int wParam, int lParam,
+                                            void* data) {
   Rec().Record("CTalklogicManager::ProcessDsskeyAction", session, action, wParam, lParam, data);
   return Answer("CTalklogicManager::ProcessDsskeyAction", true);
 }

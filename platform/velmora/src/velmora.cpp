@@ -92,17 +92,11 @@ void BelvorUI_PopupMissCall() { Rec().Record("BelvorUI_PopupMissCall"); }
 void BelvorUI_PopupVoiceMailMessageBox() { Rec().Record("BelvorUI_PopupVoiceMailMessageBox"); }
 void BelvorUI_PopupNewMessage() { Rec().Record("BelvorUI_PopupNewMessage"); }
 void BelvorUI_PopupCallForward() { Rec().Record("BelvorUI_PopupCallForward"); }
-void BelvorUI_PopupRemoteFailedMissionMessage() {
-  Rec().Record("BelvorUI_PopupRemoteFailedMissionMessage");
-}
+void BelvorUI_PopupRemoteFailedMissionMessage() { Rec().Record("BelvorUI_PopupRemoteFailedMissionMessage"); }
 
-void XmlBrowserUI_ShowMessage(int tip, unsigned int ms) {
-  Rec().Record("XmlBrowserUI_ShowMessage", tip, ms);
-}
+void XmlBrowserUI_ShowMessage(int tip, unsigned int ms) { Rec().Record("XmlBrowserUI_ShowMessage", tip, ms); }
 void XmlBrowserUI_DestroyMessage() { Rec().Record("XmlBrowserUI_DestroyMessage"); }
-void XmlBrowserUI_UpdateWnd(const XMLLogicToUIData& data) {
-  Rec().Record("XmlBrowserUI_UpdateWnd", &data);
-}
+void XmlBrowserUI_UpdateWnd(const XMLLogicToUIData& data) { Rec().Record("XmlBrowserUI_UpdateWnd", &data); }
 void XmlBrowserUI_UpdateSoftkey() { Rec().Record("XmlBrowserUI_UpdateSoftkey"); }
 void XmlBrowserUI_ExitXBDlg() { Rec().Record("XmlBrowserUI_ExitXBDlg"); }
 
@@ -164,9 +158,7 @@ bool SettingUI_VoiceMailCallOut(int position) {
 void dsskeyUI_RefreshDsskey(const DssKeyLogicData* record, int bank) {
   Rec().Record("dsskeyUI_RefreshDsskey", record, bank);
 }
-void dsskeyUI_OnDsskeyBtnStatusChange(bool on) {
-  Rec().Record("dsskeyUI_OnDsskeyBtnStatusChange", on);
-}
+void dsskeyUI_OnDsskeyBtnStatusChange(bool on) { Rec().Record("dsskeyUI_OnDsskeyBtnStatusChange", on); }
 int dsskeyUI_OpenDsskeyDlg() {
   Rec().Record("dsskeyUI_OpenDsskeyDlg");
   return static_cast<int>(Rec().Answer("dsskeyUI_OpenDsskeyDlg", 1));

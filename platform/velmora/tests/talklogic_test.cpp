@@ -1,10 +1,9 @@
 // The talk-logic stand-in: sessions and routines told apart by class,
 // scripted answers and redraw flags, bindings dropped with their key.
+#include <gtest/gtest.h>
 #include <velmora/talklogic.h>
 #include <velmora/talklogic_test.h>
 #include <velmora/velmora_test.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>

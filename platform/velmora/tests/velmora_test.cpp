@@ -1,7 +1,6 @@
+#include <gtest/gtest.h>
 #include <velmora/velmora.h>
 #include <velmora/velmora_test.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -19,8 +18,8 @@ TEST_F(VelmoraTest, DigitKeysAreTheDtmfKeys) {
     int key;
     bool digit;
   };
-  const Case cases[] = {{'0', true}, {'9', true}, {'*', true},  {'#', true},  {'A', true},
-                        {'D', true}, {'a', false}, {'d', false}, {'E', false}, {'+', false},
+  const Case cases[] = {{'0', true},  {'9', true},  {'*', true},        {'#', true},  {'A', true},
+                        {'D', true},  {'a', false}, {'d', false},       {'E', false}, {'+', false},
                         {'/', false}, {':', false}, {0x1000039, false}, {-1, false}};
   for (const Case& c : cases) EXPECT_EQ(IsDigitKey(c.key), c.digit) << c.key;
 }

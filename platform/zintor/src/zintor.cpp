@@ -2,14 +2,13 @@
 // their header's size before decoding, cached as pixmaps by real path.
 #include "zintor/zintor.h"
 
+#include <sys/stat.h>
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
 #include <QThread>
-
-#include <sys/stat.h>
-
 #include <map>
 #include <memory>
 #include <string>

@@ -1,15 +1,12 @@
-#include <zintor/zintor.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <testkit/qt_app.h>
 #include <testkit/temp_root.h>
+#include <zintor/zintor.h>
 
 #include <QColor>
 #include <QImage>
 #include <QPixmap>
-
-#include <sys/stat.h>
-
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -22,8 +19,7 @@ namespace {
 const char kThemeDir[] = "/phone/resource/theme/default/image/";
 
 // Writes a real image file at a logical path.
-void SaveImage(const std::string& logical, int w, int h, const QColor& colour,
-               const char* format = "PNG") {
+void SaveImage(const std::string& logical, int w, int h, const QColor& colour, const char* format = "PNG") {
   testkit::WriteFile(logical, "");
   QImage image(w, h, QImage::Format_ARGB32);
   image.fill(colour);
@@ -40,8 +36,8 @@ uint32_t Crc32(const std::string& data) {
 }
 
 std::string Be32(uint32_t v) {
-  return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
-                     static_cast<char>(v >> 8), static_cast<char>(v)};
+  return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                     static_cast<char>(v)};
 }
 
 std::string Chunk(const std::string& type, const std::string& data) {
@@ -179,14 +175,14 @@ TEST_F(ZintorTest, LoadThemeTakesAnExistingFolderAndRereadsItsImages) {
   ASSERT_NE(before, nullptr);
   EXPECT_EQ(before->toImage().pixelColor(0, 0), QColor(255, 0, 0));
 
-  for (const char* bad : {static_cast<const char*>(nullptr), "", "phone/resource/theme",
-                          "/phone/resource/theme/missing/", "/phone/../phone/resource/theme/default/image/"}) {
+  for (const char* bad :
+       {static_cast<const char*>(nullptr), "", "phone/resource/theme", "/phone/resource/theme/missing/",
+        "/phone/../phone/resource/theme/default/image/"}) {
     EXPECT_FALSE(GetThemeManager()->LoadTheme(bad)) << (bad ? bad : "(null)");
   }
   // A refused theme keeps the cache.
   SaveImage(path, 2, 2, QColor(0, 255, 0));
-  EXPECT_EQ(GetThemeManager()->GetPixmap(path.c_str())->toImage().pixelColor(0, 0),
-            QColor(255, 0, 0));
+  EXPECT_EQ(GetThemeManager()->GetPixmap(path.c_str())->toImage().pixelColor(0, 0), QColor(255, 0, 0));
 
   ASSERT_TRUE(GetThemeManager()->LoadTheme(kThemeDir));
   EXPECT_EQ(GetThemeManager()->GetThemeDirectory(), kThemeDir);

@@ -188,9 +188,9 @@ struct SuperSearchListData {
 // One finished call as the talk logic reports it. The caller fills every
 // field.
 struct CallLogAddItemData {
-  int m_nType = 0;      // 1..4
-  int m_nBornTick = 0;  // start, seconds since 1970-01-01 UTC
-  int m_nDuration = 0;  // seconds; negative: no duration text
+  int m_nType = 0;                  // 1..4
+  int m_nBornTick = 0;              // start, seconds since 1970-01-01 UTC
+  int m_nDuration = 0;              // seconds; negative: no duration text
   std::string m_strLocalSipName;    // the account that took or placed the call:
   std::string m_strLocalSipServer;  // user name + "@" + server is its full name
   std::string m_strRemoteSipName;   // the other party's number

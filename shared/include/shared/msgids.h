@@ -53,6 +53,6 @@ namespace msgthreads {
 constexpr const char* kProvision = "Pentrow";
 constexpr const char* kMediaServer = "app_Dulmeth";
 constexpr const char* kSipStack = "app_Korvast";
-constexpr const char* kSipClientPrefix = "app_Malvek";   // + account number
+constexpr const char* kSipClientPrefix = "app_Malvek";  // + account number
 constexpr const char* kPstnLine = "app_Gennet";
 }  // namespace msgthreads

@@ -34,16 +34,16 @@ extern "C" {
 #endif
 
 enum {
-  DOWNLOAD_ERR_ARGUMENT = -1,   // a missing or empty argument
-  DOWNLOAD_ERR_BAD_URL = -2,    // bad characters, unknown scheme, no host
-  DOWNLOAD_ERR_CONNECT = -3,    // the server could not be resolved or reached
-  DOWNLOAD_ERR_TIMEOUT = -4,    // a connect, response, stall or total time-out
-  DOWNLOAD_ERR_TLS = -5,        // TLS failed: certificate or host name not verified
-  DOWNLOAD_ERR_TOO_LARGE = -6,  // the answer exceeds the maximum size
-  DOWNLOAD_ERR_REDIRECT = -7,   // a redirect refused (hops, scheme, https to http)
-  DOWNLOAD_ERR_FILE = -8,       // the local file could not be written
-  DOWNLOAD_ERR_TRANSFER = -9,   // any other transfer failure
-  DOWNLOAD_ERR_NOT_FOUND = -10, // TFTP: the server has no such file
+  DOWNLOAD_ERR_ARGUMENT = -1,    // a missing or empty argument
+  DOWNLOAD_ERR_BAD_URL = -2,     // bad characters, unknown scheme, no host
+  DOWNLOAD_ERR_CONNECT = -3,     // the server could not be resolved or reached
+  DOWNLOAD_ERR_TIMEOUT = -4,     // a connect, response, stall or total time-out
+  DOWNLOAD_ERR_TLS = -5,         // TLS failed: certificate or host name not verified
+  DOWNLOAD_ERR_TOO_LARGE = -6,   // the answer exceeds the maximum size
+  DOWNLOAD_ERR_REDIRECT = -7,    // a redirect refused (hops, scheme, https to http)
+  DOWNLOAD_ERR_FILE = -8,        // the local file could not be written
+  DOWNLOAD_ERR_TRANSFER = -9,    // any other transfer failure
+  DOWNLOAD_ERR_NOT_FOUND = -10,  // TFTP: the server has no such file
 };
 
 enum { DOWNLOAD_MAX_REDIRECTS = 5 };
@@ -90,22 +90,20 @@ typedef struct URL_INFO_ST {
   char* query;         // 3xx: query of the location, or null
 } URL_INFO_ST;
 
-int http_recv_to_file(const char* url, DOWNLOAD_AUTH auth, DOWNLOAD_TIMEOUTS timeouts,
-                      int max_size, const char* local_path, DOWNLOAD_ERROR* error);
+int http_recv_to_file(const char* url, DOWNLOAD_AUTH auth, DOWNLOAD_TIMEOUTS timeouts, int max_size,
+                      const char* local_path, DOWNLOAD_ERROR* error);
 // As http_recv_to_file, for https URLs only (an http URL is refused).
-int https_recv_to_file(const char* url, DOWNLOAD_AUTH auth, DOWNLOAD_TIMEOUTS timeouts,
-                       int max_size, const char* local_path, DOWNLOAD_ERROR* error);
+int https_recv_to_file(const char* url, DOWNLOAD_AUTH auth, DOWNLOAD_TIMEOUTS timeouts, int max_size,
+                       const char* local_path, DOWNLOAD_ERROR* error);
 
 // FTP: remote_file is the path after the server's first '/'. An empty or
 // null user logs in as "anonymous".
-int ftp_receive(const char* server, int port, const char* user, const char* password,
-                const char* remote_file, const char* local_path, DOWNLOAD_TIMEOUTS timeouts,
-                int max_size, DOWNLOAD_ERROR* error);
+int ftp_receive(const char* server, int port, const char* user, const char* password, const char* remote_file,
+                const char* local_path, DOWNLOAD_TIMEOUTS timeouts, int max_size, DOWNLOAD_ERROR* error);
 
 // TFTP: port as text ("69" when null or empty).
-int tftp_receive(const char* server, const char* port, const char* remote_file,
-                 const char* local_path, DOWNLOAD_TIMEOUTS timeouts, int max_size,
-                 DOWNLOAD_ERROR* error);
+int tftp_receive(const char* server, const char* port, const char* remote_file, const char* local_path,
+                 DOWNLOAD_TIMEOUTS timeouts, int max_size, DOWNLOAD_ERROR* error);
 
 // Distinctive ring. A text "Ring<n>" or "Ring<n>.wav" (any case, n from 1 to
 // 99, optionally after the last '/') names a built-in ring: *index = n,
@@ -127,8 +125,7 @@ int distinctive_ringtone_download(const char* url, int reserved, int* index, cha
 // bytes) receives a short text on failure. timeouts: connect, stall,
 // response.
 enum { DOWNLOAD_INFO_BUF_SIZE = 512 };
-int http_or_s_rediect_fun(const char* url, URL_INFO_ST* info, int timeouts[3], int max_size,
-                          char* buf);
+int http_or_s_rediect_fun(const char* url, URL_INFO_ST* info, int timeouts[3], int max_size, char* buf);
 
 // Settings (every transfer reads them when it starts).
 // A CA file (device path) trusted besides the system's store; null or "" for

@@ -2,12 +2,12 @@
 // Test control of the device stand-in: set its answers, read its record.
 // Every call of drimmel.h is recorded as {function, arguments as text}; the
 // password file's calls record the user name only.
+#include <drimmel/drimmel.h>
+#include <standin/recorder.h>
+
 #include <ctime>
 #include <string>
 #include <vector>
-
-#include <drimmel/drimmel.h>
-#include <standin/recorder.h>
 
 namespace drimmel_test {
 
@@ -54,11 +54,9 @@ std::vector<std::string> Commands();
 void SetCommandResult(int result);
 
 // Password files: set a user directly (as if the file held it), read back.
-void SetPasswordFileUser(const std::string& path, const std::string& user,
-                         const std::string& password);
+void SetPasswordFileUser(const std::string& path, const std::string& user, const std::string& password);
 // True when the file as saved holds this user with this password.
-bool PasswordFileHas(const std::string& path, const std::string& user,
-                     const std::string& password);
+bool PasswordFileHas(const std::string& path, const std::string& user, const std::string& password);
 
 // Framebuffer alpha: the alphas as flushed by every fbTransparency, in
 // order ({alpha, x, y, width, height} each), and the number of live objects.

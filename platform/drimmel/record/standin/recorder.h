@@ -5,8 +5,8 @@
 // workers and the GUI thread may call in at the same time.
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -21,9 +21,7 @@ struct Call {
   std::string function;
   std::vector<std::string> args;
 
-  bool operator==(const Call& other) const {
-    return function == other.function && args == other.args;
-  }
+  bool operator==(const Call& other) const { return function == other.function && args == other.args; }
   bool operator!=(const Call& other) const { return !(*this == other); }
 };
 
@@ -42,7 +40,9 @@ inline std::string Arg(T* p) {
   return text;
 }
 template <class T>
-inline std::string Arg(T v) { return std::to_string(v); }
+inline std::string Arg(T v) {
+  return std::to_string(v);
+}
 
 // Called after a call was recorded, outside the record's lock.
 using Listener = std::function<void(const Call&)>;
@@ -139,21 +139,21 @@ class Recorder {
 // declare it in the header with STANDIN_DECLARE_RECORD_API() and define it
 // in the source with STANDIN_DEFINE_RECORD_API(recorder), where recorder is
 // an expression naming that stand-in's Recorder.
-#define STANDIN_DECLARE_RECORD_API()                                                   \
-  std::vector<standin::Call> Calls();                                                  \
-  std::vector<standin::Call> CallsOf(const std::string& function);                     \
-  std::size_t CountOf(const std::string& function);                                    \
-  bool WaitForCalls(const std::string& function, std::size_t count, int timeoutMs);    \
-  void ClearCalls();                                                                   \
-  /* Called after each recorded call, outside the record's lock. */                   \
+#define STANDIN_DECLARE_RECORD_API()                                                \
+  std::vector<standin::Call> Calls();                                               \
+  std::vector<standin::Call> CallsOf(const std::string& function);                  \
+  std::size_t CountOf(const std::string& function);                                 \
+  bool WaitForCalls(const std::string& function, std::size_t count, int timeoutMs); \
+  void ClearCalls();                                                                \
+  /* Called after each recorded call, outside the record's lock. */                 \
   void SetListener(standin::Listener listener)
 
-#define STANDIN_DEFINE_RECORD_API(recorder)                                                         \
-  std::vector<standin::Call> Calls() { return (recorder).Calls(); }                                 \
+#define STANDIN_DEFINE_RECORD_API(recorder)                                                                \
+  std::vector<standin::Call> Calls() { return (recorder).Calls(); }                                        \
   std::vector<standin::Call> CallsOf(const std::string& function) { return (recorder).CallsOf(function); } \
-  std::size_t CountOf(const std::string& function) { return (recorder).CountOf(function); }         \
-  bool WaitForCalls(const std::string& function, std::size_t count, int timeoutMs) {                \
-    return (recorder).WaitForCalls(function, count, timeoutMs);                                     \
-  }                                                                                                 \
-  void ClearCalls() { (recorder).ClearCalls(); }                                                    \
+  std::size_t CountOf(const std::string& function) { return (recorder).CountOf(function); }                \
+  bool WaitForCalls(const std::string& function, std::size_t count, int timeoutMs) {                       \
+    return (recorder).WaitForCalls(function, count, timeoutMs);                                            \
+  }                                                                                                        \
+  void ClearCalls() { (recorder).ClearCalls(); }                                                           \
   void SetListener(standin::Listener listener) { (recorder).SetListener(std::move(listener)); }

@@ -1,11 +1,11 @@
 #pragma once
 // Test control of the input-hook stand-in: read its record and the keys sent.
+#include <hespar/hespar.h>
+#include <standin/recorder.h>
+
 #include <cstddef>
 #include <string>
 #include <vector>
-
-#include <hespar/hespar.h>
-#include <standin/recorder.h>
 
 namespace hespar_test {
 

@@ -16,8 +16,7 @@ std::string FillFilterTemplate(const std::string& tmpl, const std::string& key);
 
 // The search filter for a key: both templates filled and joined as
 // "(|<name><number>)", or the one template that is set. "" when neither is.
-std::string BuildSearchFilter(const std::string& nameTemplate,
-                              const std::string& numberTemplate,
+std::string BuildSearchFilter(const std::string& nameTemplate, const std::string& numberTemplate,
                               const std::string& key);
 
 // The URL to connect to: "LdapServer" as given when it is an ldap:// or

@@ -59,8 +59,7 @@ int quorvex_ldap_search(int* handle, int* msgid, const char* key);
 // when nothing matched); zero: no answer in time (the search is abandoned)
 // or the server reported an error. A server that stops at the size limit
 // still gives the records it sent.
-int quorvex_ldap_result(int* handle, int msgid, struct timeval* timeout,
-                        quorvex_ldap_record** first);
+int quorvex_ldap_result(int* handle, int msgid, struct timeval* timeout, quorvex_ldap_record** first);
 
 // Frees a record list returned by quorvex_ldap_result (null is harmless).
 void quorvex_ldap_memfree(quorvex_ldap_record* first);

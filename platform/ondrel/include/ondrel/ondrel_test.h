@@ -1,11 +1,11 @@
 #pragma once
 // Test control of the UI-manager stand-in: read its record.
+#include <ondrel/ondrel.h>
+#include <standin/recorder.h>
+
 #include <cstddef>
 #include <string>
 #include <vector>
-
-#include <ondrel/ondrel.h>
-#include <standin/recorder.h>
 
 namespace ondrel_test {
 

@@ -15,7 +15,8 @@
 
 namespace QYX_ArrayHelper {
 
-template <class T, bool owning, int grow> class chMeth_ObjArray {
+template <class T, bool owning, int grow>
+class chMeth_ObjArray {
   static_assert(grow > 0, "grow step must be positive");
 
  public:

@@ -43,13 +43,16 @@ inline void unlink_list_node(list_chain_pointer* node) {
   node->pPrev = nullptr;
 }
 
-template <class T> struct list_node_pointer : list_chain_pointer {
-  template <class... A> explicit list_node_pointer(A&&... a) : value(std::forward<A>(a)...) {}
+template <class T>
+struct list_node_pointer : list_chain_pointer {
+  template <class... A>
+  explicit list_node_pointer(A&&... a) : value(std::forward<A>(a)...) {}
   T value;
 };
 
 // Destroying a pair destroys the value, then the key.
-template <class K, class V> struct pair_type {
+template <class K, class V>
+struct pair_type {
   pair_type() = default;
   pair_type(const K& k, const V& v) : key(k), value(v) {}
   K key;
@@ -74,24 +77,31 @@ class baseDynamicNodeAlloc {
   void return_node(void* node);
 
  private:
-  struct FreeNode { FreeNode* next; };
-  struct Block { Block* next; };
+  struct FreeNode {
+    FreeNode* next;
+  };
+  struct Block {
+    Block* next;
+  };
   std::size_t m_nNodeSize;
   int m_nNodesPerBlock;
   Block* m_pBlocks = nullptr;
   FreeNode* m_pFree = nullptr;
 };
 
-template <class T> inline void DestructObject(T* objects) {
+template <class T>
+inline void DestructObject(T* objects) {
   if (!QYX_ASSERT(objects != nullptr, "pObjects != NULL")) return;
   objects->~T();
 }
 
-template <class node, int block> class chAlloc_Node_dynamic {
+template <class node, int block>
+class chAlloc_Node_dynamic {
  public:
   chAlloc_Node_dynamic() : m_vPool(sizeof(node), block) {}
 
-  template <class... A> node* AllocNode(A&&... a) {
+  template <class... A>
+  node* AllocNode(A&&... a) {
     void* p = m_vPool.borrow();
     if (!p) return nullptr;
     return new (p) node(std::forward<A>(a)...);
@@ -111,7 +121,8 @@ template <class node, int block> class chAlloc_Node_dynamic {
 namespace QYX_ListHelper {
 
 // A position in a list: one node pointer.
-template <class T, class Ref = T&, class Ptr = T*> class list_iterator {
+template <class T, class Ref = T&, class Ptr = T*>
+class list_iterator {
  public:
   typedef QYX_ChainHelper::list_node_pointer<T> node_type;
   list_iterator() = default;
@@ -134,17 +145,20 @@ template <class T, class Ref = T&, class Ptr = T*> class list_iterator {
     m_pThisNode = m_pThisNode->pPrev;
     return *this;
   }
-  template <class R2, class P2> bool operator==(const list_iterator<T, R2, P2>& o) const {
+  template <class R2, class P2>
+  bool operator==(const list_iterator<T, R2, P2>& o) const {
     return m_pThisNode == o.m_pThisNode;
   }
-  template <class R2, class P2> bool operator!=(const list_iterator<T, R2, P2>& o) const {
+  template <class R2, class P2>
+  bool operator!=(const list_iterator<T, R2, P2>& o) const {
     return m_pThisNode != o.m_pThisNode;
   }
 
   QYX_ChainHelper::list_chain_pointer* m_pThisNode = nullptr;
 };
 
-template <class T, int block> class chMeth_List {
+template <class T, int block>
+class chMeth_List {
  public:
   typedef T value_type;
   typedef QYX_ChainHelper::list_node_pointer<T> node_type;
@@ -170,7 +184,9 @@ template <class T, int block> class chMeth_List {
   iterator begin() { return iterator(m_vRootChain.pNext); }
   iterator end() { return iterator(&m_vRootChain); }
   const_iterator begin() const { return const_iterator(m_vRootChain.pNext); }
-  const_iterator end() const { return const_iterator(const_cast<QYX_ChainHelper::list_chain_pointer*>(&m_vRootChain)); }
+  const_iterator end() const {
+    return const_iterator(const_cast<QYX_ChainHelper::list_chain_pointer*>(&m_vRootChain));
+  }
 
   // Inserts a copy of the value before the position; the new position, or
   // end() when no node could be had.
@@ -187,8 +203,7 @@ template <class T, int block> class chMeth_List {
 
   // Erases the node at the position; the position after it.
   iterator erase(iterator it) {
-    QYX_ASSERT(!empty() && it.m_pThisNode != &m_vRootChain,
-               "!empty() && it.m_pThisNode != &m_vRootChain");
+    QYX_ASSERT(!empty() && it.m_pThisNode != &m_vRootChain, "!empty() && it.m_pThisNode != &m_vRootChain");
     if (m_nCount <= 0 || it.m_pThisNode == &m_vRootChain || it.m_pThisNode == nullptr) return end();
     QYX_ChainHelper::list_chain_pointer* next = it.m_pThisNode->pNext;
     --m_nCount;
@@ -207,7 +222,8 @@ template <class T, int block> class chMeth_List {
   QYX_ChainHelper::list_chain_pointer m_vRootChain;
 };
 
-template <class T, int block = 16> class chObjList_dynamic : public chMeth_List<T, block> {};
+template <class T, int block = 16>
+class chObjList_dynamic : public chMeth_List<T, block> {};
 
 template <class K, class V, int block = 16>
 class chPairList_dynamic : public chMeth_List<QYX_ChainHelper::pair_type<K, V>, block> {

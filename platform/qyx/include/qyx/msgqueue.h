@@ -99,10 +99,10 @@ struct msgBusAccess;
 
 // Who sent a message.
 struct msgSender {
-  msgThread thread = 0;       // the sending message thread (0: none or another process)
-  std::string threadName;     // its name ("" when the sender is no message thread)
-  bool remote = false;        // true: from another process
-  pid_t pid = 0;              // sending process (peer credentials for another process)
+  msgThread thread = 0;    // the sending message thread (0: none or another process)
+  std::string threadName;  // its name ("" when the sender is no message thread)
+  bool remote = false;     // true: from another process
+  pid_t pid = 0;           // sending process (peer credentials for another process)
   uid_t uid = 0;
   gid_t gid = 0;
 };
@@ -114,11 +114,11 @@ class msgObject {
  public:
   msgObject() = default;
   msgObject(unsigned int id, msgWParam w, msgLParam l, int size = 0, const void* data = nullptr);
-  msgObject(const msgObject& other);             // copies the content, not the queue links
+  msgObject(const msgObject& other);  // copies the content, not the queue links
   msgObject& operator=(const msgObject& other);
   ~msgObject();
 
-  unsigned int message = 0;   // 32-bit message id
+  unsigned int message = 0;  // 32-bit message id
   msgWParam wParam = 0;
   msgLParam lParam = 0;
 
@@ -163,17 +163,17 @@ class msgObject {
   // Bus internals. What every message uses sits next to the id and the
   // parameters (the first two cache lines); proxies and timer expiries keep
   // their own fields in a side block.
-  int m_kind = 0;                         // plain, proxy, timer
-  msgObject* m_pPrev = nullptr;           // queue links
+  int m_kind = 0;                // plain, proxy, timer
+  msgObject* m_pPrev = nullptr;  // queue links
   msgObject* m_pNext = nullptr;
-  chMsgQueue* m_pQueue = nullptr;         // the queue holding it, null when none
+  chMsgQueue* m_pQueue = nullptr;  // the queue holding it, null when none
   msgThread m_target = 0;
   struct msgWaiter* m_pWaiter = nullptr;  // in-process synchronous sender
   int m_nExtraSize = 0;
-  int m_nReplyFd = -1;                    // sender in another process
+  int m_nReplyFd = -1;  // sender in another process
   msgResult m_lResult = 0;
   bool m_bReplied = false;
-  char* m_pExtraHeap = nullptr;           // extra data too large for m_inlineExtra
+  char* m_pExtraHeap = nullptr;             // extra data too large for m_inlineExtra
   struct msgSpecial* m_pSpecial = nullptr;  // receiver, member, timer, drop hook
   msgSender m_sender;
   // Extra data of up to kInlineExtra - 1 bytes live in the message itself;
@@ -258,14 +258,14 @@ class chMsgQueue {
   void Drain();  // inbox -> list, under m_mutex
   // What posters touch on every post, on its own cache line.
   alignas(64) std::atomic<msgObject*> m_inbox{nullptr};  // posted, not yet in the list (newest first)
-  std::atomic<bool> m_bWaiting{false};  // the owner sleeps on m_cond
+  std::atomic<bool> m_bWaiting{false};                   // the owner sleeps on m_cond
   std::atomic<std::thread::id> m_owner{};
   // The owner's side (and walkers'): under m_mutex.
   alignas(64) std::mutex m_mutex;
   int m_depth = 0;
   msgObject* m_pHead = nullptr;
   msgObject* m_pTail = nullptr;
-  std::size_t m_count = 0;      // messages in the list
+  std::size_t m_count = 0;       // messages in the list
   std::uint64_t m_nWakeups = 0;  // Wake calls not yet seen by the owner
   std::condition_variable m_cond;
 };
@@ -417,39 +417,34 @@ QYX_MsgQueueHelper::msgObject* msgGetCurrentMessage();
 
 // Queue a message and return: 1 when queued, 0 otherwise (handle 0, unknown
 // or ended thread, bad extra data, another process unreachable or refusing).
-int msgPostMsgToThread(QYX_MsgQueueHelper::msgThread thread, unsigned int id,
-                       QYX_MsgQueueHelper::msgWParam w, QYX_MsgQueueHelper::msgLParam l);
+int msgPostMsgToThread(QYX_MsgQueueHelper::msgThread thread, unsigned int id, QYX_MsgQueueHelper::msgWParam w,
+                       QYX_MsgQueueHelper::msgLParam l);
 // Same with `size` bytes of extra data copied into the message.
 int msgPostMsgToThreadEx(QYX_MsgQueueHelper::msgThread thread, unsigned int id,
-                         QYX_MsgQueueHelper::msgWParam w, QYX_MsgQueueHelper::msgLParam l,
-                         int size, const void* data);
+                         QYX_MsgQueueHelper::msgWParam w, QYX_MsgQueueHelper::msgLParam l, int size,
+                         const void* data);
 // Synchronous: blocks until the receiver dispatched the message and returns
 // its reply; kMsgSendFailed when it could not be delivered or the send
 // time-out (qyx::GetMsgSendTimeout) passed. To one's own thread: inline.
-QYX_MsgQueueHelper::msgResult msgSendMsgToThread(QYX_MsgQueueHelper::msgThread thread,
-                                                 unsigned int id,
+QYX_MsgQueueHelper::msgResult msgSendMsgToThread(QYX_MsgQueueHelper::msgThread thread, unsigned int id,
                                                  QYX_MsgQueueHelper::msgWParam w,
                                                  QYX_MsgQueueHelper::msgLParam l);
-QYX_MsgQueueHelper::msgResult msgSendMsgToThreadEx(QYX_MsgQueueHelper::msgThread thread,
-                                                   unsigned int id,
+QYX_MsgQueueHelper::msgResult msgSendMsgToThreadEx(QYX_MsgQueueHelper::msgThread thread, unsigned int id,
                                                    QYX_MsgQueueHelper::msgWParam w,
                                                    QYX_MsgQueueHelper::msgLParam l, int size,
                                                    const void* data);
 // The full form: true and *reply when answered in time, false otherwise.
 // timeoutMs < 0 uses the default send time-out.
 bool msgSendMsgToThreadTimeout(QYX_MsgQueueHelper::msgThread thread, unsigned int id,
-                               QYX_MsgQueueHelper::msgWParam w, QYX_MsgQueueHelper::msgLParam l,
-                               int size, const void* data, int timeoutMs,
-                               QYX_MsgQueueHelper::msgResult* reply);
+                               QYX_MsgQueueHelper::msgWParam w, QYX_MsgQueueHelper::msgLParam l, int size,
+                               const void* data, int timeoutMs, QYX_MsgQueueHelper::msgResult* reply);
 // Post to every message thread of this process and of the other processes of
 // the run directory; returns the number of threads it reached.
-int msgBroadpostThreadMsg(unsigned int id, QYX_MsgQueueHelper::msgWParam w,
-                          QYX_MsgQueueHelper::msgLParam l);
+int msgBroadpostThreadMsg(unsigned int id, QYX_MsgQueueHelper::msgWParam w, QYX_MsgQueueHelper::msgLParam l);
 
 // Start a named message thread whose messages go to proc (on that thread);
 // returns its handle, 0 on failure. msgDestroyThread ends and frees it.
-QYX_MsgQueueHelper::msgThread msgCreateThread(const char* name,
-                                              QYX_MsgQueueHelper::msgThreadProc proc);
+QYX_MsgQueueHelper::msgThread msgCreateThread(const char* name, QYX_MsgQueueHelper::msgThreadProc proc);
 bool msgDestroyThread(QYX_MsgQueueHelper::msgThread thread);
 
 namespace qyx {

@@ -43,9 +43,16 @@ struct dynamicAlloc {
 extern const char szNULL[1];
 extern const unsigned short szNULLW[1];
 
-template <class T> inline const T* emptyText();
-template <> inline const char* emptyText<char>() { return szNULL; }
-template <> inline const unsigned short* emptyText<unsigned short>() { return szNULLW; }
+template <class T>
+inline const T* emptyText();
+template <>
+inline const char* emptyText<char>() {
+  return szNULL;
+}
+template <>
+inline const unsigned short* emptyText<unsigned short>() {
+  return szNULLW;
+}
 
 // Whether the byte starts a double-byte character. The phone's texts are
 // UTF-8, whose multi-byte sequences are self-synchronising and are walked
@@ -62,15 +69,18 @@ int chVsprintf(char* buffer, int size, const char* format, va_list args);
 
 // ---- text helpers --------------------------------------------------------
 
-template <class T> inline int chStrlen(const T* text);
-template <> inline int chStrlen<char>(const char* text) {
+template <class T>
+inline int chStrlen(const T* text);
+template <>
+inline int chStrlen<char>(const char* text) {
   if (text == nullptr) {
     QYX_REPORT("lpszText != NULL");
     return 0;
   }
   return static_cast<int>(std::strlen(text));
 }
-template <> inline int chStrlen<unsigned short>(const unsigned short* text) {
+template <>
+inline int chStrlen<unsigned short>(const unsigned short* text) {
   if (text == nullptr) {
     QYX_REPORT("lpszText != NULL");
     return 0;
@@ -78,7 +88,8 @@ template <> inline int chStrlen<unsigned short>(const unsigned short* text) {
   return wcslen(text);
 }
 
-template <class T> inline T* chStrcpy(T* dst, const T* src) {
+template <class T>
+inline T* chStrcpy(T* dst, const T* src) {
   if (!(src != nullptr && dst != nullptr)) {
     QYX_REPORT("lpszSrc != NULL && lpszDes != NULL");
     return dst;
@@ -91,7 +102,8 @@ template <class T> inline T* chStrcpy(T* dst, const T* src) {
 
 // Copies up to n characters (stopping at the source's terminator, overlap
 // allowed), zero-fills up to n and always writes a terminator at dst[n].
-template <class T> inline T* chStrncpy(T* dst, const T* src, int n) {
+template <class T>
+inline T* chStrncpy(T* dst, const T* src, int n) {
   if (!(src != nullptr && dst != nullptr && n >= 0)) {
     QYX_REPORT("lpszSrc != NULL && lpszDes != NULL && nCount >= 0");
     return dst;
@@ -104,7 +116,8 @@ template <class T> inline T* chStrncpy(T* dst, const T* src, int n) {
   return dst;
 }
 
-template <class T> inline const T* chStrinc(const T* p) {
+template <class T>
+inline const T* chStrinc(const T* p) {
   if (p == nullptr) {
     QYX_REPORT("szThis != NULL");
     return p;
@@ -113,14 +126,17 @@ template <class T> inline const T* chStrinc(const T* p) {
   if (chIsLeadbyte(p) && p[1] != 0) return p + 2;
   return p + 1;
 }
-template <class T> inline T* chStrinc(T* p) {
+template <class T>
+inline T* chStrinc(T* p) {
   return const_cast<T*>(chStrinc(static_cast<const T*>(p)));
 }
 
 // strtol: stores the value when value is not null, returns the position
 // after the number. Bases 2 to 35.
-template <class T> const T* chStrtol(const T* text, int* value, int base);
-template <> inline const char* chStrtol<char>(const char* text, int* value, int base) {
+template <class T>
+const T* chStrtol(const T* text, int* value, int base);
+template <>
+inline const char* chStrtol<char>(const char* text, int* value, int base) {
   if (!(text != nullptr && base >= 2 && base < 36)) {
     QYX_REPORT("lpszText != NULL && ibase >= 2 && ibase < 36");
     return text;
@@ -131,14 +147,16 @@ template <> inline const char* chStrtol<char>(const char* text, int* value, int 
   return end;
 }
 
-template <class T, bool b> struct uCTextHelper;
+template <class T, bool b>
+struct uCTextHelper;
 
-template <class T> struct uCTextHelper<T, true> {
+template <class T>
+struct uCTextHelper<T, true> {
   static int chStrncmp(const T* s1, const T* s2, int n) {
     if (!(s1 != nullptr && s2 != nullptr && n >= 0)) {
-    QYX_REPORT("s1 != NULL && s2 != NULL && nCount >= 0");
-    return NullOrder(s1, s2);
-  }
+      QYX_REPORT("s1 != NULL && s2 != NULL && nCount >= 0");
+      return NullOrder(s1, s2);
+    }
     if (s1 == s2 || n == 0) return 0;
     for (int i = 0; i < n; ++i) {
       unsigned a = static_cast<unsigned>(static_cast<typename Unsigned::type>(s1[i]));
@@ -151,9 +169,9 @@ template <class T> struct uCTextHelper<T, true> {
 
   static int chStrcmp(const T* s1, const T* s2) {
     if (!(s1 != nullptr && s2 != nullptr)) {
-    QYX_REPORT("s1 != NULL && s2 != NULL");
-    return NullOrder(s1, s2);
-  }
+      QYX_REPORT("s1 != NULL && s2 != NULL");
+      return NullOrder(s1, s2);
+    }
     if (s1 == s2) return 0;
     for (int i = 0;; ++i) {
       unsigned a = static_cast<unsigned>(static_cast<typename Unsigned::type>(s1[i]));
@@ -166,9 +184,9 @@ template <class T> struct uCTextHelper<T, true> {
   // First position of sub in text, null when there is none.
   static const T* chFind(const T* text, const T* sub) {
     if (!(text != nullptr && sub != nullptr && sub[0] != 0)) {
-    QYX_REPORT("lpszText != NULL && !textEMPTY(lpszSubText)");
-    return nullptr;
-  }
+      QYX_REPORT("lpszText != NULL && !textEMPTY(lpszSubText)");
+      return nullptr;
+    }
     if (text == sub) return text;
     int n = chStrlen(sub);
     for (const T* p = text; *p != 0; p = chStrinc(p))
@@ -188,12 +206,15 @@ template <class T> struct uCTextHelper<T, true> {
 
 // Upper bound of the length printf gives for the format and arguments; the
 // arguments are consumed (pass a copy).
-template <class T> int chGetFormattedLength(const T* format, va_list args);
-template <> int chGetFormattedLength<char>(const char* format, va_list args);
+template <class T>
+int chGetFormattedLength(const T* format, va_list args);
+template <>
+int chGetFormattedLength<char>(const char* format, va_list args);
 
 // ---- the string ------------------------------------------------------------
 
-template <class T> struct chStringDataT {
+template <class T>
+struct chStringDataT {
   int32_t m_nAllocLength;     // capacity in characters, terminator excluded
   int32_t m_nReferenceCount;  // strings sharing the block
   int32_t m_nDataLength;      // characters in use, -1 until counted
@@ -209,7 +230,8 @@ template <class T> struct chStringDataT {
 // Largest capacity a block may have.
 constexpr int kMaxStringCapacity = 0x3FFFFFF0 / 2;
 
-template <class T> class chReferenceStringT {
+template <class T>
+class chReferenceStringT {
  public:
   typedef chStringDataT<T> DataT;
 
@@ -239,9 +261,9 @@ template <class T> class chReferenceStringT {
     if (c == 0) return *this;
     int n = GetLength();
     if (!(n < kMaxStringCapacity)) {
-    QYX_REPORT("pNewStringData != NULL");
-    return *this;
-  }
+      QYX_REPORT("pNewStringData != NULL");
+      return *this;
+    }
     T ch = c;  // c may live in this string's own text
     DataT* d = PrepareTextBuffer(n + 1);
     if (!d) return *this;
@@ -263,9 +285,9 @@ template <class T> class chReferenceStringT {
 
   int Compare(const T* text) const {
     if (text == nullptr) {
-    QYX_REPORT("lpszText != NULL");
-    return 1;
-  }
+      QYX_REPORT("lpszText != NULL");
+      return 1;
+    }
     return uCTextHelper<T, true>::chStrcmp(m_pText, text);
   }
 
@@ -296,9 +318,9 @@ template <class T> class chReferenceStringT {
     if (count < 0) count = chStrlen<T>(text);
     if (count <= 0) return *this;
     if (!(count <= kMaxStringCapacity - position)) {
-    QYX_REPORT("pNewStringData != NULL");
-    return *this;
-  }
+      QYX_REPORT("pNewStringData != NULL");
+      return *this;
+    }
     if (InOwnBlock(text)) {
       std::vector<T> copy = SafeCopy(text, count);
       return AppendTextFrom(copy.data(), count);
@@ -336,14 +358,14 @@ template <class T> class chReferenceStringT {
   // Replaces every occurrence of oldText, left to right, without overlap.
   chReferenceStringT& Replace(const T* oldText, const T* newText) {
     if (!(oldText != nullptr && newText != nullptr)) {
-    QYX_REPORT("lpszOldText != NULL && lpszNewText != NULL");
-    return *this;
-  }
+      QYX_REPORT("lpszOldText != NULL && lpszNewText != NULL");
+      return *this;
+    }
     int oldLen = chStrlen<T>(oldText);
     if (!(oldLen > 0)) {
-    QYX_REPORT("nOldTextLen > 0");
-    return *this;
-  }
+      QYX_REPORT("nOldTextLen > 0");
+      return *this;
+    }
     chReferenceStringT result;
     const T* pos = m_pText;
     for (;;) {
@@ -362,15 +384,14 @@ template <class T> class chReferenceStringT {
   chReferenceStringT& RemoveAt(int index, int n) {
     int len = GetLength();
     if (!(index >= 0 && n >= 0)) {
-    QYX_REPORT("nIndex >= 0 && nCount >= 0");
-    return *this;
-  }
+      QYX_REPORT("nIndex >= 0 && nCount >= 0");
+      return *this;
+    }
     if (index >= len || n == 0) return *this;
     if (n > len - index) n = len - index;
     DataT* d = PrepareTextBuffer(-1);
     if (!d) return *this;
-    std::memmove(m_pText + index, m_pText + index + n,
-                 static_cast<std::size_t>(len - index - n) * sizeof(T));
+    std::memmove(m_pText + index, m_pText + index + n, static_cast<std::size_t>(len - index - n) * sizeof(T));
     for (int i = len - n; i < len; ++i) m_pText[i] = 0;
     d->m_nDataLength = len - n;
     return *this;
@@ -456,7 +477,8 @@ template <class T> class chReferenceStringT {
   T* m_pText;
 };
 
-template <class T> chStringDataT<T>* chReferenceStringT<T>::PrepareTextBuffer(int count) {
+template <class T>
+chStringDataT<T>* chReferenceStringT<T>::PrepareTextBuffer(int count) {
   DataT* d = getStringData();
   DataT* nd = nullptr;
   if (!d) {
@@ -478,9 +500,8 @@ template <class T> chStringDataT<T>* chReferenceStringT<T>::PrepareTextBuffer(in
       } else {
         std::memcpy(nd->data(), d->data(), static_cast<std::size_t>(capacity) * sizeof(T));
         nd->data()[capacity] = 0;
-        nd->m_nDataLength = d->m_nDataLength < 0
-                                ? -1
-                                : (d->m_nDataLength < capacity ? d->m_nDataLength : capacity);
+        nd->m_nDataLength =
+            d->m_nDataLength < 0 ? -1 : (d->m_nDataLength < capacity ? d->m_nDataLength : capacity);
       }
       // Keep no stale characters behind count, as a sole owner does.
       if (count >= 0) TrimTo(nd, count);
@@ -515,7 +536,8 @@ template <class T> chStringDataT<T>* chReferenceStringT<T>::PrepareTextBuffer(in
   return nd;
 }
 
-template <class T> int chReferenceStringT<T>::FormatV(const T* format, va_list args) {
+template <class T>
+int chReferenceStringT<T>::FormatV(const T* format, va_list args) {
   static_assert(sizeof(T) == 1, "formatting is for 8-bit strings");
   va_list estimate;
   va_copy(estimate, args);
@@ -556,7 +578,8 @@ template <class T> int chReferenceStringT<T>::FormatV(const T* format, va_list a
 }
 
 // A new string formatted from the variable arguments.
-template <class T> chReferenceStringT<T> fmtString(const T* format, ...) {
+template <class T>
+chReferenceStringT<T> fmtString(const T* format, ...) {
   chReferenceStringT<T> s;
   va_list args;
   va_start(args, format);
@@ -565,14 +588,22 @@ template <class T> chReferenceStringT<T> fmtString(const T* format, ...) {
   return s;
 }
 
-template <class T> inline bool operator==(const chReferenceStringT<T>& a, const T* b) {
+template <class T>
+inline bool operator==(const chReferenceStringT<T>& a, const T* b) {
   return a.Compare(b) == 0;
 }
-template <class T> inline bool operator==(const T* a, const chReferenceStringT<T>& b) {
+template <class T>
+inline bool operator==(const T* a, const chReferenceStringT<T>& b) {
   return b.Compare(a) == 0;
 }
-template <class T> inline bool operator!=(const chReferenceStringT<T>& a, const T* b) { return !(a == b); }
-template <class T> inline bool operator!=(const T* a, const chReferenceStringT<T>& b) { return !(a == b); }
+template <class T>
+inline bool operator!=(const chReferenceStringT<T>& a, const T* b) {
+  return !(a == b);
+}
+template <class T>
+inline bool operator!=(const T* a, const chReferenceStringT<T>& b) {
+  return !(a == b);
+}
 template <class T>
 inline bool operator==(const chReferenceStringT<T>& a, const chReferenceStringT<T>& b) {
   int n = a.GetLength();
@@ -587,14 +618,16 @@ inline bool operator!=(const chReferenceStringT<T>& a, const chReferenceStringT<
 
 // Base-library string-to-string extraction: copies the text into the target;
 // non-zero.
-template <class T> inline int operator>>(const chReferenceStringT<T>& from, chReferenceStringT<T>& to) {
+template <class T>
+inline int operator>>(const chReferenceStringT<T>& from, chReferenceStringT<T>& to) {
   to = from;
   return 1;
 }
 
 // A caller-owned buffer as an assignment target; assigning copies without a
 // bound (the caller guarantees room).
-template <class T> class chRiskTextT {
+template <class T>
+class chRiskTextT {
  public:
   explicit chRiskTextT(T* buffer) : m_pBuffer(buffer) {}
   chRiskTextT& operator=(const T* text) {

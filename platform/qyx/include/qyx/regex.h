@@ -64,10 +64,12 @@ const char* reGetDigitValue(const char* text, int base, long long* value);
 bool reGetAdvanceAlias(const char* text, const char** expansion, int* consumed);
 
 // Case helpers for the searched characters (ASCII letters).
-template <class T> inline T chUpper(T c) {
+template <class T>
+inline T chUpper(T c) {
   return (c >= 'a' && c <= 'z') ? static_cast<T>(c - 'a' + 'A') : c;
 }
-template <class T> inline T chReverse(T c) {
+template <class T>
+inline T chReverse(T c) {
   if (c >= 'a' && c <= 'z') return static_cast<T>(c - 'a' + 'A');
   if (c >= 'A' && c <= 'Z') return static_cast<T>(c - 'A' + 'a');
   return c;
@@ -124,16 +126,19 @@ struct reRunState {
 };
 
 // The UTF-8 form of a span of searched characters (for traces).
-template <class T> std::string reTextToUtf8(const T* begin, const T* end) {
+template <class T>
+std::string reTextToUtf8(const T* begin, const T* end) {
   std::vector<unsigned short> wide(begin, end);
   return QYX_MiscHelper::chW2UTF8(wide.data(), static_cast<int>(wide.size()));
 }
 
-template <class T> class re_Group;
+template <class T>
+class re_Group;
 
 // ---- nodes -------------------------------------------------------------------
 
-template <class T> class re_Base {
+template <class T>
+class re_Base {
  public:
   re_Base() = default;
   re_Base(const re_Base&) = delete;
@@ -205,7 +210,8 @@ template <class T> class re_Base {
   }
 };
 
-template <class T> class re_Group : public re_Base<T> {
+template <class T>
+class re_Group : public re_Base<T> {
  public:
   ~re_Group() override { ClearChildRE(); }
 
@@ -323,14 +329,16 @@ template <class T> class re_Group : public re_Base<T> {
   bool m_bAliasExpansion = false;
 };
 
-template <class T> class re_Text : public re_Base<T> {
+template <class T>
+class re_Text : public re_Base<T> {
  public:
   int GetChildRECount() const override { return static_cast<int>(m_arrChars.size()); }
   const T* ApplyREsAfterChild(int, const T* p, const T*) override { return p; }
   std::vector<T> m_arrChars;
 };
 
-template <class T> class re_Range : public re_Base<T> {
+template <class T>
+class re_Range : public re_Base<T> {
  public:
   int GetChildRECount() const override { return 1; }
   const T* ApplyREsAfterChild(int, const T* p, const T*) override { return p; }
@@ -338,7 +346,8 @@ template <class T> class re_Range : public re_Base<T> {
   std::uint32_t m_uUpper = 0;
 };
 
-template <class T> class re_Reference : public re_Base<T> {
+template <class T>
+class re_Reference : public re_Base<T> {
  public:
   int GetChildRECount() const override { return 1; }
   const T* ApplyREsAfterChild(int, const T* p, const T*) override { return p; }
@@ -364,13 +373,17 @@ template <class T> class re_Reference : public re_Base<T> {
   re_Base<T>* m_pReferenced = nullptr;  // not owned
 };
 
-template <class X> class re_Relation : public X {};
+template <class X>
+class re_Relation : public X {};
 
-template <class X, class T> class re_RelationAnd;
-template <class X, class T> class re_RelationCase;
+template <class X, class T>
+class re_RelationAnd;
+template <class X, class T>
+class re_RelationCase;
 
 // A sequence group: all children in order.
-template <class T> class re_RelationAnd<re_Group<T>, T> : public re_Relation<re_Group<T>> {
+template <class T>
+class re_RelationAnd<re_Group<T>, T> : public re_Relation<re_Group<T>> {
  public:
   const T* ApplyChildREFrom(int iIndex, const T* p, const T* ending) override {
     if (!this->CheckApply(iIndex, p, ending)) return nullptr;
@@ -401,7 +414,8 @@ template <class T> class re_RelationAnd<re_Group<T>, T> : public re_Relation<re_
 };
 
 // A set: the first child that matches.
-template <class T> class re_RelationCase<re_Group<T>, T> : public re_Relation<re_Group<T>> {
+template <class T>
+class re_RelationCase<re_Group<T>, T> : public re_Relation<re_Group<T>> {
  public:
   const T* ApplyChildREFrom(int iIndex, const T* p, const T* ending) override {
     if (!this->CheckApply(iIndex, p, ending)) return nullptr;
@@ -421,7 +435,8 @@ template <class T> class re_RelationCase<re_Group<T>, T> : public re_Relation<re
 };
 
 // A text run in a sequence: its characters in order.
-template <class T> class re_RelationAnd<re_Text<T>, T> : public re_Relation<re_Text<T>> {
+template <class T>
+class re_RelationAnd<re_Text<T>, T> : public re_Relation<re_Text<T>> {
  public:
   const T* ApplyChildREFrom(int iIndex, const T* p, const T* ending) override {
     if (!this->CheckApply(iIndex, p, ending)) return nullptr;
@@ -434,7 +449,8 @@ template <class T> class re_RelationAnd<re_Text<T>, T> : public re_Relation<re_T
 };
 
 // A text run in a set: one character equal to any of its characters.
-template <class T> class re_RelationCase<re_Text<T>, T> : public re_Relation<re_Text<T>> {
+template <class T>
+class re_RelationCase<re_Text<T>, T> : public re_Relation<re_Text<T>> {
  public:
   const T* ApplyChildREFrom(int iIndex, const T* p, const T* ending) override {
     if (!this->CheckApply(iIndex, p, ending)) return nullptr;
@@ -446,7 +462,8 @@ template <class T> class re_RelationCase<re_Text<T>, T> : public re_Relation<re_
 };
 
 // A range in a set: one character between the bounds.
-template <class T> class re_RelationCase<re_Range<T>, T> : public re_Relation<re_Range<T>> {
+template <class T>
+class re_RelationCase<re_Range<T>, T> : public re_Relation<re_Range<T>> {
  public:
   const T* ApplyChildREFrom(int iIndex, const T* p, const T* ending) override {
     if (!this->CheckApply(iIndex, p, ending)) return nullptr;
@@ -460,14 +477,16 @@ template <class T> class re_RelationCase<re_Range<T>, T> : public re_Relation<re
   }
 };
 
-template <class T> class re_RelationAnd<re_Reference<T>, T> : public re_Relation<re_Reference<T>> {
+template <class T>
+class re_RelationAnd<re_Reference<T>, T> : public re_Relation<re_Reference<T>> {
  public:
   const T* ApplyChildREFrom(int iIndex, const T* p, const T* ending) override {
     if (!this->CheckApply(iIndex, p, ending)) return nullptr;
     return this->MatchReference(p, ending);
   }
 };
-template <class T> class re_RelationCase<re_Reference<T>, T> : public re_Relation<re_Reference<T>> {
+template <class T>
+class re_RelationCase<re_Reference<T>, T> : public re_Relation<re_Reference<T>> {
  public:
   const T* ApplyChildREFrom(int iIndex, const T* p, const T* ending) override {
     if (!this->CheckApply(iIndex, p, ending)) return nullptr;
@@ -477,7 +496,8 @@ template <class T> class re_RelationCase<re_Reference<T>, T> : public re_Relatio
 
 // ---- the expression ------------------------------------------------------------
 
-template <class T> class reRegularExpress : public re_RelationAnd<re_Group<T>, T> {
+template <class T>
+class reRegularExpress : public re_RelationAnd<re_Group<T>, T> {
   typedef re_RelationAnd<re_Group<T>, T> Sequence;
   typedef re_RelationCase<re_Group<T>, T> Set;
 
@@ -587,8 +607,8 @@ template <class T> class reRegularExpress : public re_RelationAnd<re_Group<T>, T
 
   void ReportStop() {
     char text[96];
-    std::snprintf(text, sizeof text, "regular expression stopped after %lld steps (depth %d)",
-                  m_run.nSteps, m_run.limits.nMaxDepth);
+    std::snprintf(text, sizeof text, "regular expression stopped after %lld steps (depth %d)", m_run.nSteps,
+                  m_run.limits.nMaxDepth);
     qyxWarningMessage(0, __FILE__, __LINE__, text);
   }
 

@@ -28,7 +28,7 @@ class chCriticalSection {
  private:
   pthread_mutex_t m_mutex;
   std::atomic<std::thread::id> m_owner{};  // the holding thread, none when free
-  int m_depth = 0;                          // times the holder took it
+  int m_depth = 0;                         // times the holder took it
 };
 
 // Holds a critical section for the lifetime of the guard.

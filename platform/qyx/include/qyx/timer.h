@@ -34,9 +34,7 @@ class chThreadLocal;
 constexpr unsigned int TM_THREAD_TIMER = 0x8113;
 
 // An object address as a timer id.
-inline std::intptr_t timerIdOf(const volatile void* p) {
-  return reinterpret_cast<std::intptr_t>(p);
-}
+inline std::intptr_t timerIdOf(const volatile void* p) { return reinterpret_cast<std::intptr_t>(p); }
 
 // Arm (or restart) timer id of the calling message thread, period ms (> 0).
 // False when the calling thread is no message thread or ms < 1.
@@ -62,8 +60,7 @@ class chThreadTimer {
   // Same, calling obj->member(msg) (any return type).
   template <class T, class R>
   bool SetTimer(int ms, T* obj, R (T::*member)(msgObject&)) {
-    return SetTimer(ms, std::function<void(msgObject&)>(
-                            [obj, member](msgObject& m) { (obj->*member)(m); }));
+    return SetTimer(ms, std::function<void(msgObject&)>([obj, member](msgObject& m) { (obj->*member)(m); }));
   }
   void KillTimer();
   bool IsTimerRuning() const;

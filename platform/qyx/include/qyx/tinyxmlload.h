@@ -22,7 +22,7 @@ bool ParseTinyXml(TiXmlDocument* doc, std::string text, const char* what);
 
 enum XmlFileRead {
   XML_FILE_READ = 0,
-  XML_FILE_MISSING = 1,  // no such file
+  XML_FILE_MISSING = 1,     // no such file
   XML_FILE_UNREADABLE = 2,  // not a regular file, a read error, or over the size bound
 };
 

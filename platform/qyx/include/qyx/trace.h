@@ -29,9 +29,9 @@ enum class TraceKind { Trace, Warning, Error };
 
 struct TraceRecord {
   TraceKind kind = TraceKind::Trace;
-  int level = 0;         // trace level; 0 for warnings and errors
-  std::string text;      // formatted, redacted text
-  std::string file;      // warnings and errors: the reporting source file
+  int level = 0;     // trace level; 0 for warnings and errors
+  std::string text;  // formatted, redacted text
+  std::string file;  // warnings and errors: the reporting source file
   int line = 0;
 };
 

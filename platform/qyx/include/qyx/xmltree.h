@@ -21,7 +21,8 @@ enum {
   xmlNodeElement = 4,
 };
 
-template <class N> class simpTreeNode {
+template <class N>
+class simpTreeNode {
  public:
   N* get_pParent() const { return Owner(pParent); }
   N* get_pFirstChild() const { return Owner(pFirstChild); }

@@ -67,7 +67,7 @@ struct Notification {
   unsigned int id = 0;
   QYX_MsgQueueHelper::msgWParam wParam = 0;
   QYX_MsgQueueHelper::msgLParam lParam = 0;
-  std::string extra;   // the extra data bytes (size = extra.size())
+  std::string extra;  // the extra data bytes (size = extra.size())
   bool sync = false;
 };
 

@@ -32,8 +32,10 @@ std::string Ressic_TrimWhitespaceFromString(const std::string& text, int mode);
 // Split `text` at every occurrence of `separator` and append the pieces in
 // order; empty pieces (two separators in a row, a separator at an end) are
 // kept. False, with nothing appended, for an empty separator or an empty text.
-bool Ressic_ParseStringBySeparator(std::list<std::string>& list, const std::string& text, const std::string& separator);
-bool Ressic_ParseStringBySeparator(std::list<std::string>* list, const std::string& text, const std::string& separator);
+bool Ressic_ParseStringBySeparator(std::list<std::string>& list, const std::string& text,
+                                   const std::string& separator);
+bool Ressic_ParseStringBySeparator(std::list<std::string>* list, const std::string& text,
+                                   const std::string& separator);
 
 // Compare the part of `a` that begins at `start` and is `length` characters
 // long (cut at the end of `a`) with the whole of `b`: 0 when equal, negative
@@ -43,7 +45,8 @@ bool Ressic_ParseStringBySeparator(std::list<std::string>* list, const std::stri
 // Ressic_StringCompare(field, key, 0, key.size(), false) == 0 means that the
 // field begins with the key in any case. A negative start counts as 0, a
 // negative length as "up to the end of a".
-int Ressic_StringCompare(const std::string& a, const std::string& b, int start, int length, bool caseSensitive);
+int Ressic_StringCompare(const std::string& a, const std::string& b, int start, int length,
+                         bool caseSensitive);
 
 // True when text begins with key, ASCII case ignored (the prefix test of the
 // searches).
@@ -106,16 +109,18 @@ bool Ressic_GetFromAndToIndex(int* from, int* to, int fromIndex, int count, int 
 // name beginning with '.', such as the temporary files of an unfinished
 // write) are left out. `reserved` has no effect: no caller needs a second
 // option. False when the list is null or the folder cannot be read.
-bool Ressic_FindFilesInDirectory(std::list<std::string>* list, const std::string& directory, const std::string& filter,
-                                 bool fullPath, bool reserved);
-bool Ressic_FindFilesInDirectory(std::list<std::string>& list, const std::string& directory, const std::string& filter,
-                                 bool fullPath, bool reserved);
+bool Ressic_FindFilesInDirectory(std::list<std::string>* list, const std::string& directory,
+                                 const std::string& filter, bool fullPath, bool reserved);
+bool Ressic_FindFilesInDirectory(std::list<std::string>& list, const std::string& directory,
+                                 const std::string& filter, bool fullPath, bool reserved);
 
 // Append the sub-folders of one folder, as logical paths without a trailing
 // slash (fullPath) or as bare names; ascending byte order, hidden folders
 // left out. False when the list is null or the folder cannot be read.
-bool Ressic_FindDirectoryInDirectory(std::list<std::string>* list, const std::string& directory, bool fullPath);
-bool Ressic_FindDirectoryInDirectory(std::list<std::string>& list, const std::string& directory, bool fullPath);
+bool Ressic_FindDirectoryInDirectory(std::list<std::string>* list, const std::string& directory,
+                                     bool fullPath);
+bool Ressic_FindDirectoryInDirectory(std::list<std::string>& list, const std::string& directory,
+                                     bool fullPath);
 
 // ---- Contact files -------------------------------------------------------
 // A contact file to import into the local address book is one of three XML
@@ -141,7 +146,7 @@ int Ressic_ParseContactFileType(const std::string& path);
 // Codes of the capacity check (0: the file fits).
 enum {
   RESSIC_CONTACT_FILE_FITS = 0,
-  RESSIC_CONTACT_FILE_INVALID = 1,        // unreadable, malformed or of no known format
+  RESSIC_CONTACT_FILE_INVALID = 1,  // unreadable, malformed or of no known format
   RESSIC_CONTACT_FILE_TOO_MANY_GROUPS = 2,
   RESSIC_CONTACT_FILE_TOO_MANY_CONTACTS = 3,
   RESSIC_CONTACT_FILE_TOO_MANY_BLACKLIST = 4,

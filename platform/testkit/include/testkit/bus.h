@@ -16,6 +16,8 @@
 //
 // The application thread is the test's own (main) thread, adopted as the
 // message-handler library's application thread "app_Velmora"; tests pump it.
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -25,8 +27,6 @@
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "qyx/clock.h"
 #include "qyx/msgqueue.h"
@@ -91,8 +91,7 @@ class Peer {
   // Answer sends of this id with value.
   void ScriptReply(unsigned int id, QYX_MsgQueueHelper::msgResult value);
   // Answer sends (and see posts) of this id with fn, run on the peer's thread.
-  void OnMessage(unsigned int id,
-                 std::function<QYX_MsgQueueHelper::msgResult(const PeerMessage&)> fn);
+  void OnMessage(unsigned int id, std::function<QYX_MsgQueueHelper::msgResult(const PeerMessage&)> fn);
 
   std::vector<PeerMessage> Messages() const;
   std::vector<PeerMessage> MessagesWithId(unsigned int id) const;
@@ -103,12 +102,10 @@ class Peer {
 
   // Post / send from the peer's own thread (the receiver sees the peer as
   // sender). PostFrom returns the post result; SendFrom the reply.
-  int PostFrom(QYX_MsgQueueHelper::msgThread target, unsigned int id,
-               QYX_MsgQueueHelper::msgWParam w, QYX_MsgQueueHelper::msgLParam l,
-               const std::string& extra = std::string());
+  int PostFrom(QYX_MsgQueueHelper::msgThread target, unsigned int id, QYX_MsgQueueHelper::msgWParam w,
+               QYX_MsgQueueHelper::msgLParam l, const std::string& extra = std::string());
   QYX_MsgQueueHelper::msgResult SendFrom(QYX_MsgQueueHelper::msgThread target, unsigned int id,
-                                         QYX_MsgQueueHelper::msgWParam w,
-                                         QYX_MsgQueueHelper::msgLParam l,
+                                         QYX_MsgQueueHelper::msgWParam w, QYX_MsgQueueHelper::msgLParam l,
                                          const std::string& extra = std::string());
   // Run fn on the peer's thread and wait for it.
   void RunOnPeer(const std::function<void()>& fn);

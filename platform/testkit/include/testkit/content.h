@@ -34,9 +34,9 @@ inline ::testing::AssertionResult SameContent(const std::string& actual, const s
   if (actual == expected) return ::testing::AssertionSuccess();
   std::size_t at = 0;
   while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
-  return ::testing::AssertionFailure() << "contents differ: actual " << ContentSummary(actual)
-                                       << ", expected " << ContentSummary(expected)
-                                       << ", first difference at byte " << at;
+  return ::testing::AssertionFailure()
+         << "contents differ: actual " << ContentSummary(actual) << ", expected " << ContentSummary(expected)
+         << ", first difference at byte " << at;
 }
 
 }  // namespace testkit

@@ -44,8 +44,7 @@ class ServerProcess {
   // Wait until ready() holds; false when the process ended or time ran out.
   bool WaitUntil(const std::function<bool()>& ready,
                  std::chrono::milliseconds timeout = std::chrono::seconds(10));
-  bool WaitForLog(const std::string& needle,
-                  std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  bool WaitForLog(const std::string& needle, std::chrono::milliseconds timeout = std::chrono::seconds(10));
   bool WaitForPort(int port, std::chrono::milliseconds timeout = std::chrono::seconds(10));
   bool Running();
   // SIGTERM, then SIGKILL when it has not ended within a second; reaped.

@@ -1,11 +1,11 @@
 #pragma once
 // Test control of the LED stand-in: read its record and the lamp states.
+#include <standin/recorder.h>
+#include <tuvane/tuvane.h>
+
 #include <cstddef>
 #include <string>
 #include <vector>
-
-#include <standin/recorder.h>
-#include <tuvane/tuvane.h>
 
 namespace tuvane_test {
 

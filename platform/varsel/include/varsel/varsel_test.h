@@ -1,11 +1,11 @@
 #pragma once
 // Test control of the input-method stand-in.
+#include <standin/recorder.h>
+#include <varsel/varsel.h>
+
 #include <cstddef>
 #include <string>
 #include <vector>
-
-#include <standin/recorder.h>
-#include <varsel/varsel.h>
 
 namespace varsel_test {
 

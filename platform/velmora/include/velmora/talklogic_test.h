@@ -10,9 +10,9 @@
 // ForwardIncomingCall, ProcessDsskeyAction, EnterDialUI and
 // IsAllowCreateNewCall answer true; BeDialRoutine answers false.
 // velmora_test::Reset also drops every session and binding.
-#include <string>
-
 #include <velmora/talklogic.h>
+
+#include <string>
 
 namespace talklogic_test {
 

@@ -10,12 +10,12 @@
 //   dsskeyUI_OpenDsskeyDlg and dsskeyUI_DestroyDsskeyDlg: 1;
 //   talkLogic_GetTalkAndColorRingbackStatus leaves both flags as given.
 // IsDigitKey always answers by its rule (recorded like every call).
+#include <standin/recorder.h>
+#include <velmora/velmora.h>
+
 #include <cstddef>
 #include <string>
 #include <vector>
-
-#include <standin/recorder.h>
-#include <velmora/velmora.h>
 
 namespace velmora_test {
 

@@ -64,9 +64,9 @@ enum PAGE_MODE : int { PAGE_MODE_DEFAULT = 0, PAGE_MODE_SETUP = 1 };
 
 // The request to open a page, handed by const reference to the page layer.
 struct SubMenuData {
-  int m_nParam = 0;          // entry the page opens at (forward type, key index ...)
-  bool m_bFlag = false;      // true only for the call-forward page opened by type 108
-  int m_nReserved = 0;       // always 0
+  int m_nParam = 0;      // entry the page opens at (forward type, key index ...)
+  bool m_bFlag = false;  // true only for the call-forward page opened by type 108
+  int m_nReserved = 0;   // always 0
   PAGE_MODE m_ePageMode = PAGE_MODE_DEFAULT;
   std::string m_strClickAction;  // "OpenPage(" + file name + ")"
 
