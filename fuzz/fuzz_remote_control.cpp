@@ -24,14 +24,6 @@ NS_AU::RemoteControlServices Counters() {
     return true;
   };
   s.contactNameByNumber = [](const char*) { return std::string("Name"); };
-  s.lineKeyClick = [](int) {
-    ++g_switches;
-    return true;
-  };
-  s.memKeyClick = [](int) {
-    ++g_switches;
-    return true;
-  };
   s.msgKeyPress = [] {
     ++g_switches;
     return true;

@@ -130,10 +130,8 @@ std::string ContactName(const std::string& number) {
   return Directory_GetContactNameByNumber(number.c_str());
 }
 
+// Presses a line key or memory key of the programmable-key library.
 bool KeyClick(bool line, int index) {
-  const RemoteControlServices& s = Installed();
-  if (line && s.lineKeyClick) return s.lineKeyClick(index);
-  if (!line && s.memKeyClick) return s.memKeyClick(index);
   bool (*fn)(int) = line ? &dsskey_OnLinekeyClick : &dsskey_OnMemkeyClick;
   if (fn == nullptr) {
     qyxTrace(1, "[RemoteControl] programmable keys not available");

@@ -37,14 +37,6 @@ void Install() {
     auto it = g_names.find(n);
     return it == g_names.end() ? std::string() : it->second;
   };
-  s.lineKeyClick = [](int index) {
-    g_calls.push_back("LineKey(" + std::to_string(index) + ")");
-    return true;
-  };
-  s.memKeyClick = [](int index) {
-    g_calls.push_back("MemKey(" + std::to_string(index) + ")");
-    return true;
-  };
   NS_AU::CActionUri::SetServices(s);
 }
 

@@ -7,11 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "Account/accountmanager.h"
 #include "ActionUR/actionurl.h"
+#include "DssKey/dsskey_file.h"
+#include "DssKey/dsskey_manager.h"
 #include "Setting/voicemail.h"
 #include "backlight/backlight.h"
 #include "backlight/backlight_manager.h"
@@ -24,6 +27,7 @@
 #include "qyx/trace.h"
 #include "remotecontrol_services_double.h"
 #include "testkit/bus.h"
+#include "testkit/temp_root.h"
 #include "velmora/velmora_test.h"
 
 extern char** environ;
@@ -142,7 +146,8 @@ TEST_F(RemoteControlTest, CommandWords) {
        {}},
       // Without "key=" the whole text counts, untrimmed.
       {"UP DOWN", true, Presses({0x1000013, 0x1000015}), {}},
-      {"key=L1 L4 D1 D3 D18", true, {}, {"LineKey(0)", "LineKey(3)", "MemKey(0)", "MemKey(2)", "MemKey(17)"}},
+      // Line and memory keys press the real programmable keys (see
+      // ProgrammableKeys).
       // The message key goes to the settings library (see MessageKey).
       {"key=MSG", true, {}, {}},
       {"key=DNDOn", true, {}, {"DndOn(0,1)"}},
@@ -163,6 +168,43 @@ TEST_F(RemoteControlTest, CommandWords) {
       EXPECT_EQ(c.result, CActionUri::GetInstance()->DoCmd(c.text));
     }
   }
+}
+
+TEST_F(RemoteControlTest, ProgrammableKeysArePressedByTheirNumbers) {
+  // Speed-dial keys on line keys 1 and 4 and memory keys 1, 3 and 18; every
+  // other key is unused and a press of it does nothing.
+  std::string line, mem;
+  for (int i = 0; i < 4; ++i)
+    line += (i == 0 || i == 3) ? "<item type=\"13\"><itemdata value=\"10" + std::to_string(i) + "\"/></item>"
+                               : "<item type=\"0\"><itemdata/></item>";
+  for (int i = 0; i < 18; ++i)
+    mem += (i == 0 || i == 2 || i == 17)
+               ? "<item type=\"13\"><itemdata value=\"20" + std::to_string(i) + "\"/></item>"
+               : "<item type=\"0\"><itemdata/></item>";
+  testkit::WriteFile(kDssKeyLineKeyFile, "<dsskey>" + line + "</dsskey>");
+  testkit::WriteFile(kDssKeyMemKeyFile, "<dsskey>" + mem + "</dsskey>");
+  CDssKeyManager* keys = GetDsskeyManagerInstance();
+  keys->Init();
+  testkit::Pump();
+  auto pressed = [&](const std::string& command) {
+    velmora_test::ClearCalls();
+    testkit::Peer mgmt("app_Mgmt");
+    EXPECT_EQ(1, Post(mgmt, command));
+    std::vector<std::string> out;
+    for (const standin::Call& c : velmora_test::CallsOf("talkLogic_CallOut(key)"))
+      out.push_back(c.args.at(0));
+    return out;
+  };
+  auto key = [&](int arrayIndex) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%p", static_cast<void*>(keys->GetDsskeyByArrayIndex(arrayIndex)));
+    return std::string(text);
+  };
+  // Memory keys are array indexes 0-17, line keys 18-21.
+  EXPECT_EQ((std::vector<std::string>{key(18), key(21), key(0), key(2), key(17)}),
+            pressed("key=L1 L4 D1 D3 D18"));
+  EXPECT_TRUE(pressed("key=L2 L3 D2 D17").empty());
+  EXPECT_TRUE(pressed("key=L5 D19 D0").empty());
 }
 
 TEST_F(RemoteControlTest, MessageKeyCallsTheDefaultAccountsVoiceMail) {

@@ -43,9 +43,6 @@ struct RemoteControlServices {
   std::function<bool(bool rememberState, bool syncToServer)> dndTurnOff;
   // Display name of a number in the local book, "" when none.
   std::function<std::string(const char* number)> contactNameByNumber;
-  // Press line key / memory key of that index (from 0).
-  std::function<bool(int index)> lineKeyClick;
-  std::function<bool(int index)> memKeyClick;
   // The message key: voice mail of the registered default account.
   std::function<bool()> msgKeyPress;
 };
