@@ -3,15 +3,14 @@
 // library's bounded XML reader (TinyXML underneath).
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 #include <rapidxml/rapidxml.hpp>
-#include <rapidxml/rapidxml_print.hpp>
 
 #include "Sorvel/charmap.h"
 #include "calllog_internal.h"
 #include "qyx/file.h"
 #include "qyx/trace.h"
 #include "qyx/xmlfile.h"
+#include "qyx/xmlwrite.h"
 #include "ressic/ressic.h"
 
 namespace NS_CALLLOG {
@@ -103,14 +102,10 @@ std::string CallLogFileText(const CCallLogModel::EntryList& entries) {
   rapidxml::xml_node<>* root = doc.allocate_node(rapidxml::node_element, "root_call_log");
   doc.append_node(root);
   auto text = [&doc](rapidxml::xml_node<>* n, const char* name, const std::string& value) {
-    std::string safe = CallLogXmlSafeText(value);
-    n->append_attribute(
-        doc.allocate_attribute(name, doc.allocate_string(safe.c_str(), safe.size() + 1), 0, safe.size()));
+    qyx::AppendXmlAttribute(doc, n, name, CallLogXmlSafeText(value));
   };
   auto number = [&text](rapidxml::xml_node<>* n, const char* name, int value) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%d", value);
-    text(n, name, buf);
+    text(n, name, qyx::XmlNumberText(value));
   };
   for (const auto& entry : entries) {
     rapidxml::xml_node<>* item = doc.allocate_node(rapidxml::node_element, "item");
@@ -124,9 +119,7 @@ std::string CallLogFileText(const CCallLogModel::EntryList& entries) {
     text(item, "remote_sip_server", entry->m_strRemoteSipServer);
     number(item, "duration", entry->m_nDuration);
   }
-  std::string out;
-  rapidxml::print(std::back_inserter(out), doc, 0);
-  return out;
+  return qyx::PrintXmlDocument(doc);
 }
 
 }  // namespace NS_CALLLOG

@@ -15,6 +15,7 @@
 #include "qyx/tinyxmlload.h"
 #include "qyx/trace.h"
 #include "qyx/xmlinput.h"
+#include "qyx/xmlwrite.h"
 
 namespace NS_DIRECTORY {
 
@@ -74,8 +75,7 @@ class XmlWriter {
   void Attr(rapidxml::xml_node<>* n, const char* name, const std::string& value) {
     std::string v = value.substr(0, value.find('\0'));
     qyx::RepairUtf8(&v);
-    n->append_attribute(
-        m_doc.allocate_attribute(name, m_doc.allocate_string(v.c_str(), v.size() + 1), 0, v.size()));
+    qyx::AppendXmlAttribute(m_doc, n, name, v);
   }
   void Attr(rapidxml::xml_node<>* n, const char* name, int value) {
     char buf[16];

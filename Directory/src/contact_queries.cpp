@@ -12,6 +12,7 @@
 #include "qyx/root.h"
 #include "qyx/trace.h"
 #include "qyx/xmlinput.h"
+#include "qyx/xmlwrite.h"
 #include "ressic/ressic.h"
 
 namespace NS_DIRECTORY {
@@ -242,8 +243,7 @@ bool CContactGeneralModel::ExportContactAndGroup(std::string path) const {
   auto attr = [&doc](rapidxml::xml_node<>* n, const char* name, const std::string& value) {
     std::string v = value.substr(0, value.find('\0'));
     qyx::RepairUtf8(&v);
-    n->append_attribute(
-        doc.allocate_attribute(name, doc.allocate_string(v.c_str(), v.size() + 1), 0, v.size()));
+    qyx::AppendXmlAttribute(doc, n, name, v);
   };
   doc.append_node(doc.allocate_node(rapidxml::node_pi, "xml version='1.0' encoding='utf-8'"));
   rapidxml::xml_node<>* groups = doc.allocate_node(rapidxml::node_element, "root_group");

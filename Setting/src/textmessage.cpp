@@ -7,9 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <rapidxml/rapidxml.hpp>
-#include <rapidxml/rapidxml_print.hpp>
 
 #include "Account/account.h"
 #include "Account/accountmanager.h"
@@ -24,6 +22,7 @@
 #include "qyx/timer.h"
 #include "qyx/trace.h"
 #include "qyx/xmlinput.h"
+#include "qyx/xmlwrite.h"
 #include "qyxmsghandler/qyxmsghandler.h"
 #include "ressic/ressic.h"
 #include "velmora/velmora.h"
@@ -163,14 +162,10 @@ bool CTextMessageModel::MySaveConfigFile() {
   rapidxml::xml_node<>* root = doc.allocate_node(rapidxml::node_element, "root_message");
   doc.append_node(root);
   auto text = [&doc](rapidxml::xml_node<>* n, const char* name, const std::string& value) {
-    const std::string safe = XmlSafe(value);
-    n->append_attribute(
-        doc.allocate_attribute(name, doc.allocate_string(safe.c_str(), safe.size() + 1), 0, safe.size()));
+    qyx::AppendXmlAttribute(doc, n, name, XmlSafe(value));
   };
   auto number = [&text](rapidxml::xml_node<>* n, const char* name, int value) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%d", value);
-    text(n, name, buf);
+    text(n, name, qyx::XmlNumberText(value));
   };
   for (const ItemData* item : m_listItems) {
     rapidxml::xml_node<>* e = doc.allocate_node(rapidxml::node_element, "item");
@@ -186,8 +181,7 @@ bool CTextMessageModel::MySaveConfigFile() {
     number(e, "group_type", item->m_nGType);
     number(e, "status_type", item->m_nSType);
   }
-  std::string out;
-  rapidxml::print(std::back_inserter(out), doc, 0);
+  const std::string out = qyx::PrintXmlDocument(doc);
   const bool written = qyx::WriteFileAtomic(TextMessageFilePath(), out.data(), out.size());
   if (written) {
     m_bDirty = false;
