@@ -64,24 +64,6 @@ bool WriteSourceList(const std::string& displayName, const std::vector<BroadSoft
   return qyx::WriteFileAtomic(kBSCallLogConfigPath, text.data(), text.size(), kConfigMode);
 }
 
-// scheme, user-info (may be empty), host, port and path joined.
-std::string JoinUrl(const BroadSoftConfigItem& item, const std::string& userInfo) {
-  const std::string& s = item.m_strServer;
-  if (s.empty()) return "";
-  std::string scheme = "http://";
-  std::string rest = s;
-  const std::size_t sep = s.find("://");
-  if (sep != std::string::npos) {
-    scheme = s.substr(0, sep + 3);
-    rest = s.substr(sep + 3);
-  }
-  const std::size_t slash = rest.find('/');
-  std::string url = scheme + userInfo + rest.substr(0, slash);
-  if (!item.m_strPort.empty()) url += ":" + item.m_strPort;
-  if (slash != std::string::npos) url += rest.substr(slash);
-  return url;
-}
-
 // Only the bytes a URL cannot carry: space, control characters, '#' and
 // anything outside 7-bit ASCII; existing %XX escapes stay.
 std::string EncodeUnsafeBytes(const std::string& text) {
@@ -233,7 +215,7 @@ const BroadSoftConfigItem* CBSCallLogModel::GetConfigDataByIndex(int index) cons
 
 std::string CBSCallLogModel::MyGenFullUrl(int index) const {
   const BroadSoftConfigItem* item = GetConfigDataByIndex(index);
-  return item ? JoinUrl(*item, "") : "";
+  return item ? NS_DIRECTORY::BroadSoftJoinUrl(*item, "") : "";
 }
 
 std::string CBSCallLogModel::MyGenListKey(int index) const {
@@ -241,7 +223,7 @@ std::string CBSCallLogModel::MyGenListKey(int index) const {
   if (item == nullptr) return "";
   const std::string user =
       item->m_strUserName.empty() ? "" : NS_DIRECTORY::BroadSoftEncodeQueryValue(item->m_strUserName) + "@";
-  return JoinUrl(*item, user);
+  return NS_DIRECTORY::BroadSoftJoinUrl(*item, user);
 }
 
 std::string CBSCallLogModel::MyGenSearchQuery(const std::string& text) {

@@ -443,9 +443,7 @@ const BroadSoftConfigItem* CContactBroadSoftModel::GetConfigDataByIndex(int slot
 
 // ---- model: URLs -------------------------------------------------------------
 
-namespace {
-// scheme, user-info (may be empty), host, port and path joined.
-std::string JoinUrl(const BroadSoftConfigItem& item, const std::string& userInfo) {
+std::string BroadSoftJoinUrl(const BroadSoftConfigItem& item, const std::string& userInfo) {
   const std::string& s = item.m_strServer;
   if (s.empty()) return "";
   std::string scheme = "http://";
@@ -461,11 +459,10 @@ std::string JoinUrl(const BroadSoftConfigItem& item, const std::string& userInfo
   if (slash != std::string::npos) url += rest.substr(slash);
   return url;
 }
-}  // namespace
 
 std::string CContactBroadSoftModel::MyGenFullUrl(int slot) const {
   const BroadSoftConfigItem* item = GetConfigDataByIndex(slot);
-  return item ? JoinUrl(*item, "") : "";
+  return item ? BroadSoftJoinUrl(*item, "") : "";
 }
 
 std::string CContactBroadSoftModel::MyGenListKey(int slot) const {
@@ -473,7 +470,7 @@ std::string CContactBroadSoftModel::MyGenListKey(int slot) const {
   if (item == nullptr) return "";
   const std::string user =
       item->m_strUserName.empty() ? "" : BroadSoftEncodeQueryValue(item->m_strUserName) + "@";
-  return JoinUrl(*item, user);
+  return BroadSoftJoinUrl(*item, user);
 }
 
 std::string CContactBroadSoftModel::MyGenSearchKey(const std::string& searchText) {

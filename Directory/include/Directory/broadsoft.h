@@ -120,6 +120,11 @@ ContactBroadSoftPersonal* Base2Personal(ContactBroadSoftItemBase* item);
 // The search text as a query value: every byte but A-Z a-z 0-9 - . _ ~ as %XX.
 std::string BroadSoftEncodeQueryValue(const std::string& text);
 
+// The source's URL: its server's scheme (http:// when it names none), then
+// userInfo (may be empty), the host, ":" and the port when one is set, and
+// the server's path.
+std::string BroadSoftJoinUrl(const BroadSoftConfigItem& item, const std::string& userInfo);
+
 class CContactBroadSoftModel : public NS_TA::CTaskActionCallbackBase {
  public:
   enum { kSlotCount = 6 };
