@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "testkit/xml_text.h"
+
 namespace bench_data {
 
 struct Contact {
@@ -60,26 +62,11 @@ inline std::vector<Contact> MakeBook(int n, int black, unsigned seed) {
   return book;
 }
 
-inline std::string Escape(const std::string& s) {
-  std::string out;
-  for (char ch : s) {
-    if (ch == '&')
-      out += "&amp;";
-    else if (ch == '"')
-      out += "&quot;";
-    else if (ch == '<')
-      out += "&lt;";
-    else
-      out += ch;
-  }
-  return out;
-}
-
 // The book's contact file (contact_list.xml) for these contacts.
 inline std::string ContactFile(const std::vector<Contact>& book) {
   std::string xml = "<?xml version='1.0' encoding='utf-8' ?>\n<root_contact>\n";
   for (const Contact& c : book)
-    xml += "\t<contact display_name=\"" + Escape(c.name) + "\" office_number=\"" + c.office +
+    xml += "\t<contact display_name=\"" + testkit::XmlAttrEscape(c.name) + "\" office_number=\"" + c.office +
            "\" mobile_number=\"" + c.mobile + "\" other_number=\"" + c.other +
            "\" line=\"0\" ring=\"\" group_id_name=\"" + std::to_string(c.group) +
            "\" default_photo=\"\" selected_photo=\"0\" is_favorate=\"0\" name_index=\"\"/>\n";

@@ -9,6 +9,7 @@
 #include "Sorvel/rerror.h"
 #include "ressic/ressic.h"
 #include "test_helpers.h"
+#include "testkit/xml_text.h"
 
 using namespace directory_test;
 
@@ -56,25 +57,10 @@ struct Reference {
   }
 };
 
-std::string Escape(const std::string& s) {
-  std::string out;
-  for (char ch : s) {
-    if (ch == '&')
-      out += "&amp;";
-    else if (ch == '"')
-      out += "&quot;";
-    else if (ch == '<')
-      out += "&lt;";
-    else
-      out += ch;
-  }
-  return out;
-}
-
 void WriteContactFile(const std::vector<FileContact>& file) {
   std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<root_contact>\n";
   for (const FileContact& c : file)
-    xml += "<contact display_name=\"" + Escape(c.name) + "\" office_number=\"" + c.office +
+    xml += "<contact display_name=\"" + testkit::XmlAttrEscape(c.name) + "\" office_number=\"" + c.office +
            "\" group_id_name=\"" + std::to_string(c.group) + "\" />\n";
   xml += "</root_contact>\n";
   testkit::WriteFile(kContactFile, xml);
