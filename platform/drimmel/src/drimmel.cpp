@@ -66,9 +66,10 @@ State& St() {
   return *s;
 }
 
+// Never destroyed: libraries' objects that outlive main may still call in.
 standin::Recorder& Rec() {
-  static standin::Recorder r;
-  return r;
+  static auto* r = new standin::Recorder();
+  return *r;
 }
 
 // Pending (not yet flushed) alphas per fbTransparency object.

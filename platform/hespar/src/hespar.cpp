@@ -19,9 +19,10 @@ State& St() {
   static State* s = new State();
   return *s;
 }
+// Never destroyed: libraries' objects that outlive main may still call in.
 standin::Recorder& Rec() {
-  static standin::Recorder r;
-  return r;
+  static auto* r = new standin::Recorder();
+  return *r;
 }
 
 }  // namespace

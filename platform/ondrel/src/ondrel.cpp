@@ -3,9 +3,10 @@
 #include <ondrel/ondrel_test.h>
 
 namespace {
+// Never destroyed: libraries' objects that outlive main may still call in.
 standin::Recorder& Rec() {
-  static standin::Recorder r;
-  return r;
+  static auto* r = new standin::Recorder();
+  return *r;
 }
 }  // namespace
 

@@ -27,9 +27,10 @@ std::map<const QWidget*, std::string>& Current() {
   static auto* current = new std::map<const QWidget*, std::string>();
   return *current;
 }
+// Never destroyed: libraries' objects that outlive main may still call in.
 standin::Recorder& Rec() {
-  static standin::Recorder r;
-  return r;
+  static auto* r = new standin::Recorder();
+  return *r;
 }
 
 }  // namespace

@@ -23,9 +23,10 @@ bool Answer(const char* function, bool fallback) { return Rec().Answer(function,
 // The stand-in's state; a friend of the session and routine classes.
 class CTalkLogicStandIn {
  public:
+  // Never destroyed: keys that outlive main still drop their bindings here.
   static CTalkLogicStandIn& Get() {
-    static CTalkLogicStandIn s;
-    return s;
+    static auto* s = new CTalkLogicStandIn();
+    return *s;
   }
 
   std::mutex mutex;
@@ -214,16 +215,16 @@ bool CTalklogicManager::EnterDialUI(CDssKeyBLA* key) {
 void CTalklogicManager::UpdateWnd(int reason) { Rec().Record("CTalklogicManager::UpdateWnd", reason); }
 
 CSessionManager* GetSessionManagerInstance() {
-  static CSessionManager m;
-  return &m;
+  static auto* m = new CSessionManager();
+  return m;
 }
 CDsskeyBindManager* GetBindManagerInstance() {
-  static CDsskeyBindManager m;
-  return &m;
+  static auto* m = new CDsskeyBindManager();
+  return m;
 }
 CTalklogicManager* GetLogicManagerInstance() {
-  static CTalklogicManager m;
-  return &m;
+  static auto* m = new CTalklogicManager();
+  return m;
 }
 
 // ---- test control ------------------------------------------------------------

@@ -8,9 +8,10 @@
 
 namespace {
 
+// Never destroyed: libraries' objects that outlive main may still call in.
 standin::Recorder& Rec() {
-  static standin::Recorder r;
-  return r;
+  static auto* r = new standin::Recorder();
+  return *r;
 }
 
 bool Yes(const char* function) { return Rec().Answer(function, 1) != 0; }
@@ -22,12 +23,12 @@ struct Flags {
   bool colorRingback = false;
 };
 std::mutex& FlagsMutex() {
-  static std::mutex m;
-  return m;
+  static auto* m = new std::mutex();
+  return *m;
 }
 Flags& TalkFlags() {
-  static Flags f;
-  return f;
+  static auto* f = new Flags();
+  return *f;
 }
 
 }  // namespace
