@@ -27,6 +27,7 @@
 #include "qyx/root.h"
 #include "qyx/trace.h"
 #include "qyxmsghandler/qyxmsghandler.h"
+#include "setting_bus_test.h"
 #include "testkit/bus.h"
 #include "testkit/temp_root.h"
 #include "tuvane/tuvane_test.h"
@@ -50,17 +51,9 @@ const char kZones[] =
     "<DSTData><DST szTime=\"+1\" szZone=\"Here\" iType=\"0\" szStart=\"\" szEnd=\"\" "
     "szOffset=\"0\"/></DSTData>";
 
-class EntryTest : public testkit::BusTest {
+class EntryTest : public SettingBusTest {
  protected:
-  void SetUp() override {
-    testkit::BusTest::SetUp();
-    kolbrin_TestReset();
-    velmora_test::Reset();
-    tuvane_test::Reset();
-    drimmel_test::Reset();
-    qyx::TraceClear();
-    qyxmsghandler::NotificationClear();
-  }
+  void SetUp() override { SettingBusTest::SetUp(); }
   void TearDown() override {
     Setting_Final();
     Setting_UnRegisterMessage();

@@ -27,6 +27,7 @@
 #include "qyx/timer.h"
 #include "qyx/trace.h"
 #include "qyxmsghandler/qyxmsghandler.h"
+#include "setting_bus_test.h"
 #include "shared/msgids.h"
 #include "testkit/bus.h"
 #include "testkit/temp_root.h"
@@ -75,16 +76,10 @@ std::string Received(const std::string& text, const std::string& name, const std
   return text + block;
 }
 
-class TextMessageTest : public testkit::BusTest {
+class TextMessageTest : public SettingBusTest {
  protected:
   void SetUp() override {
-    testkit::BusTest::SetUp();
-    kolbrin_TestReset();
-    velmora_test::Reset();
-    tuvane_test::Reset();
-    drimmel_test::Reset();
-    qyx::TraceClear();
-    qyxmsghandler::NotificationClear();
+    SettingBusTest::SetUp();
     mondrel::TestResetVoice();
     media_ = std::make_unique<testkit::Peer>(kMediaServerThread);
     WriteAccount(0, "1001", "pbx", "Alice");
