@@ -17,6 +17,7 @@
 
 #include "CallLog/bs_calllog.h"
 #include "drimmel/drimmel_test.h"
+#include "latency_stats.h"
 #include "loopback_server.h"
 #include "qyxmsghandler/qyxmsghandler.h"
 #include "testkit/bus.h"
@@ -25,9 +26,7 @@ using NS_CALLLOG::CBSCallLogModel;
 
 namespace {
 
-double Micros(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
-  return std::chrono::duration<double, std::micro>(b - a).count();
-}
+using bench_latency::Micros;
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());

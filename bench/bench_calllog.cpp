@@ -23,12 +23,17 @@
 #include "CallLog/calllog_search.h"
 #include "Sorvel/charmap.h"
 #include "kolbrin/kolbrin.h"
+#include "latency_stats.h"
 #include "qyx/root.h"
 #include "ressic/ressic.h"
 
 using NS_CALLLOG::CCallLogModel;
 
 namespace {
+
+using bench_latency::Micros;
+using bench_latency::Stats;
+using bench_latency::Summary;
 
 const char* kFirst[] = {"Alice", "Bruno", "Carla", "David", "Elena", "Frank", "Greta",
                         "Hugo",  "Irene", "Jonas", "Karin", "Lukas", "Maria", "Nils",
@@ -55,21 +60,6 @@ CallLogAddItemData RandomCall(std::mt19937& rng, int type, int born) {
   d.m_strRemoteSipServer = "far.example";
   d.m_strRemoteDisplayName = party % 5 ? std::string(kFirst[party % 20]) + " " + kLast[party % 8] : "";
   return d;
-}
-
-struct Stats {
-  double median, p99;
-};
-
-Stats Summary(std::vector<double> us) {
-  std::sort(us.begin(), us.end());
-  const size_t n = us.size();
-  if (n == 0) return {0, 0};
-  return {us[n / 2], us[std::min(n - 1, static_cast<size_t>(n * 0.99))]};
-}
-
-double Micros(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
-  return std::chrono::duration<double, std::micro>(b - a).count();
 }
 
 // The plain scan: every entry of the history compared with the key, the

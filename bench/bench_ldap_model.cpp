@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kolbrin/kolbrin.h"
+#include "latency_stats.h"
 #include "ldap/ldap_api.h"
 #include "ldap/ldap_model.h"
 #include "ldap_test_support.h"
@@ -24,19 +25,9 @@
 
 namespace {
 
-double Micros(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
-  return std::chrono::duration<double, std::micro>(b - a).count();
-}
-
-struct Stats {
-  double median, p99;
-};
-Stats Summary(std::vector<double> us) {
-  std::sort(us.begin(), us.end());
-  const size_t n = us.size();
-  if (n == 0) return {0, 0};
-  return {us[n / 2], us[std::min(n - 1, static_cast<size_t>(n * 0.99))]};
-}
+using bench_latency::Micros;
+using bench_latency::Stats;
+using bench_latency::Summary;
 
 class Counter : public NS_TA::CTaskActionCallbackBase {
  public:

@@ -26,6 +26,7 @@
 #include "Directory/remote_status.h"
 #include "Sorvel/charmap.h"
 #include "kolbrin/kolbrin.h"
+#include "latency_stats.h"
 #include "ldap/ldap_api.h"
 #include "ldap/ldap_controller.h"
 #include "ldap/ldap_model.h"
@@ -40,21 +41,11 @@
 
 namespace {
 
+using bench_latency::Micros;
+using bench_latency::Stats;
+using bench_latency::Summary;
+
 using Clock = std::chrono::steady_clock;
-
-double Micros(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double, std::micro>(b - a).count();
-}
-
-struct Stats {
-  double median, p99;
-};
-Stats Summary(std::vector<double> us) {
-  std::sort(us.begin(), us.end());
-  const size_t n = us.size();
-  if (n == 0) return {0, 0};
-  return {us[n / 2], us[std::min(n - 1, static_cast<size_t>(n * 0.99))]};
-}
 
 std::string Digits(std::mt19937& rng, const std::string& prefix, int n) {
   std::string s = prefix;
