@@ -12,6 +12,7 @@
 #include "Directory/remote_model.h"
 #include "Directory/remote_status.h"
 #include "kolbrin/kolbrin_test.h"
+#include "remote_fixture.h"
 #include "remote_test_util.h"
 #include "test_helpers.h"
 #include "testkit/bus.h"
@@ -22,9 +23,6 @@ using NS_DIRECTORY::CContactRemoteController;
 using NS_DIRECTORY::CContactRemoteModel;
 
 namespace {
-
-void NoAdd(int, const std::string&) {}
-void NoRemove(int) {}
 
 std::string Names(const ContactRemoteListData& list) {
   std::string s;
@@ -44,16 +42,10 @@ std::string Directory(const std::vector<std::pair<std::string, std::vector<std::
   return xml + "</IPPhoneDirectory>";
 }
 
-class RemoteBrowseTest : public testkit::BusTest {
+class RemoteBrowseTest : public remote_test::RemoteBusTest {
  protected:
   void SetUp() override {
-    testkit::BusTest::SetUp();
-    velmora_test::Reset();
-    kolbrin_TestReset();
-    NS_DIRECTORY::RemoteStatusHooks hooks;
-    hooks.add = &NoAdd;
-    hooks.remove = &NoRemove;
-    NS_DIRECTORY::RemoteStatus_SetHooks(hooks);
+    remote_test::RemoteBusTest::SetUp();
     ASSERT_TRUE(server_.Start());
   }
   void TearDown() override {

@@ -11,6 +11,7 @@
 #include "Directory/remote_status.h"
 #include "kolbrin/kolbrin_test.h"
 #include "qyx/trace.h"
+#include "remote_fixture.h"
 #include "testkit/bus.h"
 #include "testkit/temp_root.h"
 #include "velmora/velmora_test.h"
@@ -19,9 +20,6 @@ using NS_DIRECTORY::CContactBroadSoftModel;
 using NS_DIRECTORY::CContactRemoteModel;
 
 namespace {
-
-void NoStatus(int, const std::string&) {}
-void NoRemove(int) {}
 
 std::string Repeat(const std::string& s, int n) {
   std::string out;
@@ -38,16 +36,10 @@ std::vector<std::string> HostilePages(const std::string& root) {
   };
 }
 
-class RemoteHostileTest : public testkit::BusTest {
+class RemoteHostileTest : public remote_test::RemoteBusTest {
  protected:
   void SetUp() override {
-    testkit::BusTest::SetUp();
-    velmora_test::Reset();
-    kolbrin_TestReset();
-    NS_DIRECTORY::RemoteStatusHooks hooks;
-    hooks.add = &NoStatus;
-    hooks.remove = &NoRemove;
-    NS_DIRECTORY::RemoteStatus_SetHooks(hooks);
+    remote_test::RemoteBusTest::SetUp();
     testkit::MakeDirs("/config/data");
     model_ = CContactRemoteModel::GetInstance();
   }

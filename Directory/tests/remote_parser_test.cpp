@@ -11,6 +11,7 @@
 #include "Directory/remote_status.h"
 #include "kolbrin/kolbrin_test.h"
 #include "qyx/xmltree.h"
+#include "remote_fixture.h"
 #include "testkit/bus.h"
 #include "testkit/temp_root.h"
 #include "velmora/velmora_test.h"
@@ -19,19 +20,10 @@ using NS_DIRECTORY::CContactRemoteModel;
 
 namespace {
 
-void NoStatus(int, const std::string&) {}
-void NoRemove(int) {}
-
-class RemoteParserTest : public testkit::BusTest {
+class RemoteParserTest : public remote_test::RemoteBusTest {
  protected:
   void SetUp() override {
-    testkit::BusTest::SetUp();
-    velmora_test::Reset();
-    kolbrin_TestReset();
-    NS_DIRECTORY::RemoteStatusHooks hooks;
-    hooks.add = &NoStatus;
-    hooks.remove = &NoRemove;
-    NS_DIRECTORY::RemoteStatus_SetHooks(hooks);
+    remote_test::RemoteBusTest::SetUp();
     testkit::MakeDirs("/config/data");
     model_ = CContactRemoteModel::GetInstance();  // no sources: no downloads
   }

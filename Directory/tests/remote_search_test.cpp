@@ -17,6 +17,7 @@
 #include "Directory/remote_status.h"
 #include "TaskAction/taskaction_callback.h"
 #include "kolbrin/kolbrin_test.h"
+#include "remote_fixture.h"
 #include "remote_test_util.h"
 #include "testkit/bus.h"
 #include "testkit/temp_root.h"
@@ -27,9 +28,6 @@ using NS_DIRECTORY::CContactRemoteModel;
 using NS_DIRECTORY::CContactRemoteSearchAction;
 
 namespace {
-
-void NoAdd(int, const std::string&) {}
-void NoRemove(int) {}
 
 typedef std::pair<std::string, std::vector<std::string>> Hit;
 
@@ -64,16 +62,10 @@ class Receiver : public NS_TA::CTaskActionCallbackBase {
   RemoteSearchListData result;
 };
 
-class RemoteSearchTest : public testkit::BusTest {
+class RemoteSearchTest : public remote_test::RemoteBusTest {
  protected:
   void SetUp() override {
-    testkit::BusTest::SetUp();
-    velmora_test::Reset();
-    kolbrin_TestReset();
-    NS_DIRECTORY::RemoteStatusHooks hooks;
-    hooks.add = &NoAdd;
-    hooks.remove = &NoRemove;
-    NS_DIRECTORY::RemoteStatus_SetHooks(hooks);
+    remote_test::RemoteBusTest::SetUp();
     ASSERT_TRUE(server_.Start());
 
     // Company: Sales (a directory) and Tech (a menu over Deep, a directory);
