@@ -4,24 +4,11 @@
 # compiler, so the inputs that once found a fault stay test cases.
 include(${CMAKE_CURRENT_LIST_DIR}/targets.cmake)
 foreach(name ${PHONE_FUZZ_TARGETS})
-  set(extra)
-  foreach(s ${FUZZ_${name}_SOURCES})
-    list(APPEND extra ${CMAKE_SOURCE_DIR}/${s})
-  endforeach()
-  # The host program's functions are the recording stand-in's (velmora).
-  set(libs)
-  foreach(l ${FUZZ_${name}_LIBS} velmora)
-    if(TARGET ${l})
-      list(APPEND libs ${l})
-    endif()
-  endforeach()
+  phone_fuzz_parts(${name} extra libs)
   phone_test(fuzz_regress_${name} SOURCES ${CMAKE_CURRENT_LIST_DIR}/regress_main.cpp
              ${CMAKE_CURRENT_LIST_DIR}/fuzz_${name}.cpp ${extra} LIBS ${libs} TIMEOUT 300)
   if(TARGET fuzz_regress_${name})
-    target_include_directories(fuzz_regress_${name} PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-    foreach(i ${FUZZ_${name}_INCLUDES})
-      target_include_directories(fuzz_regress_${name} PRIVATE ${CMAKE_SOURCE_DIR}/${i})
-    endforeach()
+    phone_fuzz_includes(fuzz_regress_${name} ${name})
     target_compile_definitions(fuzz_regress_${name} PRIVATE
       FUZZ_NAME="${name}" FUZZ_DIR="${CMAKE_CURRENT_LIST_DIR}")
   endif()

@@ -39,3 +39,30 @@ set(FUZZ_calllog_documents_LIBS calllog qyx)
 set(FUZZ_calllog_documents_INCLUDES CallLog/src)
 set(FUZZ_super_search_sources_LIBS supersearch qyx)
 set(FUZZ_menu_files_LIBS menu qyx)
+
+# phone_fuzz_parts(NAME SOURCES_VAR LIBS_VAR): the target's extra sources as
+# full paths, and its libraries that this tree builds with the host
+# program's functions from the recording stand-in (velmora).
+function(phone_fuzz_parts name sources_var libs_var)
+  set(extra)
+  foreach(s ${FUZZ_${name}_SOURCES})
+    list(APPEND extra ${CMAKE_SOURCE_DIR}/${s})
+  endforeach()
+  set(libs)
+  foreach(l ${FUZZ_${name}_LIBS} velmora)
+    if(TARGET ${l})
+      list(APPEND libs ${l})
+    endif()
+  endforeach()
+  set(${sources_var} ${extra} PARENT_SCOPE)
+  set(${libs_var} ${libs} PARENT_SCOPE)
+endfunction()
+
+# phone_fuzz_includes(TARGET NAME): fuzz/ and the target's include folders.
+set(PHONE_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
+function(phone_fuzz_includes target name)
+  target_include_directories(${target} PRIVATE ${PHONE_FUZZ_DIR})
+  foreach(i ${FUZZ_${name}_INCLUDES})
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/${i})
+  endforeach()
+endfunction()
