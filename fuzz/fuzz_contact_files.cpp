@@ -8,11 +8,12 @@
 
 #include "Directory/contact_general_model.h"
 #include "fuzz_common.h"
+#include "fuzz_contacts.h"
 #include "service_double.h"
 
 namespace {
 
-using Model = NS_DIRECTORY::CContactGeneralModel;
+using fuzz_contacts::Model;
 
 const char kGroups[] =
     "<?xml version='1.0' encoding='utf-8' ?>\n<root_group><group id_name=\"0\" display_name=\"All Contacts\" "
@@ -23,12 +24,6 @@ const char kContacts[] =
     "<?xml version='1.0' encoding='utf-8' ?>\n<root_contact><contact display_name=\"Ann\" "
     "office_number=\"1\" "
     "group_id_name=\"2\"/></root_contact>\n";
-
-std::set<std::string> Names(const Model& m) {
-  std::set<std::string> names;
-  for (const auto& c : m.ContactListForRead()) names.insert(c->m_strDisplayName);
-  return names;
-}
 
 }  // namespace
 
@@ -57,12 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool fits = book->GetCurrentContactCount() < book->GetMaxContactCount();
     const int at = book->AddContact("All Contacts", added);
     if (fits) FUZZ_CHECK(at >= 0);
-    const std::set<std::string> before = Names(*book);
-    Model::ReleaseInstance();
-    book = Model::GetInstance();
-    const std::set<std::string> after = Names(*book);
-    for (const std::string& n : before) FUZZ_CHECK(after.count(n) == 1);
-    Model::ReleaseInstance();
+    fuzz_contacts::CheckReloadKeepsNames(*book);
   }
   return 0;
 }

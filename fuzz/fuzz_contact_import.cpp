@@ -9,17 +9,14 @@
 #include "Directory/contact_general_model.h"
 #include "Directory/contact_import.h"
 #include "fuzz_common.h"
+#include "fuzz_contacts.h"
 #include "service_double.h"
 
 namespace {
 
-using Model = NS_DIRECTORY::CContactGeneralModel;
+using fuzz_contacts::Model;
+using fuzz_contacts::Names;
 
-std::set<std::string> Names(const Model& m) {
-  std::set<std::string> names;
-  for (const auto& c : m.ContactListForRead()) names.insert(c->m_strDisplayName);
-  return names;
-}
 std::set<std::string> Groups(const Model& m) {
   std::set<std::string> names;
   for (const auto& g : m.GroupListForRead()) names.insert(g->m_strDisplayName);
@@ -53,12 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (operation == 2) {
       for (const std::string& n : names) FUZZ_CHECK(Names(*book).count(n) == 1);
     }
-    const std::set<std::string> before = Names(*book);
-    Model::ReleaseInstance();
-    book = Model::GetInstance();
-    const std::set<std::string> after = Names(*book);
-    for (const std::string& n : before) FUZZ_CHECK(after.count(n) == 1);
-    Model::ReleaseInstance();
+    fuzz_contacts::CheckReloadKeepsNames(*book);
   }
   return 0;
 }
