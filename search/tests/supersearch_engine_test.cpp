@@ -9,6 +9,7 @@
 
 #include "Directory/remote_model.h"
 #include "Directory/remote_status.h"
+#include "remote_book_support.h"
 #include "remote_test_util.h"
 #include "search_test_support.h"
 #include "testkit/bus.h"
@@ -263,18 +264,9 @@ class EngineRemote : public SearchTest {
  protected:
   void SetUp() override {
     SearchTest::SetUp();
-    NS_DIRECTORY::RemoteStatusHooks hooks;
-    hooks.add = [](int, const std::string&) {};
-    hooks.remove = [](int) {};
-    NS_DIRECTORY::RemoteStatus_SetHooks(hooks);
+    search_test::SilenceRemoteStatus();
     ASSERT_TRUE(server_.Start());
-    server_.WritePage("book.xml",
-                      "<IPPhoneDirectory>"
-                      "<DirectoryEntry><Name>Lena</Name><Telephone>7000</Telephone><Telephone>5559</"
-                      "Telephone></DirectoryEntry>"
-                      "<DirectoryEntry><Name>Kate</Name><Telephone>2345</Telephone></DirectoryEntry>"
-                      "</IPPhoneDirectory>");
-    remote_test::WriteSourceList({{"Company", server_.Url("book.xml")}});
+    search_test::ServeCompanyBook(server_);
   }
   void TearDown() override {
     NS_DIRECTORY::CContactRemoteController::ReleaseInstance();
