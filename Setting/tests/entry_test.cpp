@@ -38,15 +38,6 @@ namespace {
 using namespace NS_SETTING;
 using QYX_MsgQueueHelper::msgObject;
 
-bool StatusRaised(int id) {
-  TopPhoneStateList list;
-  list.m_nCount = TopPhoneStateList::kMaxEntries;
-  Sorvel_GetTopStateList(&list);
-  for (const PhoneStateData& d : list.m_data)
-    if (d.m_nId == id) return true;
-  return false;
-}
-
 const char kZones[] =
     "<DSTData><DST szTime=\"+1\" szZone=\"Here\" iType=\"0\" szStart=\"\" szEnd=\"\" "
     "szOffset=\"0\"/></DSTData>";

@@ -57,15 +57,6 @@ void WriteAccount(int id, const std::string& user, const std::string& server,
   if (!display.empty()) set("AccountDisplayName", display);
 }
 
-bool StatusRaised(int id) {
-  TopPhoneStateList list;
-  list.m_nCount = TopPhoneStateList::kMaxEntries;
-  Sorvel_GetTopStateList(&list);
-  for (const PhoneStateData& d : list.m_data)
-    if (d.m_nId == id) return true;
-  return false;
-}
-
 // A received message: text, then the 600-byte sender block.
 std::string Received(const std::string& text, const std::string& name, const std::string& user,
                      const std::string& server) {
