@@ -603,33 +603,7 @@ bool CSuperSearchAction::MyDealTimeoutMessage() {
 }
 
 bool CSuperSearchAction::MyCopyResult(const std::string& key, const std::string& requestedKey) {
-  m_pResultData->m_listData.clear();
-  int from = 0;
-  int to = 0;
-  if (!Ressic_GetFromAndToIndex(&from, &to, m_pResultData->m_nIndexFrom, m_pResultData->m_nSearchCount,
-                                kEverything)) {
-    SetTaskActionErrorType(72);
-    return false;
-  }
-  if (MyKeyChanged(key)) return false;
-  int counter = -1;
-  for (const ResultData* slot : m_listResult) {
-    if (slot->m_nState != STATE_DONE) continue;
-    for (const ItemData& row : slot->m_listItem) {
-      if (!row.IsValid()) continue;
-      ++counter;
-      if (counter >= from && counter < to) {
-        SuperSearchItemData item;
-        item.m_strDisplayName = row.m_strName;
-        item.m_strNumber = row.m_strNumber;
-        m_pResultData->m_listData.push_back(item);
-      }
-    }
-  }
-  m_pResultData->m_nTotalCount = counter + 1;
-  m_pResultData->m_strKey = requestedKey;
-  m_strLastKey = key;
-  return MyCallback(key, requestedKey);
+  return MyPageResult(key, requestedKey, false);
 }
 
 bool CSuperSearchAction::MyMatches(const ItemData& row, const std::string& key) const {
@@ -640,6 +614,13 @@ bool CSuperSearchAction::MyMatches(const ItemData& row, const std::string& key) 
 }
 
 bool CSuperSearchAction::MySearchFromResult(const std::string& key, const std::string& requestedKey) {
+  return MyPageResult(key, requestedKey, true);
+}
+
+// The page of the rows held: every done slot's valid rows are counted in
+// order and the window is copied out. When narrowing, the rows that no
+// longer match the key are dropped from their slots first.
+bool CSuperSearchAction::MyPageResult(const std::string& key, const std::string& requestedKey, bool narrow) {
   m_pResultData->m_listData.clear();
   int from = 0;
   int to = 0;
@@ -653,19 +634,21 @@ bool CSuperSearchAction::MySearchFromResult(const std::string& key, const std::s
   for (ResultData* slot : m_listResult) {
     if (slot->m_nState != STATE_DONE) continue;
     for (auto it = slot->m_listItem.begin(); it != slot->m_listItem.end();) {
-      if (!MyMatches(*it, key)) {
+      if (narrow && !MyMatches(*it, key)) {
         // The filter is brought up to date when it is next used, after
         // this page has gone out.
         m_bFilterStale = true;
         it = slot->m_listItem.erase(it);
         continue;
       }
-      ++counter;
-      if (counter >= from && counter < to) {
-        SuperSearchItemData item;
-        item.m_strDisplayName = it->m_strName;
-        item.m_strNumber = it->m_strNumber;
-        m_pResultData->m_listData.push_back(item);
+      if (narrow || it->IsValid()) {
+        ++counter;
+        if (counter >= from && counter < to) {
+          SuperSearchItemData item;
+          item.m_strDisplayName = it->m_strName;
+          item.m_strNumber = it->m_strNumber;
+          m_pResultData->m_listData.push_back(item);
+        }
       }
       ++it;
     }

@@ -181,6 +181,7 @@ class CSuperSearchAction : public NS_TA::CTaskActionCallbackBase, public NS_TA::
   bool MyCheckResult(const std::string& key, const std::string& requestedKey);
   bool MyCopyResult(const std::string& key, const std::string& requestedKey);
   bool MySearchFromResult(const std::string& key, const std::string& requestedKey);
+  bool MyPageResult(const std::string& key, const std::string& requestedKey, bool narrow);
   bool MyCallback(const std::string& key, const std::string& requestedKey);
   void MyArmTimer();
   bool MyDealTimeoutMessage();
