@@ -16,3 +16,13 @@ TEST(OndrelStandIn, RecordsReturnsToIdleFromAnyThread) {
   ondrel_test::ClearCalls();
   EXPECT_EQ(0u, ondrel_test::Calls().size());
 }
+
+TEST(OndrelStandIn, TopWindowZeroAnswersWhatTheTestSetAndResetsToTrue) {
+  ondrel_test::Reset();
+  EXPECT_TRUE(LogicOndrel_IsTopWndZero());
+  ondrel_test::SetTopWndZero(false);
+  EXPECT_FALSE(LogicOndrel_IsTopWndZero());
+  EXPECT_EQ(2u, ondrel_test::CountOf("LogicOndrel_IsTopWndZero"));
+  ondrel_test::Reset();
+  EXPECT_TRUE(LogicOndrel_IsTopWndZero());
+}

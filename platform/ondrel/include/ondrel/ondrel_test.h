@@ -9,8 +9,11 @@
 
 namespace ondrel_test {
 
-// Record and listener cleared.
+// Record and listener cleared; LogicOndrel_IsTopWndZero answers true.
 void Reset();
+
+// The answer of LogicOndrel_IsTopWndZero (each call is recorded).
+void SetTopWndZero(bool top);
 
 STANDIN_DECLARE_RECORD_API();
 
