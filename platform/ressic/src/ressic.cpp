@@ -1,5 +1,6 @@
 #include "ressic/ressic.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -110,6 +111,18 @@ std::string Ressic_StringConvert(const std::string& text, int kind) {
   std::string out(text);
   for (char& c : out) c = AsciiLower(c);
   return out;
+}
+
+namespace {
+
+// ASCII letters, digits and '_' (IsIdentChar), and "*#+.-".
+bool IsDialChar(char c) { return IsIdentChar(c) || c == '*' || c == '#' || c == '+' || c == '.' || c == '-'; }
+
+}  // namespace
+
+void RemoveInvalidChar(std::string& number) {
+  number.erase(std::remove_if(number.begin(), number.end(), [](char c) { return !IsDialChar(c); }),
+               number.end());
 }
 
 std::string Ressic_FormatString(const char* format, ...) {

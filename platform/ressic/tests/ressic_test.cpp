@@ -256,3 +256,22 @@ TEST(RessicListing, FilesBySuffixAndFolders) {
   EXPECT_FALSE(
       Ressic_FindFilesInDirectory(static_cast<std::list<std::string>*>(nullptr), "/phone", "", true, false));
 }
+
+TEST(RessicText, RemoveInvalidCharKeepsTheDialSet) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"*68 100", "*68100"},
+      {"+49 (30) 123-45.6_7#", "+4930123-45.6_7#"},
+      {"park@evil.test;transport=tcp", "parkevil.testtransporttcp"},
+      {"<sip:1\"00>?a&b=c/%20", "sip100abc20"},
+      {std::string("1\n2\t3\0004", 7) + "\xc3\xa9", "1234"},
+      {"", ""},
+      {" @:;", ""},
+  };
+  for (const auto& c : cases) {
+    std::string s = c.in;
+    RemoveInvalidChar(s);
+    EXPECT_EQ(c.out, s) << c.in;
+  }
+}

@@ -66,6 +66,15 @@ std::string Ressic_StringConvert(const std::string& text, int kind);
 // format or an encoding error.
 std::string Ressic_FormatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Removes, in place, every character that is not valid in a dialled
+// number. The valid set, chosen once for every number the phone dials into
+// a SIP address ("sip:<number>@<server>"): ASCII letters and digits (SIP user
+// parts may be names), the dial codes' '*' and '#', '+' for international
+// numbers, and '.', '-' and '_'. Everything else goes: blanks, control
+// characters, bytes above 127 and the characters that would change the
+// address ('@', ':', ';', '?', '&', '=', '<', '>', '/', '"', '%' ...).
+void RemoveInvalidChar(std::string& number);
+
 // ---- Click actions -------------------------------------------------------
 
 // Split an action "Verb(argument)" into its verb and argument. The verb is the
