@@ -129,21 +129,22 @@ int CNetworkFileActionDownloadHelper::DownloadFile() {
   int result = 0;
   switch (GetNetworkFileProtocolType(m_strRemoteFilePath)) {
     case NETWORK_PROTOCOL_HTTP:
-      result = HttpDownload(kMaxDownloadSize);
+      result = HttpDownload(m_nMaxDownloadSize);
       break;
     case NETWORK_PROTOCOL_HTTPS:
-      result = HttpsDownload(kMaxDownloadSize);
+      result = HttpsDownload(m_nMaxDownloadSize);
       break;
     case NETWORK_PROTOCOL_FTP:
-      result = FtpDownload(kMaxDownloadSize);
+      result = FtpDownload(m_nMaxDownloadSize);
       break;
     case NETWORK_PROTOCOL_TFTP:
-      result = TftpDownload(kMaxDownloadSize);
+      result = TftpDownload(m_nMaxDownloadSize);
       break;
     default:
       qyxTrace(2, "--TaskAction: unknown scheme in url [%s]", qyx::RedactUrl(m_strRemoteFilePath).c_str());
       return 22;
   }
+  if (result == DOWNLOAD_ERR_TOO_LARGE) return 48;
   return result == 0 ? 0 : 80;
 }
 

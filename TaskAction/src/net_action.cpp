@@ -52,7 +52,14 @@ bool CNetworkFileAction::Read() {
   m_pDownloadHelper->SetSavedFilePath(m_strFilePath);
   m_pDownloadHelper->SetFileUsername(m_strUsername);
   m_pDownloadHelper->SetFilePassword(m_strPassword);
+  m_pDownloadHelper->SetMaxDownloadSize(m_nMaxDownloadSize);
   int result = m_pDownloadHelper->DownloadFile();
+  if (result == 48) {
+    qyxTrace(2, "--TaskAction: download of [%s] exceeds %d bytes",
+             qyx::RedactUrl(m_strFilePathRemote).c_str(), m_pDownloadHelper->GetMaxDownloadSize());
+    SetTaskActionErrorType(TA_DOWNLOAD_TOO_LARGE);
+    return false;
+  }
   if (result != 0) {
     qyxTrace(2, "--TaskAction: download of [%s] failed (%d)", qyx::RedactUrl(m_strFilePathRemote).c_str(),
              result);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -190,6 +191,37 @@ TEST_F(NetActionTest, TftpDownloads) {
   EXPECT_EQ(0, RunSync("TFTP" + url.substr(4), "/tmp/t2.bin", &content));
   EXPECT_EQ(NS_TA::TA_DOWNLOAD_FAILED,
             RunSync("tftp://127.0.0.1:" + std::to_string(servers_.tftpPort) + "/missing.bin", "/tmp/t3.bin"));
+}
+
+// A maximum size set on the action holds for every scheme: a file of
+// exactly that size arrives, one byte more stops the transfer with 48 and
+// leaves no file.
+TEST_F(NetActionTest, MaximumSizeStopsTheDownloadThere) {
+  const int size = static_cast<int>(servers_.big.size());
+  const std::string urls[] = {
+      servers_.Http("/files/big.bin"),
+      Ftp("", "big.bin"),
+      "tftp://127.0.0.1:" + std::to_string(servers_.tftpPort) + "/big.bin",
+  };
+  for (const std::string& url : urls) {
+    SCOPED_TRACE(url);
+    struct Case {
+      int max;
+      int code;
+    } cases[] = {{size, 0}, {size - 1, NS_TA::TA_DOWNLOAD_TOO_LARGE}, {0, 0}};
+    for (const Case& c : cases) {
+      CNetworkFileAction action("/tmp/limited.bin", url);
+      action.SetMaxDownloadSize(c.max);
+      TaskAction_ExecAction(&action);
+      EXPECT_EQ(c.code, action.GetTaskActionErrorType()) << c.max;
+      EXPECT_EQ(c.code == 0, testkit::Exists("/tmp/limited.bin")) << c.max;
+      if (c.code == 0) {
+        EXPECT_TRUE(action.GetFileContent() == servers_.big);
+      }
+      testkit::WriteFile("/tmp/limited.bin", "");
+      std::remove(testkit::Real("/tmp/limited.bin").c_str());
+    }
+  }
 }
 
 TEST_F(NetActionTest, CheckUrlTableGivesTheResultCodes) {

@@ -64,10 +64,15 @@ class CNetworkFileActionDownloadHelper {
   void SetFilePassword(const std::string& password) {
     if (m_strFilePassword != password) m_strFilePassword = password;
   }
+  // Largest file DownloadFile accepts, in bytes; below 1 kMaxDownloadSize.
+  void SetMaxDownloadSize(int bytes) { m_nMaxDownloadSize = bytes < 1 ? kMaxDownloadSize : bytes; }
+  int GetMaxDownloadSize() const { return m_nMaxDownloadSize; }
 
-  // Downloads the remote URL to the saved (logical) path with a maximum of
-  // kMaxDownloadSize: 0 success; 42 the URL holds a refused character; 22
-  // the scheme is none of the four; 80 the transfer failed.
+  // Downloads the remote URL to the saved (logical) path with the maximum
+  // size (kMaxDownloadSize unless set): 0 success; 42 the URL holds a refused
+  // character; 22 the scheme is none of the four; 48 the answer exceeds the
+  // maximum (the transfer stops there, no file is left); 80 the transfer
+  // failed.
   int DownloadFile();
   // 80 when either pointer is null; otherwise RingFileDownload.
   int DownloadRingFile(int* index, std::string* path) const;
@@ -97,6 +102,7 @@ class CNetworkFileActionDownloadHelper {
   std::string m_strRemoteFilePath;
   std::string m_strFileUsername;
   std::string m_strFilePassword;
+  int m_nMaxDownloadSize = kMaxDownloadSize;
 };
 
 }  // namespace NS_TA

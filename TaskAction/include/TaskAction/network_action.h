@@ -21,7 +21,8 @@ class CNetworkFileAction : public CFileAction {
 
   bool Exec() override;
   // Download to the file path and read it. Results: 0; 47 the download
-  // failed; 43, 45, 40 reading the saved file failed; 40 without a helper.
+  // failed; 48 it exceeded the maximum size; 43, 45, 40 reading the saved
+  // file failed; 40 without a helper.
   // With the check-URL flag: CheckUrl().
   bool Read() override;
   // Uploads are not supported: 46, false.
@@ -44,12 +45,18 @@ class CNetworkFileAction : public CFileAction {
     if (m_bCheckUrl != check) m_bCheckUrl = check;
   }
   bool IsCheckUrl() const { return m_bCheckUrl; }
+  // Largest file the download accepts, in bytes (0, the default: the
+  // helper's kMaxDownloadSize). A larger answer stops the transfer there
+  // and fails with 48, leaving no file.
+  void SetMaxDownloadSize(int bytes) { m_nMaxDownloadSize = bytes < 0 ? 0 : bytes; }
+  int GetMaxDownloadSize() const { return m_nMaxDownloadSize; }
 
  protected:
   std::string m_strFilePathRemote;
   std::string m_strUsername;
   std::string m_strPassword;
   bool m_bCheckUrl = false;
+  int m_nMaxDownloadSize = 0;
   CNetworkFileActionDownloadHelper* m_pDownloadHelper;
 };
 

@@ -28,6 +28,7 @@ enum TaskActionErrorType {
   TA_FILE_EMPTY = 45,                   // the file is empty
   TA_OPERATION_NOT_SUPPORTED = 46,      // write of a network file, ring upload, search write
   TA_DOWNLOAD_FAILED = 47,              // the download failed
+  TA_DOWNLOAD_TOO_LARGE = 48,           // the download exceeds the action's maximum size
   TA_LDAP_NOT_BOUND = 55,               // no LDAP binding
   TA_LDAP_KEY_EMPTY = 56,               // the LDAP search key is empty
   TA_LDAP_SEARCH_FAILED = 57,           // key of 50 characters or more, or the search failed
