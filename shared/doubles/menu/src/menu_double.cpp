@@ -22,6 +22,7 @@ struct State {
   std::map<std::string, std::unique_ptr<ItemList>> files;
   std::map<std::string, std::unique_ptr<ItemList>> dynamic;
   std::vector<menu_double::Page> pages;
+  std::vector<std::string> actions;
   int listRequests = 0;
   int titleRequests = 0;
 };
@@ -58,6 +59,7 @@ void Reset() {
     s.files.clear();
     s.dynamic.clear();
     s.pages.clear();
+    s.actions.clear();
     s.listRequests = 0;
     s.titleRequests = 0;
   }
@@ -90,6 +92,11 @@ std::vector<Page> Pages() {
   return St().pages;
 }
 
+std::vector<std::string> Actions() {
+  std::lock_guard<std::recursive_mutex> lock(Mutex());
+  return St().actions;
+}
+
 int ListRequests() {
   std::lock_guard<std::recursive_mutex> lock(Mutex());
   return St().listRequests;
@@ -118,6 +125,12 @@ void CMenuController::ReleaseInstance() {
   std::lock_guard<std::recursive_mutex> lock(Mutex());
   delete m_pMenuController;
   m_pMenuController = nullptr;
+}
+
+bool CMenuController::DoAction(const std::string& action) {
+  std::lock_guard<std::recursive_mutex> lock(Mutex());
+  St().actions.push_back(action);
+  return true;
 }
 
 MenuItemListData CMenuController::GetMenuListByClickAction(const std::string& action) const {

@@ -15,6 +15,7 @@
 //     opens "OpenPage(call_forward_list.xml)" through Prelvin_CreatePage
 //     (param, flag set, page mode 1); 100-103, 105, 109 and 111 are recorded
 //     as opened; other types in range give the same warning and true.
+//   - DoAction: records the action and answers true.
 // Lists handed out stay valid until the next Reset.
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ void SetDynamicList(const std::string& action, const std::vector<MenuItemData>& 
 std::list<MenuItemData*>* MenuFileList(const std::string& fileName);
 // Pages opened by type (108 included), oldest first.
 std::vector<Page> Pages();
+// Actions given to DoAction, oldest first.
+std::vector<std::string> Actions();
 // Number of list and title requests of the controller.
 int ListRequests();
 int TitleRequests();
