@@ -3,6 +3,7 @@
 #include "Mondrel/voice_host.h"
 #include "qyx/timer.h"
 #include "qyxmsghandler/qyxmsghandler.h"
+#include "voice_manager.h"
 
 namespace {
 bool g_bTimerHandlerRegistered = false;

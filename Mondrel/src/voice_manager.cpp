@@ -1,5 +1,5 @@
 // The voice manager.
-#include "Mondrel/voice_manager.h"
+#include "voice_manager.h"
 
 #include <sys/stat.h>
 

@@ -1,11 +1,11 @@
 // Volume rules and the wireless headset placeholder.
-#include "Mondrel/volume_manager.h"
+#include "volume_manager.h"
 
-#include "Mondrel/voice_manager.h"
 #include "kolbrin/kolbrin.h"
 #include "qyx/timer.h"
 #include "qyx/trace.h"
 #include "velmora/velmora.h"
+#include "voice_manager.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "testkit/bus.h"
 #include "testkit/temp_root.h"
 #include "velmora/velmora_test.h"
+#include "voice_manager.h"
 
 namespace mondrel_test {
 

@@ -4,7 +4,6 @@
 // start-up.
 #include <string>
 
-#include "Mondrel/voice_manager.h"
 #include "Mondrel/voice_types.h"
 #include "qyx/msgqueue.h"
 

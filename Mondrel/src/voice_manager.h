@@ -7,8 +7,8 @@
 #include <string>
 
 #include "Mondrel/voice_types.h"
-#include "Mondrel/volume_manager.h"
 #include "Mondrel/vpm_msg_handler.h"
+#include "volume_manager.h"
 
 class CVoiceManager {
  public:
