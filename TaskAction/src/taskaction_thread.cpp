@@ -7,6 +7,7 @@
 #include "TaskAction/taskaction_callback.h"
 #include "qyx/clock.h"
 #include "qyx/trace.h"
+#include "taskaction_worker.h"
 
 using QYX_MsgQueueHelper::chMsgQueue;
 using QYX_MsgQueueHelper::msgLParam;

@@ -9,6 +9,7 @@
 #include "TaskAction/taskaction_api.h"
 #include "TaskAction/taskaction_thread.h"
 #include "probe.h"
+#include "taskaction_worker.h"
 
 using NS_TA::CTaskActionThreadManager;
 using probe::Gate;

@@ -13,6 +13,7 @@
 #include "TaskAction/taskaction_thread.h"
 #include "probe.h"
 #include "qyx/trace.h"
+#include "taskaction_worker.h"
 
 using NS_TA::CTaskActionThreadManager;
 using probe::Gate;

@@ -6,6 +6,7 @@
 
 #include "TaskAction/taskaction_thread.h"
 #include "probe.h"
+#include "taskaction_worker.h"
 
 namespace {
 
