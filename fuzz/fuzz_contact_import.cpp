@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Directory/contact_general_model.h"
-#include "Directory/contact_import.h"
+#include "contact_import.h"
 #include "fuzz_common.h"
 #include "fuzz_contacts.h"
 #include "service_double.h"

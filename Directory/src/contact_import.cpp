@@ -1,5 +1,5 @@
 // Contact import (three formats) and export of the local address book.
-#include "Directory/contact_import.h"
+#include "contact_import.h"
 
 #include <limits.h>
 #include <stdlib.h>

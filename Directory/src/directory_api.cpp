@@ -3,8 +3,8 @@
 #include "Directory/directory_api.h"
 
 #include "Directory/contact_general_model.h"
-#include "Directory/contact_import.h"
 #include "Sorvel/mediafile.h"
+#include "contact_import.h"
 #include "ldap/ldap_api.h"
 #include "qyx/file.h"
 #include "qyx/trace.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "Directory/contact_import.h"
+#include "contact_import.h"
 #include "qyx/trace.h"
 #include "qyx/xmlinput.h"
 #include "test_helpers.h"

@@ -1,6 +1,6 @@
 // Contact import and export: the three formats, the export round trip,
 // appending, limits, malformed files and paths read from files.
-#include "Directory/contact_import.h"
+#include "contact_import.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
