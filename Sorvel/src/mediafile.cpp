@@ -7,13 +7,14 @@
 #include <iterator>
 
 #include "Sorvel/pathhider.h"
+#include "kolbrin/kolbrin.h"
 #include "qyx/file.h"
 #include "qyx/root.h"
 #include "qyx/tinyxmlload.h"
 #include "qyx/trace.h"
+#include "qyxmsghandler/qyxmsghandler.h"
 #include "ressic/ressic.h"
 #include "shared/msgids.h"
-#include "sorvel_platform.h"
 #include "sorvel_util.h"
 
 namespace fs = std::filesystem;
@@ -53,8 +54,8 @@ std::string CanonicalReal(const std::string& logical) {
 }
 
 void SendCurrentWallpaper(const std::string& realPath) {
-  platform::NotifyAppEx(false, kMsgCurrentWallpaper, 0, 0, static_cast<int>(realPath.size() + 1),
-                        realPath.c_str());
+  QyxMsgHandler_NotifyAppEx(false, kMsgCurrentWallpaper, 0, 0, static_cast<int>(realPath.size() + 1),
+                            realPath.c_str());
 }
 
 }  // namespace
@@ -325,11 +326,11 @@ CContactImageManager::CContactImageManager()
     : CMediaFileList(*ContactImageKind(),
                      qyx::JoinPath("/phone/resource/default/", "default_contact_image.png")),
       m_strDefaultImage(m_strDefaultEntry) {
-  platform::RegisterHandler(kMsgConfigChanged, kMsgConfigChanged, &CContactImageManager::OnMessage);
+  QyxMsgHandler_RegisterMsgHandle(kMsgConfigChanged, kMsgConfigChanged, &CContactImageManager::OnMessage);
 }
 
 CContactImageManager::~CContactImageManager() {
-  platform::UnregisterHandler(kMsgConfigChanged, kMsgConfigChanged, &CContactImageManager::OnMessage);
+  QyxMsgHandler_UnregisterMsgHandle(kMsgConfigChanged, kMsgConfigChanged, &CContactImageManager::OnMessage);
 }
 
 CContactImageManager* CContactImageManager::GetInstance() {
@@ -383,7 +384,8 @@ bool CContactImageManager::IsImageExist(const std::string& path) const { return 
 std::string CContactImageManager::GetDefaultImage() const { return m_strDefaultImage; }
 
 int CContactImageManager::OnMessage(QYX_MsgQueueHelper::msgObject& msg) {
-  if (platform::MsgId(msg) != kMsgConfigChanged || platform::MsgWParam(msg) != kClassContactImage) return 0;
+  if (msg.message != kMsgConfigChanged || static_cast<unsigned int>(msg.wParam) != kClassContactImage)
+    return 0;
   CContactImageManager* list = g_contactImage;
   if (list == nullptr) return 0;
   return list->Rebuild() ? 1 : 0;
@@ -497,7 +499,7 @@ std::string CRingFileManager::GetUserUploadRingFolder() const {
 }
 
 int CRingFileManager::OnConfigChange(QYX_MsgQueueHelper::msgObject& msg) {
-  if (platform::MsgId(msg) != kMsgConfigChanged || platform::MsgWParam(msg) != kClassRing) return 0;
+  if (msg.message != kMsgConfigChanged || static_cast<unsigned int>(msg.wParam) != kClassRing) return 0;
   return Rebuild() ? 1 : 0;
 }
 
@@ -558,21 +560,20 @@ void CWallpaperManager::MyAfterBuild() {
 
 void CWallpaperManager::SynDefaultWallpaper() {
   std::lock_guard<std::recursive_mutex> lock(m_lock);
-  std::string current = platform::GetConfigString("CurrentWallpaper");
+  std::string current = kolbrin_GetConfigString("CurrentWallpaper");
   std::string real = Sorvel_Hide2Real(current, PH_FILE_WALLPAPER);
   if (MyHasEntry(real)) return;
   std::string hidden = real;
   Sorvel_Real2Hide(hidden, PH_FILE_WALLPAPER);
-  if (platform::SetConfigString("CurrentWallpaper", hidden)) SendCurrentWallpaper(real);
+  if (kolbrin_SetAccepted(kolbrin_SetConfigString("CurrentWallpaper", hidden))) SendCurrentWallpaper(real);
 }
 
 int CWallpaperManager::OnConfigChange(QYX_MsgQueueHelper::msgObject& msg) {
-  if (platform::MsgId(msg) != kMsgConfigChanged || platform::MsgWParam(msg) != kClassWallpaper) return 0;
+  if (msg.message != kMsgConfigChanged || static_cast<unsigned int>(msg.wParam) != kClassWallpaper) return 0;
   qyxTrace(2, "CWallpaperManager::MyHandleConfigureMessage: MSG[%d] wParam[%d] lParam[%d]",
-           static_cast<int>(platform::MsgId(msg)), static_cast<int>(platform::MsgWParam(msg)),
-           static_cast<int>(platform::MsgLParam(msg)));
-  if (platform::MsgLParam(msg) != 0) return Rebuild() ? 1 : 0;
-  std::string current = platform::GetConfigString("CurrentWallpaper");
+           static_cast<int>(msg.message), static_cast<int>(msg.wParam), static_cast<int>(msg.lParam));
+  if (static_cast<unsigned int>(msg.lParam) != 0) return Rebuild() ? 1 : 0;
+  std::string current = kolbrin_GetConfigString("CurrentWallpaper");
   SendCurrentWallpaper(Sorvel_Hide2Real(current, PH_FILE_WALLPAPER));
   return 0;
 }

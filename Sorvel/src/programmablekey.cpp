@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "sorvel_platform.h"
+#include "kolbrin/kolbrin.h"
 
 namespace NS_CU {
 namespace {
@@ -48,7 +48,7 @@ void CProgrammableKeyManager::MyLoad() {
     m_pKey[i]->Reset();
     char name[48];
     std::snprintf(name, sizeof(name), "ProgramableKey%dDssType", i);
-    m_pKey[i]->m_nType = platform::GetConfigInt(name);
+    m_pKey[i]->m_nType = kolbrin_GetConfigInt(name);
   }
 }
 
