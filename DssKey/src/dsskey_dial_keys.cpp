@@ -4,10 +4,12 @@
 #include "DssKey/dsskey_file.h"
 #include "DssKey/dsskey_module.h"
 #include "hespar/hespar.h"
+#include "kolbrin/kolbrin.h"
 #include "ondrel/ondrel.h"
 #include "qyx/ini.h"
 #include "qyx/timer.h"
 #include "qyx/trace.h"
+#include "ressic/ressic.h"
 #include "velmora/talklogic.h"
 #include "velmora/velmora.h"
 
@@ -169,4 +171,130 @@ void CDssKeyCustom::SetDataForUI(DssKeyLogicData* record, bool useDefaultLabel) 
   record->m_iIndex = m_iIndex;
   record->m_strValue = m_strValue;
   record->m_strLabel = m_strLabel.empty() && useDefaultLabel ? AddTranslateFlag("DTMF") : m_strLabel;
+}
+
+// ---- Call park ------------------------------------------------------------------------
+
+namespace {
+
+CDssKey* MakeCallPark() { return new CDssKeyCallPark(); }
+const bool kParkRegistered = DssKey_RegisterCreator(DT_CALLPARK, &MakeCallPark);
+
+constexpr int kMsgBlindTransfer = 0x4000A;  // to the call's SIP client: wParam call id, extra the target
+
+CSingleSession* FocusedSingle() {
+  CSessionManager* sessions = GetSessionManagerInstance();
+  return dynamic_cast<CSingleSession*>(sessions ? sessions->GetFocusedSession() : nullptr);
+}
+
+// The talk routine of a session whose call can be parked: call information
+// with an account, not held.
+CTalkRoutine* ParkableTalk(CSingleSession* session) {
+  auto* talk = dynamic_cast<CTalkRoutine*>(session ? session->GetRoutine() : nullptr);
+  if (talk == nullptr) return nullptr;
+  const CallInfo* info = talk->GetCallInfo();
+  if (info == nullptr || info->m_pAccount == nullptr || info->m_nHoldState != 0) return nullptr;
+  return talk;
+}
+
+}  // namespace
+
+void CDssKeyCallPark::LoadFromFile(QYX_FileHelper::xmlElement* itemdata) {
+  (void)kParkRegistered;
+  if (itemdata == nullptr) return;
+  const DssKeyItemData d = DssKey_ReadItemData(DT_CALLPARK, itemdata);
+  m_iAccount = d.account;
+  m_strValue = d.value;
+  m_strLabel = d.label;
+}
+
+void CDssKeyCallPark::UpdateRemoteStatus(char status) {
+  const unsigned char byte = static_cast<unsigned char>(status);
+  qyxTrace(2, "------------UpdateRemoteStatus new status = %d, %d", byte, m_ucRemoteStatus);
+  if (byte == m_ucRemoteStatus) return;
+  if (!m_strValue.empty()) m_ucRemoteStatus = byte;
+}
+
+bool CDssKeyCallPark::IsCallParkUsable() {
+  if (m_strValue.empty()) return false;
+  CSingleSession* single = FocusedSingle();
+  if (single == nullptr) return false;
+  return ParkableTalk(single) != nullptr || dynamic_cast<CRingingRoutine*>(single->GetRoutine()) != nullptr;
+}
+
+bool CDssKeyCallPark::CanFetchPark() {
+  if (m_strValue.empty()) return false;
+  if (!talkLogic_SessionExist(false)) return true;
+  const int state = GetRemoteStatus();
+  if (state < 0 || state > 3) return false;
+  CSessionManager* sessions = GetSessionManagerInstance();
+  auto* single = dynamic_cast<CSingleSession*>(sessions ? sessions->GetFocusedSession() : nullptr);
+  if (single == nullptr) return true;
+  const CBaseRoutine* routine = single->GetRoutine();
+  return routine != nullptr && routine->GetRoutineState() == 7;
+}
+
+bool CDssKeyCallPark::OnKeyPress() {
+  // The pickup index is only ever carried by the fetch that picks up.
+  m_callOutParam.m_iKeyIndex = -1;
+  if (HavingParkCall()) return !m_strValue.empty() && CallOutByDsskey();
+  if (IsCallParkUsable()) return SetCallPark();
+  if (!CanFetchPark()) return false;
+  const int state = GetRemoteStatus();
+  if ((state == CN_BLF_STATUS_RINGING || state == CN_BLF_STATUS_TALKING) && GetPickupStatus() != 0 &&
+      kolbrin_GetConfigInt(kolbrin_GetAccountConfigName("AccountDialogPickup", m_iAccount)) == 1) {
+    const int bank = m_pModule != nullptr ? m_pModule->GetModuleType() : DMT_MEMKEY_MODULE;
+    m_callOutParam.m_iKeyIndex = DssKey_ToArrayIndex(bank, m_iIndex);
+  }
+  const bool result = CallOutByDsskey();
+  m_callOutParam.m_iKeyIndex = -1;
+  return result;
+}
+
+bool CDssKeyCallPark::SetCallPark() {
+  CSingleSession* single = FocusedSingle();
+  if (single == nullptr) {
+    qyxTrace(2, "[DSSKEY][Warning] m_pFocusCallSession is NULL in SetCallPark()");
+    return false;
+  }
+  if (m_strValue.empty()) return false;
+  bool parked = false;
+  if (ParkableTalk(single) != nullptr) {
+    parked = BlindTransferForCallpark(single, m_strValue);
+  } else if (auto* ringing = dynamic_cast<CRingingRoutine*>(single->GetRoutine())) {
+    ringing->ForwardIncomingCall(m_strValue.c_str());
+    parked = true;
+  } else {
+    return false;
+  }
+  if (!parked) return false;
+  Ondrel_ReturnToIdle();
+  if (CTalklogicManager* logic = GetLogicManagerInstance()) logic->UpdateWnd(0);
+  return true;
+}
+
+bool CDssKeyCallPark::BlindTransferForCallpark(CSingleSession* session, std::string number) {
+  CTalkRoutine* talk = ParkableTalk(session);
+  if (talk == nullptr) return false;
+  const CallInfo* info = talk->GetCallInfo();
+  RemoveInvalidChar(number);
+  const std::string target = "sip:" + number + "@" + info->m_pAccount->GetServerName();
+  if (!info->m_pAccount->PostMalvekThreadMsgEx(kMsgBlindTransfer, static_cast<unsigned>(info->m_nCallId), -1,
+                                               static_cast<int>(target.size()) + 1, target.c_str())) {
+    // Nothing reached the SIP client: the call stays up.
+    qyxTrace(1, "[DSSKEY] call park: the transfer of call %d to %s could not be posted, call kept",
+             info->m_nCallId, target.c_str());
+    return false;
+  }
+  session->ExitSession(false, true);
+  return true;
+}
+
+void CDssKeyCallPark::SetDataForUI(DssKeyLogicData* record, bool useDefaultLabel) {
+  if (record == nullptr) return;
+  record->m_iType = m_iType;
+  record->m_iIndex = m_iIndex;
+  record->m_iAccount = GetRealAccount();
+  record->m_strValue = m_strValue;
+  record->m_strLabel = m_strLabel.empty() && useDefaultLabel ? AddTranslateFlag("Call Park") : m_strLabel;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,105 @@ TEST_F(DialKeysTest, DtmfSendsOneCharacterPerPeriod) {
   EXPECT_EQ(-1, key->GetPosition());
   clock.AdvanceAndPump(1000);
   EXPECT_EQ("1", sent());
+}
+
+// Call park: calling the parked call, parking a talk or ringing call, the
+// fetch with its dialog pickup index.
+TEST_F(DialKeysTest, CallParkParksFetchesAndCalls) {
+  std::string mem =
+      "<dsskey><item type=\"10\"><itemdata value=\"*68 1@x;y\" line=\"1\"/></item>"
+      "<item type=\"10\"><itemdata value=\"\" line=\"1\"/></item>";
+  for (int i = 2; i < 18; ++i) mem += "<item type=\"0\"><itemdata/></item>";
+  testkit::WriteFile(kDssKeyMemKeyFile, mem + "</dsskey>");
+  GetDsskeyManagerInstance()->Init();
+  testkit::Pump();
+  auto* park = Key<CDssKeyCallPark>(0);
+  auto* empty = Key<CDssKeyCallPark>(1);
+  ASSERT_TRUE(park && empty);
+  EXPECT_EQ(0, park->GetRealAccount());
+  EXPECT_EQ(AddTranslateFlag("Call Park"), dsskey_GetMemkeyDataList().front().m_strLabel);
+  EXPECT_EQ(3, park->GetRemoteStatus());
+  // The key index the talk logic sees while it places each call.
+  std::vector<int> pickupIndex;
+  velmora_test::SetListener([&](const standin::Call& c) {
+    if (c.function == "talkLogic_CallOut(key)" || c.function == "CBaseSession::ProcessUnboundDsskey")
+      pickupIndex.push_back(park->GetCallOutParam().m_iKeyIndex);
+  });
+
+  // No call: a fetch, a plain call-out.
+  EXPECT_TRUE(dsskey_OnMemkeyClick(0));
+  EXPECT_EQ(std::vector<int>{-1}, pickupIndex);
+  EXPECT_FALSE(dsskey_OnMemkeyClick(1));
+  // Without a value the byte is not taken.
+  empty->UpdateRemoteStatus(static_cast<char>(0x82));
+  EXPECT_FALSE(empty->HavingParkCall());
+
+  // 0x82: the number is called even with a parkable call focused.
+  CAccount* account = CAccountManager::GetInstance().GetAccountByAccountId(0);
+  ASSERT_NE(nullptr, account);
+  velmora_test::SetResult("talkLogic_SessionExist", 1);
+  CallInfo info;
+  info.m_nCallId = 42;
+  info.m_nCallState = 7;
+  info.m_pAccount = account;
+  CSingleSession* talk = talklogic_test::AddSingleSession(talklogic_test::kTalk, info);
+  auto sip = std::make_unique<testkit::Peer>("app_Malvek0");
+  park->UpdateRemoteStatus(static_cast<char>(0x82));
+  ASSERT_TRUE(park->HavingParkCall());
+  velmora_test::ClearCalls();
+  EXPECT_TRUE(dsskey_OnMemkeyClick(0));
+  EXPECT_EQ(1u, velmora_test::CountOf("CBaseSession::ProcessUnboundDsskey"));
+  EXPECT_EQ(0u, velmora_test::CountOf("CBaseSession::ExitSession"));
+
+  // Any other byte: the focused talk call (hold 0) is parked.
+  park->UpdateRemoteStatus(static_cast<char>(2));
+  velmora_test::ClearCalls();
+  ondrel_test::ClearCalls();
+  EXPECT_TRUE(dsskey_OnMemkeyClick(0));
+  ASSERT_TRUE(sip->WaitForCount(0x4000A, 1));
+  const testkit::PeerMessage m = sip->MessagesWithId(0x4000A).at(0);
+  EXPECT_EQ(42u, static_cast<unsigned>(m.wParam));
+  EXPECT_EQ(-1, static_cast<int>(m.lParam));
+  EXPECT_EQ(std::string("sip:*681xy@sip.test", 20), m.extra);
+  const auto exits = velmora_test::CallsOf("CBaseSession::ExitSession");
+  ASSERT_EQ(1u, exits.size());
+  EXPECT_EQ((std::vector<std::string>{standin::Arg(static_cast<CBaseSession*>(talk)), "0", "1"}),
+            exits[0].args);
+  EXPECT_EQ(1u, ondrel_test::CountOf("Ondrel_ReturnToIdle"));
+
+  // The SIP client gone: nothing posted, the call is kept, the press fails.
+  sip.reset();
+  velmora_test::ClearCalls();
+  EXPECT_FALSE(dsskey_OnMemkeyClick(0));
+  EXPECT_EQ(0u, velmora_test::CountOf("CBaseSession::ExitSession"));
+
+  // A held call is not parked: it is fetched only in routine state 7, and
+  // the dialog pickup index rides only on that fetch.
+  talk->GetCallInfo()->m_nHoldState = 1;
+  velmora_test::ClearCalls();
+  EXPECT_FALSE(dsskey_OnMemkeyClick(0));
+  ASSERT_TRUE(
+      kolbrin_SetAccepted(kolbrin_TestSetValue(kolbrin_GetAccountConfigName("AccountDialogPickup", 0), "1")));
+  talklogic_test::SetRoutineState(talk, 7);
+  park->UpdateRemoteStatus(static_cast<char>(0x81));
+  pickupIndex.clear();
+  EXPECT_TRUE(dsskey_OnMemkeyClick(0));
+  park->UpdateRemoteStatus(static_cast<char>(0x01));
+  EXPECT_TRUE(dsskey_OnMemkeyClick(0));
+  EXPECT_EQ((std::vector<int>{0, -1}), pickupIndex);
+  EXPECT_EQ(-1, park->GetCallOutParam().m_iKeyIndex);
+  EXPECT_EQ(0u, velmora_test::CountOf("CBaseSession::ExitSession"));
+
+  // A ringing call is forwarded to the park number.
+  talklogic_test::RemoveSession(talk);
+  CSingleSession* ringing = talklogic_test::AddSingleSession(talklogic_test::kRinging, info);
+  talklogic_test::SetFocusedSession(ringing);
+  velmora_test::ClearCalls();
+  EXPECT_TRUE(dsskey_OnMemkeyClick(0));
+  const auto forwards = velmora_test::CallsOf("CRingingRoutine::ForwardIncomingCall");
+  ASSERT_EQ(1u, forwards.size());
+  EXPECT_EQ("*68 1@x;y", forwards[0].args.at(1));
+  velmora_test::SetListener(nullptr);
 }
 
 }  // namespace
