@@ -3,7 +3,10 @@
 #include <velmora/velmora_test.h>
 
 #include <mutex>
+#include <string>
 
+#include "qyx/file.h"
+#include "shared/xmlbrowser/xmlbrowser_types.h"
 #include "velmora_internal.h"
 
 namespace {
@@ -29,6 +32,14 @@ std::mutex& FlagsMutex() {
 Flags& TalkFlags() {
   static auto* f = new Flags();
   return *f;
+}
+struct Verdict {
+  bool set = false;
+  std::string text;
+};
+Verdict& ImageVerdict() {
+  static auto* v = new Verdict();
+  return *v;
 }
 
 }  // namespace
@@ -97,7 +108,23 @@ void BelvorUI_PopupRemoteFailedMissionMessage() { Rec().Record("BelvorUI_PopupRe
 
 void XmlBrowserUI_ShowMessage(int tip, unsigned int ms) { Rec().Record("XmlBrowserUI_ShowMessage", tip, ms); }
 void XmlBrowserUI_DestroyMessage() { Rec().Record("XmlBrowserUI_DestroyMessage"); }
-void XmlBrowserUI_UpdateWnd(const XMLLogicToUIData& data) { Rec().Record("XmlBrowserUI_UpdateWnd", &data); }
+void XmlBrowserUI_UpdateWnd(const XMLLogicToUIData& data) {
+  // Recorded as: number of regions, type and record of the first region (-1
+  // and null without one), the full-screen flag.
+  const XMLRegionData* first = data.listRegionData.empty() ? nullptr : &data.listRegionData.front();
+  Rec().Record("XmlBrowserUI_UpdateWnd", static_cast<int>(data.listRegionData.size()),
+               first ? static_cast<int>(first->eType) : -1, first ? first->pData : nullptr, data.bFullScreen);
+  // The window's verdict on an image, as the test set it.
+  std::string verdict;
+  bool write = false;
+  {
+    std::lock_guard<std::mutex> lock(FlagsMutex());
+    write = ImageVerdict().set;
+    verdict = ImageVerdict().text;
+  }
+  if (write)
+    QYX_FileHelper::qyxWriteBinFile("/tmp/imageScale.out", verdict.data(), static_cast<int>(verdict.size()));
+}
 void XmlBrowserUI_UpdateSoftkey() { Rec().Record("XmlBrowserUI_UpdateSoftkey"); }
 void XmlBrowserUI_ExitXBDlg() { Rec().Record("XmlBrowserUI_ExitXBDlg"); }
 
@@ -195,10 +222,20 @@ void Reset() {
   velmora_internal::ResetTalkLogic();
   std::lock_guard<std::mutex> lock(FlagsMutex());
   TalkFlags() = Flags();
+  ImageVerdict() = Verdict();
 }
 
 STANDIN_DEFINE_RECORD_API(Rec())
 void SetResult(const std::string& function, int result) { Rec().SetAnswer(function, result); }
+
+void SetImageVerdict(const std::string& verdict) {
+  std::lock_guard<std::mutex> lock(FlagsMutex());
+  ImageVerdict() = Verdict{true, verdict};
+}
+void ClearImageVerdict() {
+  std::lock_guard<std::mutex> lock(FlagsMutex());
+  ImageVerdict() = Verdict();
+}
 
 void SetTalkAndColorRingback(bool inTalk, bool colorRingback) {
   std::lock_guard<std::mutex> lock(FlagsMutex());

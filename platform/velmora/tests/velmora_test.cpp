@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "shared/xmlbrowser/xmlbrowser_types.h"
+#include "testkit/temp_root.h"
+
 namespace {
 
 class VelmoraTest : public ::testing::Test {
@@ -86,6 +89,34 @@ TEST_F(VelmoraTest, ListenerRunsAfterTheCallIsRecorded) {
   talkUI_UpdateChannelIcon();
   EXPECT_EQ(seenCount, 1u);
   EXPECT_TRUE(velmora_test::WaitForCalls("talkUI_UpdateChannelIcon", 1, 100));
+}
+
+// The browser window records what it was given and, once a test set a
+// verdict, writes it where the browser reads it after an image redraw.
+TEST_F(VelmoraTest, BrowserWindowRecordsItsRegionAndWritesTheImageVerdict) {
+  int record = 0;
+  XMLLogicToUIData data;
+  XMLRegionData region;
+  region.eType = XMT_IMAGESCREEN;
+  region.pData = &record;
+  data.listRegionData.push_back(region);
+  data.bFullScreen = true;
+  XmlBrowserUI_UpdateWnd(data);
+  EXPECT_FALSE(testkit::Exists("/tmp/imageScale.out"));
+
+  velmora_test::SetImageVerdict("1");
+  XmlBrowserUI_UpdateWnd(XMLLogicToUIData());
+  EXPECT_EQ("1", testkit::ReadFile("/tmp/imageScale.out"));
+  velmora_test::SetImageVerdict("0");
+  XmlBrowserUI_UpdateWnd(XMLLogicToUIData());
+  EXPECT_EQ("0", testkit::ReadFile("/tmp/imageScale.out"));
+
+  std::vector<standin::Call> expected = {
+      {"XmlBrowserUI_UpdateWnd", {"1", "9", standin::Arg(static_cast<void*>(&record)), "1"}},
+      {"XmlBrowserUI_UpdateWnd", {"0", "-1", "(null)", "0"}},
+      {"XmlBrowserUI_UpdateWnd", {"0", "-1", "(null)", "0"}},
+  };
+  EXPECT_EQ(velmora_test::Calls(), expected);
 }
 
 }  // namespace

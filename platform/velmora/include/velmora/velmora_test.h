@@ -10,6 +10,9 @@
 //   dsskeyUI_OpenDsskeyDlg and dsskeyUI_DestroyDsskeyDlg: 1;
 //   talkLogic_GetTalkAndColorRingbackStatus leaves both flags as given.
 // IsDigitKey always answers by its rule (recorded like every call).
+// XmlBrowserUI_UpdateWnd records the number of regions, the type (-1 without
+// a region) and the record pointer of the first region and the full-screen
+// flag.
 #include <standin/recorder.h>
 #include <velmora/velmora.h>
 
@@ -29,6 +32,13 @@ STANDIN_DECLARE_RECORD_API();
 // "talkLogic_CallOut(key)"; of talkLogic_EnterDialUI "talkLogic_EnterDialUI"
 // and "talkLogic_EnterDialUI(key)".
 void SetResult(const std::string& function, int result);
+
+// From now on every XmlBrowserUI_UpdateWnd writes this text as the window's
+// image verdict into /tmp/imageScale.out (under the root), as the browser
+// window does after drawing an image ("1" = shown). Until then (and after
+// Reset or ClearImageVerdict) no verdict is written.
+void SetImageVerdict(const std::string& verdict);
+void ClearImageVerdict();
 
 // From now on talkLogic_GetTalkAndColorRingbackStatus fills both flags.
 void SetTalkAndColorRingback(bool inTalk, bool colorRingback);
