@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <list>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "net_servers.h"
 #include "qyx/msgqueue.h"
 #include "qyx/trace.h"
+#include "ressic/ressic.h"
 #include "testkit/temp_root.h"
 
 using NS_TA::CNetworkFileAction;
@@ -243,7 +245,7 @@ TEST_F(NetActionTest, CheckUrlTableGivesTheResultCodes) {
       {servers_.Http("/stall-before-status"), 73},
       {servers_.Http("/no-length"), 73},
       {servers_.Http("/huge-length"), 73},
-      {servers_.Https("/body/OK"), 73},  // plain HTTP only
+      {servers_.Https("/body/OK"), 73},  // TLS not verified: no CA configured
       {"http://127.0.0.1:" + std::to_string(testkit::FreeTcpPort()) + "/x", 73},
   };
   for (const Case& c : cases) {
@@ -255,6 +257,46 @@ TEST_F(NetActionTest, CheckUrlTableGivesTheResultCodes) {
   // The huge length was refused as a bad length, not tried as an allocation.
   EXPECT_TRUE(qyx::TraceContains("No/Bad length in header"));
   EXPECT_FALSE(qyx::TraceContains("Can't allocate memory"));
+}
+
+// https checks go over verified TLS and are judged by the same rules; a
+// server of an unknown CA gives 73 and is never asked over plain HTTP.
+TEST_F(NetActionTest, HttpsCheckIsVerifiedAndNeverDowngraded) {
+  EXPECT_EQ(
+      73, RunSync(servers_.Https("/body/OK?unknown-ca"), "/tmp/check.xml", nullptr, nullptr, nullptr, true));
+  SettledConnections();  // everything sent before is logged
+  EXPECT_EQ(0u, nettest::CountLines(servers_.https.Log(), "unknown-ca"));
+  EXPECT_EQ(0u, nettest::CountLines(servers_.http.Log(), "unknown-ca"));
+  download_set_ca_file("/config/certs/test-ca.pem");
+  const struct {
+    std::string url;
+    int code;
+  } cases[] = {
+      {servers_.Https("/body/OK"), 0},     {"HTTPS" + servers_.Https("/body/NOK").substr(5), 74},
+      {servers_.Https("/body/OK-nl"), 75}, {servers_.Https("/files/big.bin"), 75},
+      {servers_.Https("/status/404"), 73},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.code, RunSync(c.url, "/tmp/check.xml", nullptr, nullptr, nullptr, true)) << c.url;
+  }
+  EXPECT_TRUE(servers_.https.WaitForLog("REQ GET /body/OK"));
+  EXPECT_FALSE(testkit::Exists("/tmp/check.xml"));
+  // The private body files are gone.
+  std::list<std::string> left;
+  Ressic_FindFilesInDirectory(&left, "/tmp", "", false, false);
+  for (const std::string& f : left) EXPECT_EQ(std::string::npos, f.find("taskaction-check")) << f;
+  download_set_ca_file(nullptr);
+}
+
+// A URL the check request cannot carry whole is refused, never sent cut.
+TEST_F(NetActionTest, OverlongCheckUrlIsRefusedUnsent) {
+  std::size_t before = SettledConnections();
+  std::string url = servers_.Http("/body/OK?");
+  const std::string exact = url + std::string(260 - url.size(), 'a');
+  url = exact + "a";
+  EXPECT_EQ(73, RunSync(url, "/tmp/check.xml", nullptr, nullptr, nullptr, true));
+  EXPECT_EQ(before + 1, SettledConnections());
+  EXPECT_EQ(0, RunSync(exact, "/tmp/check.xml", nullptr, nullptr, nullptr, true));
 }
 
 TEST_F(NetActionTest, BadUrlsAreRefusedWithoutAnyConnection) {

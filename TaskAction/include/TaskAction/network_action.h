@@ -27,11 +27,15 @@ class CNetworkFileAction : public CFileAction {
   bool Read() override;
   // Uploads are not supported: 46, false.
   bool Write() override;
-  // One HTTP/1.0 GET of the remote path (at most 260 characters); the
-  // verdict goes into the result code and true is returned: 0 body "OK", 74
-  // "NOK", 75 another body, 76 timed out, 73 no valid answer (bad URL, no
-  // connection, a status other than 200, no or bad length), 80 otherwise;
-  // 40 (and false) when no client could be made.
+  // One GET of the remote path; the verdict goes into the result code and
+  // true is returned: 0 body "OK", 74 "NOK", 75 another body, 76 timed out,
+  // 73 no valid answer (bad URL, no connection, a status other than 200, no
+  // or bad length), 80 otherwise; 40 (and false) when no client could be
+  // made. A path longer than 260 characters is refused with 73, never sent
+  // cut. "https://" (any case) goes over the download library's verified
+  // TLS, never downgraded, its body (at most 64 bytes read) through a
+  // private temporary file that is removed; every other URL over the small
+  // HTTP/1.0 client.
   bool CheckUrl();
 
   const std::string& GetFilePathRemote() const { return m_strFilePathRemote; }
