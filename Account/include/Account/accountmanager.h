@@ -80,6 +80,9 @@ class CAccountManager {
   // Copies of the records appended to out.
   void GetAccountList(std::list<CAccount>& out, bool noSpecial);
   int GetAccountNum(bool noSpecial);
+  // The most accounts the manager loads (5): account numbers run from 0 to
+  // this limit - 1.
+  int GetMaxAccountNum() const { return m_nMaxAccount; }
   bool GetValidAccountList(std::list<CAccount>& out);
 
   // Default account. The manager remembers the default by id, so the

@@ -12,12 +12,13 @@
 #include "Sorvel/sorvel_msg.h"
 
 // Forward types (bits).
-enum {
+enum ForwardType {
   FORWARD_TYPE_ALWAYS = 1,
   FORWARD_TYPE_BUSY = 2,
   FORWARD_TYPE_NO_ANSWER = 4,
-  FORWARD_TYPE_ALL = 7,
 };
+// Every forward type at once.
+enum { FORWARD_TYPE_ALL = FORWARD_TYPE_ALWAYS | FORWARD_TYPE_BUSY | FORWARD_TYPE_NO_ANSWER };
 
 // One forward type as the settings pages edit it.
 struct ForwardData {
