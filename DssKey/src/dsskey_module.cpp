@@ -4,6 +4,7 @@
 
 #include "Account/account.h"
 #include "Directory/directory_api.h"
+#include "DssKey/dsskey_dir_keys.h"
 #include "DssKey/dsskey_line_keys.h"
 #include "DssKey/dsskey_remote_keys.h"
 #include "qyx/trace.h"
@@ -24,6 +25,18 @@ bool DssKey_RegisterCreator(DssKey_Type code, DssKeyCreator creator) {
 }
 
 bool DssKey_HasCreator(DssKey_Type code) { return Creators().count(code) != 0; }
+
+DssKeyCreator DssKey_SetCreator(DssKey_Type code, DssKeyCreator creator) {
+  if (!DssKey_IsValidType(code)) return nullptr;
+  auto it = Creators().find(code);
+  DssKeyCreator before = it == Creators().end() ? nullptr : it->second;
+  if (creator == nullptr) {
+    if (it != Creators().end()) Creators().erase(it);
+  } else {
+    Creators()[code] = creator;
+  }
+  return before;
+}
 
 CBaseModule::CBaseModule(int moduleType)
     : m_iModuleType(moduleType), m_switches(DssKeyDisplaySwitches::ReadFromConfig()) {}
@@ -121,10 +134,8 @@ void CBaseModule::HideDsskey(DssKey_Type code) {
     CDssKey* key = m_keys[static_cast<std::size_t>(i)];
     if (key == nullptr || key->GetDsskeyType() != code) continue;
     if (code == DT_LOCALGROUP) {
-      // A group key tells its group position in its display record.
-      DssKeyLogicData record;
-      key->SetDataForUI(&record, false);
-      if (!Directory_IsBlacklistIndex(record.m_iSelectedIndex)) continue;
+      auto* group = dynamic_cast<CDssKeyLocalGroup*>(key);
+      if (group == nullptr || !Directory_IsBlacklistIndex(group->GetSelectedIndex())) continue;
     }
     DsskeyInstead(i);
   }

@@ -1,10 +1,12 @@
 // The key base classes and the module core: the translation marker, the
 // dialling routine over the talk-logic stand-in, redraws, the type-code
 // factory, loading and replacing keys, hiding group keys, display lists and
-// timers. Key classes are doubles registered with the factory.
+// timers. Key classes are doubles put in the factory for each test (the
+// hiding of group keys is tested on the real group keys, directory_keys_test).
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <list>
 #include <string>
 #include <vector>
@@ -79,12 +81,13 @@ CDssKey* MakeDouble() {
   return new DoubleKey(Code);
 }
 
-// The doubles stand for conference, LDAP and the two group keys (N/A is the
-// library's own).
-const bool kRegistered = DssKey_RegisterCreator(DT_CONF, &MakeDouble<DT_CONF>) &&
-                         DssKey_RegisterCreator(DT_LDAP, &MakeDouble<DT_LDAP>) &&
-                         DssKey_RegisterCreator(DT_LOCALGROUP, &MakeDouble<DT_LOCALGROUP>) &&
-                         DssKey_RegisterCreator(DT_BSGROUP, &MakeDouble<DT_BSGROUP>);
+// The doubles take the place of the conference and LDAP keys' creators
+// for each test (N/A is the library's own); the library's come back after.
+struct Swap {
+  DssKey_Type code;
+  DssKeyCreator creator;
+};
+const Swap kDoubles[] = {{DT_CONF, &MakeDouble<DT_CONF>}, {DT_LDAP, &MakeDouble<DT_LDAP>}};
 
 // A memory bank that keeps copies of the records it shows.
 class TestModule : public CBaseModule {
@@ -106,16 +109,19 @@ std::string KeyFile(const std::string& items) { return "<dsskey>" + items + "</d
 class KeyBaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(kRegistered);
+    for (std::size_t i = 0; i < std::size(kDoubles); ++i)
+      saved_[i] = DssKey_SetCreator(kDoubles[i].code, kDoubles[i].creator);
     velmora_test::Reset();
     ondrel_test::Reset();
     kolbrin_TestReset();
     qyx::TraceClear();
   }
   void TearDown() override {
+    for (std::size_t i = 0; i < std::size(kDoubles); ++i) DssKey_SetCreator(kDoubles[i].code, saved_[i]);
     CContactGroupController::ReleaseInstance();
     NS_DIRECTORY::CContactGeneralModel::ReleaseInstance();
   }
+  DssKeyCreator saved_[std::size(kDoubles)] = {};
 };
 
 // ---- Translation marker -----------------------------------------------------------
@@ -230,6 +236,16 @@ TEST_F(KeyBaseTest, FactoryMakesRegisteredCodesAndWarnsForOthers) {
                                       std::to_string(code) + "]"));
   }
   EXPECT_FALSE(DssKey_RegisterCreator(DT_CONF, &MakeDouble<DT_CONF>));  // one creator a code
+  // The seam: a code's creator swapped and put back; null leaves none.
+  DssKeyCreator before = DssKey_SetCreator(DT_HOLD, &MakeDouble<DT_HOLD>);
+  CDssKey* hold = module.CreateDsskey(DT_HOLD);
+  ASSERT_NE(nullptr, dynamic_cast<DoubleKey*>(hold));
+  delete hold;
+  EXPECT_EQ(&MakeDouble<DT_HOLD>, DssKey_SetCreator(DT_HOLD, nullptr));
+  EXPECT_FALSE(DssKey_HasCreator(DT_HOLD));
+  EXPECT_EQ(nullptr, DssKey_SetCreator(DT_HOLD, before));
+  EXPECT_EQ(nullptr, DssKey_SetCreator(26, &MakeDouble<26>));
+  EXPECT_FALSE(DssKey_HasCreator(26));
   EXPECT_TRUE(DssKey_HasCreator(DT_NA) && DssKey_HasCreator(DT_LINE) && DssKey_HasCreator(DT_SPEEDDIAL));
   EXPECT_FALSE(DssKey_RegisterCreator(26, &MakeDouble<26>));
   EXPECT_FALSE(DssKey_RegisterCreator(DT_HOLD, nullptr));
@@ -275,43 +291,6 @@ TEST_F(KeyBaseTest, LoadShowsEveryKeyAndAPartialReloadWithAnInvalidCodeLeavesThe
     EXPECT_EQ(2, list.back().m_iIndex);
   }
   EXPECT_EQ(0, g_alive);  // the module destroyed its keys
-}
-
-TEST_F(KeyBaseTest, HidingReplacesBlacklistAndHostedGroupKeysButNotTheFile) {
-  testkit::WriteFile("/config/data/contact_group_list.xml",
-                     "<root_group><group id_name=\"0\" display_name=\"All Contacts\" read_only=\"1\"/>"
-                     "<group id_name=\"1\" display_name=\"Blacklist\" read_only=\"1\"/>"
-                     "<group id_name=\"2\" display_name=\"Company\" read_only=\"0\"/></root_group>");
-  ASSERT_TRUE(Directory_IsBlacklistIndex(2));
-  const std::string text = KeyFile(
-      "<item type=\"45\"><itemdata selectedindex=\"2\"/></item><item type=\"45\"><itemdata "
-      "selectedindex=\"1\"/></item>"
-      "<item type=\"46\"><itemdata selectedindex=\"0\"/></item><item type=\"46\"/><item type=\"1\"/>");
-  testkit::WriteFile(kDssKeyMemKeyFile, text);
-  TestModule module;
-  DssKeyDisplaySwitches on;
-  on.blackListShow = on.broadsoftActive = true;
-  module.SetDisplaySwitches(on);
-  ASSERT_EQ(DSSKEY_LOAD_DONE, module.LoadFromFile());
-  auto codes = [&] {
-    std::string s;
-    for (int i = 0; i < module.KeyCount(); ++i)
-      s += std::to_string(module.GetDSSKey(i)->GetDsskeyType()) + " ";
-    return s;
-  };
-  EXPECT_EQ("45 45 46 46 1 ", codes());
-  module.shown.clear();
-  module.HideDsskey(DT_LOCALGROUP);
-  EXPECT_EQ("0 45 46 46 1 ", codes());
-  EXPECT_EQ(0, module.GetDSSKey(0)->GetDsskeyIndex());
-  module.HideDsskey(DT_BSGROUP);
-  EXPECT_EQ("0 45 0 0 1 ", codes());
-  EXPECT_EQ(3u, module.shown.size());  // each replacement shown
-  module.HideDsskey(DT_CONF);          // other codes: nothing
-  EXPECT_EQ("0 45 0 0 1 ", codes());
-  EXPECT_EQ(text, testkit::ReadFile(kDssKeyMemKeyFile));
-  module.DsskeyInstead(9);  // no such position
-  EXPECT_EQ(5, module.KeyCount());
 }
 
 TEST_F(KeyBaseTest, TimersAreOfferedKeyByKeyUntilOneTakesIt) {

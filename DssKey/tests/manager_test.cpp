@@ -2,7 +2,7 @@
 // stack is a peer thread "app_Korvast", key files, INI mirror, accounts and
 // configuration are real files in the test's root, timers run on the manual
 // clock. The remote-state keys are the real BLF, BLF-list and shared-line
-// keys; the group keys are doubles.
+// keys, the group keys the real directory keys.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -26,28 +26,6 @@
 #include "velmora/velmora_test.h"
 
 namespace {
-
-// Group keys: the display record carries the group position.
-template <int Code>
-class GroupDouble : public CDssKey {
- public:
-  GroupDouble() : CDssKey(Code) {}
-  void LoadFromFile(QYX_FileHelper::xmlElement*) override {}
-  bool OnKeyPress() override { return true; }
-  void SetDataForUI(DssKeyLogicData* record, bool) override {
-    if (record == nullptr) return;
-    record->m_iType = m_iType;
-    record->m_iSelectedIndex = 0;
-  }
-};
-
-template <class T>
-CDssKey* Make() {
-  return new T;
-}
-
-const bool kRegistered = DssKey_RegisterCreator(DT_LOCALGROUP, &Make<GroupDouble<DT_LOCALGROUP>>) &&
-                         DssKey_RegisterCreator(DT_BSGROUP, &Make<GroupDouble<DT_BSGROUP>>);
 
 std::string Item(int type, const std::string& attrs = "") {
   return "<item type=\"" + std::to_string(type) + "\"><itemdata " + attrs + "/></item>";
@@ -73,7 +51,6 @@ class ManagerTest : public testkit::BusTest {
  protected:
   void SetUp() override {
     testkit::BusTest::SetUp();
-    ASSERT_TRUE(kRegistered);
     kolbrin_TestReset();
     velmora_test::Reset();
     ondrel_test::Reset();

@@ -29,6 +29,11 @@ typedef CDssKey* (*DssKeyCreator)();
 bool DssKey_RegisterCreator(DssKey_Type code, DssKeyCreator creator);
 // True when the code has a creator.
 bool DssKey_HasCreator(DssKey_Type code);
+// Puts creator in place of the code's creator and answers the one it
+// replaced (null when there was none); a null creator leaves the code
+// without one. Nothing (null) for an invalid code. Tests of the module core
+// put their key doubles in with it and the library's classes back after.
+DssKeyCreator DssKey_SetCreator(DssKey_Type code, DssKeyCreator creator);
 
 class CBaseModule : public IDssKeyBank {
  public:

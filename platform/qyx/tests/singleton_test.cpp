@@ -37,6 +37,26 @@ class WithHooks {
   bool seen_self = false;
 };
 
+// Hooks kept private, reached through the friend declaration.
+int g_privateInits = 0;
+int g_privateFinals = 0;
+class PrivateHooks {
+ public:
+  static PrivateHooks* GetInstance() { return qyx::Singleton<PrivateHooks>::Get(); }
+  static void ReleaseInstance() { qyx::Singleton<PrivateHooks>::Release(); }
+  bool loaded = false;
+
+ private:
+  friend class qyx::Singleton<PrivateHooks>;
+  PrivateHooks() = default;
+  ~PrivateHooks() = default;
+  void MyInit() {
+    ++g_privateInits;
+    loaded = true;
+  }
+  void MyFinal() { ++g_privateFinals; }
+};
+
 TEST(Singleton, CreatedOnFirstUseAndReleasedOnce) {
   EXPECT_EQ(qyx::Singleton<Plain>::Peek(), nullptr);
   Plain* a = Plain::GetInstance();
@@ -49,6 +69,13 @@ TEST(Singleton, CreatedOnFirstUseAndReleasedOnce) {
   Plain::GetInstance();  // made again after a release
   EXPECT_EQ(g_alive, 1);
   Plain::ReleaseInstance();
+}
+
+TEST(Singleton, PrivateHooksRunToo) {
+  EXPECT_TRUE(PrivateHooks::GetInstance()->loaded);
+  EXPECT_EQ(g_privateInits, 1);
+  PrivateHooks::ReleaseInstance();
+  EXPECT_EQ(g_privateFinals, 1);
 }
 
 TEST(Singleton, InitAndFinalHooksRunAroundTheInstance) {

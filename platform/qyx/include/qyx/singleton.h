@@ -8,29 +8,17 @@
 //
 // and befriends qyx::Singleton<T> when its constructor is private. The
 // instance is created on first use; Release destroys it (a later Get makes a
-// new one). When T has `bool MyInit()` / `void MyFinal()`, they run right
-// after construction and right before destruction.
+// new one). When T has `bool MyInit()` / `void MyFinal()` (public, or private
+// with the friend declaration above), they run right after construction and
+// right before destruction.
 //
 // The libraries' objects belong to the GUI thread, but creation and release
 // are still serialised, so a worker reading a singleton never sees a half
 // made one. Get after Release on another thread is the caller's race to avoid.
 #include <atomic>
 #include <mutex>
-#include <type_traits>
-#include <utility>
 
 namespace qyx {
-
-namespace singleton_detail {
-template <typename T, typename = void>
-struct HasMyInit : std::false_type {};
-template <typename T>
-struct HasMyInit<T, std::void_t<decltype(std::declval<T&>().MyInit())>> : std::true_type {};
-template <typename T, typename = void>
-struct HasMyFinal : std::false_type {};
-template <typename T>
-struct HasMyFinal<T, std::void_t<decltype(std::declval<T&>().MyFinal())>> : std::true_type {};
-}  // namespace singleton_detail
 
 template <typename T>
 class Singleton {
@@ -44,11 +32,9 @@ class Singleton {
     p = s_instance.load(std::memory_order_relaxed);
     if (p == nullptr) {
       p = new T();
-      if constexpr (singleton_detail::HasMyInit<T>::value) {
-        s_initialising = p;
-        p->MyInit();
-        s_initialising = nullptr;
-      }
+      s_initialising = p;
+      CallInit(p, 0);
+      s_initialising = nullptr;
       // Published only once MyInit is done: another thread never gets an
       // object whose initialisation is still running.
       s_instance.store(p, std::memory_order_release);
@@ -67,12 +53,28 @@ class Singleton {
     std::lock_guard<std::recursive_mutex> guard(Mutex());
     T* p = s_instance.load(std::memory_order_relaxed);
     if (p == nullptr) return;
-    if constexpr (singleton_detail::HasMyFinal<T>::value) p->MyFinal();
+    CallFinal(p, 0);
     s_instance.store(nullptr, std::memory_order_release);
     delete p;
   }
 
  private:
+  // The hooks are looked up here, inside the class T befriends, so that
+  // private ones are found too (a trait outside it would not see them and
+  // silently skip them). The int overload wins when the hook exists.
+  template <typename U>
+  static auto CallInit(U* p, int) -> decltype(p->MyInit(), void()) {
+    p->MyInit();
+  }
+  template <typename U>
+  static void CallInit(U*, long) {}
+  template <typename U>
+  static auto CallFinal(U* p, int) -> decltype(p->MyFinal(), void()) {
+    p->MyFinal();
+  }
+  template <typename U>
+  static void CallFinal(U*, long) {}
+
   static std::recursive_mutex& Mutex() {
     static std::recursive_mutex m;
     return m;

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 #include "prelvin/prelvin.h"
 #include "qyx/trace.h"
@@ -23,6 +24,7 @@ struct State {
   std::map<std::string, std::unique_ptr<ItemList>> dynamic;
   std::vector<menu_double::Page> pages;
   std::vector<std::string> actions;
+  std::set<int> refused;
   int listRequests = 0;
   int titleRequests = 0;
 };
@@ -60,6 +62,7 @@ void Reset() {
     s.dynamic.clear();
     s.pages.clear();
     s.actions.clear();
+    s.refused.clear();
     s.listRequests = 0;
     s.titleRequests = 0;
   }
@@ -95,6 +98,14 @@ std::vector<Page> Pages() {
 std::vector<std::string> Actions() {
   std::lock_guard<std::recursive_mutex> lock(Mutex());
   return St().actions;
+}
+
+void SetPageRefused(int pageType, bool refused) {
+  std::lock_guard<std::recursive_mutex> lock(Mutex());
+  if (refused)
+    St().refused.insert(pageType);
+  else
+    St().refused.erase(pageType);
 }
 
 int ListRequests() {
@@ -174,6 +185,7 @@ bool CMenuController::EnterPageByType(int pageType, int param) {
   {
     std::lock_guard<std::recursive_mutex> lock(Mutex());
     St().pages.push_back({pageType, param});
+    if (St().refused.count(pageType) != 0) return false;
   }
   switch (pageType) {
     case 108: {

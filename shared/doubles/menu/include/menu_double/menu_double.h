@@ -16,6 +16,7 @@
 //     (param, flag set, page mode 1); 100-103, 105, 109 and 111 are recorded
 //     as opened; other types in range give the same warning and true.
 //   - DoAction: records the action and answers true.
+//   - SetPageRefused: an in-range type the menus refuse (recorded, false).
 // Lists handed out stay valid until the next Reset.
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ std::list<MenuItemData*>* MenuFileList(const std::string& fileName);
 std::vector<Page> Pages();
 // Actions given to DoAction, oldest first.
 std::vector<std::string> Actions();
+// From now on EnterPageByType records a page of this type and answers false
+// (true), or opens it as above (false, the default).
+void SetPageRefused(int pageType, bool refused);
 // Number of list and title requests of the controller.
 int ListRequests();
 int TitleRequests();
