@@ -89,7 +89,6 @@ void MyRemoveTempFile(const std::string& logical) {
 
 }  // namespace
 
-CActionUrl* CActionUrl::m_pInstance = nullptr;
 ActionUrlRequestSender CActionUrl::m_pSender = nullptr;
 
 CActionUrl::CActionUrl() = default;
@@ -100,20 +99,9 @@ CActionUrl::~CActionUrl() {
   for (const auto& entry : m_mapTempFile) MyRemoveTempFile(entry.second);
 }
 
-CActionUrl* CActionUrl::GetInstance() {
-  if (!m_pInstance) {
-    m_pInstance = new CActionUrl();
-    m_pInstance->MyInit();
-  }
-  return m_pInstance;
-}
+CActionUrl* CActionUrl::GetInstance() { return qyx::Singleton<CActionUrl>::Get(); }
 
-void CActionUrl::ReleaseInstance() {
-  if (!m_pInstance) return;
-  m_pInstance->MyFinal();
-  delete m_pInstance;
-  m_pInstance = nullptr;
-}
+void CActionUrl::ReleaseInstance() { qyx::Singleton<CActionUrl>::Release(); }
 
 void CActionUrl::SetRequestSender(ActionUrlRequestSender sender) { m_pSender = sender; }
 

@@ -698,26 +698,17 @@ ContactBroadSoftItemBase* CContactBroadSoftModel::GetBroadSoftContactByIndex(int
 
 // ---- controller ----------------------------------------------------------------
 
-namespace {
-CContactBroadSoftController* g_pController = nullptr;
-}
-
 CContactBroadSoftController* CContactBroadSoftController::GetInstance() {
-  if (g_pController == nullptr) {
-    g_pController = new CContactBroadSoftController;
-    g_pController->MyInit();
-  }
-  return g_pController;
+  return qyx::Singleton<CContactBroadSoftController>::Get();
 }
 
 void CContactBroadSoftController::ReleaseInstance() {
-  if (g_pController == nullptr) return;
-  g_pController->MyFinal();
-  delete g_pController;
-  g_pController = nullptr;
+  qyx::Singleton<CContactBroadSoftController>::Release();
 }
 
-bool CContactBroadSoftController::HasInstance() { return g_pController != nullptr; }
+bool CContactBroadSoftController::HasInstance() {
+  return qyx::Singleton<CContactBroadSoftController>::Peek() != nullptr;
+}
 
 void CContactBroadSoftController::MyInit() { m_pModel = new CContactBroadSoftModel; }
 

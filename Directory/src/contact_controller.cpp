@@ -41,17 +41,11 @@ bool HasRoom(CContactGeneralModel* book, const std::string& name, int groupId) {
 
 // ---- CContactGeneralController ----------------------------------------------------
 
-CContactGeneralController* CContactGeneralController::m_pInst = nullptr;
-
 CContactGeneralController* CContactGeneralController::GetInstance() {
-  if (m_pInst == nullptr) m_pInst = new CContactGeneralController();
-  return m_pInst;
+  return qyx::Singleton<CContactGeneralController>::Get();
 }
 
-void CContactGeneralController::ReleaseInstance() {
-  delete m_pInst;
-  m_pInst = nullptr;
-}
+void CContactGeneralController::ReleaseInstance() { qyx::Singleton<CContactGeneralController>::Release(); }
 
 bool CContactGeneralController::GetContactListByClickAction(ContactGeneralItemListData* list,
                                                             const std::string& clickAction) {
@@ -211,17 +205,11 @@ int CContactGeneralController::CallOut(const std::string& number, const std::str
 
 // ---- CContactGroupController ----------------------------------------------------
 
-CContactGroupController* CContactGroupController::m_pInst = nullptr;
-
 CContactGroupController* CContactGroupController::GetInstance() {
-  if (m_pInst == nullptr) m_pInst = new CContactGroupController();
-  return m_pInst;
+  return qyx::Singleton<CContactGroupController>::Get();
 }
 
-void CContactGroupController::ReleaseInstance() {
-  delete m_pInst;
-  m_pInst = nullptr;
-}
+void CContactGroupController::ReleaseInstance() { qyx::Singleton<CContactGroupController>::Release(); }
 
 bool CContactGroupController::GetGroupList(ContactGroupListData* list, bool flag) {
   if (list == nullptr) return false;
@@ -263,17 +251,11 @@ bool CContactGroupController::IsBlacklistIndex(int index){FORWARD_BOOL(IsBlackli
 
 // ---- CContactEditorController ----------------------------------------------------
 
-CContactEditorController* CContactEditorController::m_pInst = nullptr;
-
 CContactEditorController* CContactEditorController::GetInstance() {
-  if (m_pInst == nullptr) m_pInst = new CContactEditorController();
-  return m_pInst;
+  return qyx::Singleton<CContactEditorController>::Get();
 }
 
-void CContactEditorController::ReleaseInstance() {
-  delete m_pInst;
-  m_pInst = nullptr;
-}
+void CContactEditorController::ReleaseInstance() { qyx::Singleton<CContactEditorController>::Release(); }
 
 int CContactEditorController::AddContact(const NS_DIRECTORY::ContactGeneralItemData&) { return -1; }
 int CContactEditorController::UpdateContactData(const std::string&,

@@ -18,8 +18,6 @@ const char* const kDir = "/config/data/";
 const char* const kFile = "dialing_shortcut.xml";
 const int kDisabledPriority = 0xFFFF;
 
-CDirectoryShortcut* g_pInstance = nullptr;
-
 bool IsVisible(const CDirectoryShortcut::ItemData& item, bool broadsoft, bool ldap, bool remote) {
   if (!item.m_bEnable) return false;
   const std::string& id = item.m_strIdName;
@@ -31,20 +29,9 @@ bool IsVisible(const CDirectoryShortcut::ItemData& item, bool broadsoft, bool ld
 
 }  // namespace
 
-CDirectoryShortcut& CDirectoryShortcut::GetInstance() {
-  if (g_pInstance == nullptr) {
-    g_pInstance = new CDirectoryShortcut;
-    g_pInstance->Init();
-  }
-  return *g_pInstance;
-}
+CDirectoryShortcut& CDirectoryShortcut::GetInstance() { return *qyx::Singleton<CDirectoryShortcut>::Get(); }
 
-void CDirectoryShortcut::ReleaseInstance() {
-  if (g_pInstance == nullptr) return;
-  g_pInstance->Final();
-  delete g_pInstance;
-  g_pInstance = nullptr;
-}
+void CDirectoryShortcut::ReleaseInstance() { qyx::Singleton<CDirectoryShortcut>::Release(); }
 
 bool CDirectoryShortcut::ReloadConfigure() {
   ClearVec();

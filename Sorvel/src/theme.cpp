@@ -1,7 +1,6 @@
 #include "Sorvel/theme.h"
 
 #include <iterator>
-#include <mutex>
 
 #include "qyx/file.h"
 #include "qyx/trace.h"
@@ -14,25 +13,11 @@ namespace {
 const char kThemeDirectory[] = "/phone/resource/theme/";
 const char kDefaultThemeName[] = "default";
 
-std::mutex g_themeLock;
-CThemeManager* g_theme = nullptr;
-
 }  // namespace
 
-CThemeManager& CThemeManager::GetInstance() {
-  std::lock_guard<std::mutex> lock(g_themeLock);
-  if (g_theme == nullptr) {
-    g_theme = new CThemeManager();
-    g_theme->MyLoad();
-  }
-  return *g_theme;
-}
+CThemeManager& CThemeManager::GetInstance() { return *qyx::Singleton<CThemeManager>::Get(); }
 
-void CThemeManager::ReleaseInstance() {
-  std::lock_guard<std::mutex> lock(g_themeLock);
-  delete g_theme;
-  g_theme = nullptr;
-}
+void CThemeManager::ReleaseInstance() { qyx::Singleton<CThemeManager>::Release(); }
 
 CThemeManager::CThemeManager() : m_strDefaultPath(qyx::JoinPath(kThemeDirectory, kDefaultThemeName)) {}
 
@@ -41,7 +26,7 @@ CThemeManager::~CThemeManager() {
   m_listTheme.clear();
 }
 
-void CThemeManager::MyLoad() {
+void CThemeManager::MyInit() {
   std::list<std::string> folders;
   if (!Ressic_FindDirectoryInDirectory(&folders, kThemeDirectory, true)) {
     qyxTrace(2, "CThemeManager: cannot list %s", kThemeDirectory);

@@ -31,6 +31,7 @@
 #include "ActionUR/actionurl_api.h"
 #include "ActionUR/actionurl_data.h"
 #include "TaskAction/taskaction_callback.h"
+#include "qyx/singleton.h"
 
 namespace NS_AU {
 
@@ -57,16 +58,17 @@ class CActionUrl : public NS_TA::CTaskActionCallbackBase {
   static void SetRequestSender(ActionUrlRequestSender sender);
 
  private:
+  friend class qyx::Singleton<CActionUrl>;
   CActionUrl();
   ~CActionUrl() override;
 
+  // Right after creation / before destruction (qyx::Singleton).
   bool MyInit();
   bool MyFinal();
   bool MySend(int event, const ActionUrlData& data);
   std::string MyReplaceVar(const std::string& text, const ActionUrlData& data) const;
   bool MySendActionURL(const std::string& url);
 
-  static CActionUrl* m_pInstance;
   static ActionUrlRequestSender m_pSender;
 
   std::map<int, std::string> m_mapEvent;

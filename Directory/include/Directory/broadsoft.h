@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "TaskAction/taskaction_callback.h"
+#include "qyx/singleton.h"
 
 struct ContactGeneralItemData;
 
@@ -225,6 +226,7 @@ class CContactBroadSoftController {
   CContactBroadSoftModel* GetModel() const { return m_pModel; }
 
  private:
+  friend class qyx::Singleton<CContactBroadSoftController>;
   CContactBroadSoftController() = default;
   ~CContactBroadSoftController() = default;
   void MyInit();

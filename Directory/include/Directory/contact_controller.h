@@ -11,6 +11,7 @@
 
 #include "Directory/contact_records.h"
 #include "Directory/contact_search.h"
+#include "qyx/singleton.h"
 
 namespace NS_TA {
 class CTaskActionCallbackBase;
@@ -79,8 +80,8 @@ class CContactGeneralController {
   int CallOut(const std::string& number, const std::string& name);
 
  private:
+  friend class qyx::Singleton<CContactGeneralController>;
   CContactGeneralController() = default;
-  static CContactGeneralController* m_pInst;
 };
 
 class CContactGroupController {
@@ -105,8 +106,8 @@ class CContactGroupController {
   bool IsBlacklistIndex(int index);
 
  private:
+  friend class qyx::Singleton<CContactGroupController>;
   CContactGroupController() = default;
-  static CContactGroupController* m_pInst;
 };
 
 namespace NS_DIRECTORY {
@@ -125,6 +126,6 @@ class CContactEditorController {
   int UpdateContactData(const std::string& name, const NS_DIRECTORY::ContactGeneralItemData& item);
 
  private:
+  friend class qyx::Singleton<CContactEditorController>;
   CContactEditorController() = default;
-  static CContactEditorController* m_pInst;
 };

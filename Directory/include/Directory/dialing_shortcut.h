@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "qyx/singleton.h"
+
 // One shortcut handed to the GUI: its id name.
 struct DirShortcutData {
   std::string m_strIdName;
@@ -36,8 +38,6 @@ class CDirectoryShortcut {
   static CDirectoryShortcut& GetInstance();  // made (and loaded) on first use
   static void ReleaseInstance();
 
-  void Init() { LoadConfigure(); }
-  void Final() { ClearVec(); }
   bool ReloadConfigure();
   bool LoadConfigure();
   bool ClearVec();
@@ -46,10 +46,15 @@ class CDirectoryShortcut {
   int GetItemCount() const { return static_cast<int>(m_vItems.size()); }
 
  private:
+  friend class qyx::Singleton<CDirectoryShortcut>;
   CDirectoryShortcut() = default;
   ~CDirectoryShortcut() { ClearVec(); }
   CDirectoryShortcut(const CDirectoryShortcut&) = delete;
   CDirectoryShortcut& operator=(const CDirectoryShortcut&) = delete;
+
+  // Right after creation / before destruction (qyx::Singleton).
+  void MyInit() { LoadConfigure(); }
+  void MyFinal() { ClearVec(); }
 
   std::vector<ItemData*> m_vItems;
 };

@@ -4,6 +4,8 @@
 #include <list>
 #include <string>
 
+#include "qyx/singleton.h"
+
 struct ThemeListData {
   std::list<std::string> m_listPath;
 };
@@ -26,12 +28,14 @@ class CThemeManager {
   std::string GetThemePathByIndex(int position) const;
 
  private:
+  friend class qyx::Singleton<CThemeManager>;
   CThemeManager();
   ~CThemeManager();
   CThemeManager(const CThemeManager&) = delete;
   CThemeManager& operator=(const CThemeManager&) = delete;
 
-  void MyLoad();
+  // Loads the list right after creation (qyx::Singleton).
+  void MyInit();
 
   std::list<ThemeData*> m_listTheme;
   std::string m_strDefaultPath;
