@@ -101,6 +101,15 @@ bool CFixtureElement::LoadDefaultSoftKey() {
   return true;
 }
 
+bool CFixtureElement::OnAction(XB_ATCION_TYPE action, void* data, bool& exitWnd, bool& update) {
+  if (action == XB_ACTION_LINEKEY && data != nullptr) {
+    AddEvent("linekey " + std::to_string(*static_cast<int*>(data)));
+    update = false;
+    return true;
+  }
+  return CElementHaveUIBase::OnAction(action, data, exitWnd, update);
+}
+
 int CFixtureInstruction::AfterCreate() {
   AddEvent("instruction " + std::to_string(GetType()));
   msgSendMsgToThread(msgGetThreadByName("app_Velmora"), xmlbrowsermsg::kElementShown, GetType(), 0);

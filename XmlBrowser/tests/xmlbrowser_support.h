@@ -36,6 +36,8 @@ class CFixtureElement : public CElementHaveUIBase {
   void* GetUIData() override { return &m_record; }
   bool ProcessSoftkey(XB_SOFTKEY_TYPE type, int index, bool& update) override;
   bool LoadDefaultSoftKey() override;
+  // Line keys (action 110) are its own: "linekey <index>", acted, no redraw.
+  bool OnAction(XB_ATCION_TYPE action, void* data, bool& exitWnd, bool& update) override;
 
   std::string m_strTitle;
   FixtureRecord m_record;

@@ -2,7 +2,9 @@
 """HTTP/HTTPS test server on 127.0.0.1 for the download and URL tests.
 
 Binds a free port (or --port), prints "READY <port>" once listening, and logs
-one line per connection ("CONN") and per request ("REQ <method> <path>").
+one line per connection ("CONN") and per request ("REQ <method> <path>"),
+and for each file served "SENT <name> <bytes>", or "CUT <name> <bytes>" when
+the client closed before the end.
 Passwords are never logged; a login is logged as "AUTH user=<name>".
 
 Paths:
@@ -65,7 +67,26 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_body(404, b"not found\n")
             return
         with open(path, "rb") as f:
-            self.send_body(200, f.read(), "application/octet-stream")
+            body = f.read()
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        if self.command == "HEAD":
+            return
+        # Written in pieces, so that a client that stops reading (a size
+        # limit) shows in the log as a cut transfer with the bytes sent.
+        sent = 0
+        try:
+            while sent < len(body):
+                self.wfile.write(body[sent:sent + 65536])
+                sent = min(len(body), sent + 65536)
+            self.wfile.flush()
+        except (BrokenPipeError, ConnectionResetError):
+            log("CUT %s %d" % (name, sent))
+            self.close_connection = True
+            return
+        log("SENT %s %d" % (name, sent))
 
     def do_HEAD(self):
         self.do_GET()
