@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # One entry point for a fresh Debian 12 machine:
 #   scripts/phone.sh run    install dependencies, build the setup program, run it
+#                           on a virtual display through three flows, saving a
+#                           picture of every page in demo-screens/<flow>/
 #   scripts/phone.sh test   install dependencies, build, run every test (plain,
 #                           then under ASan+UBSan and under TSan)
 #   scripts/phone.sh quick|asan|tsan   one of those three runs alone
@@ -35,6 +37,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pyftpdlib slapd ldap-utils
   xvfb xauth openssl ca-certificates
+  xdotool imagemagick fonts-dejavu-core
   clang-format clang-tidy
 )
 # Packages that bring a system service, and that service's name.
@@ -241,11 +244,9 @@ case "$cmd" in
     install_deps
     configure "$HERE/build"
     if cmake --build "$HERE/build" --target help | grep -q '^setupwizard:'; then
-      cmake --build "$HERE/build" -j "$JOBS" --target setupwizard
-      if [ -x "$HERE/scripts/run-setupwizard.sh" ]; then
-        exec "$HERE/scripts/run-setupwizard.sh" "$HERE/build"
-      fi
-      exec xvfb-run -a "$HERE/build/setupwizard/setupwizard"
+      # The program, the sample-root tool and the provisioning stand-in.
+      cmake --build "$HERE/build" -j "$JOBS" --target setupwizard setupwizard_sample_root pentrow_standin
+      exec bash "$HERE/scripts/run-setupwizard.sh" "$HERE/build"
     else
       echo "== the setup program (setupwizard) is not built yet: nothing to run."
       echo "   'scripts/phone.sh build' builds every library, 'scripts/phone.sh test' tests them."

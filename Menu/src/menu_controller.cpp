@@ -1,17 +1,24 @@
 // The menu controller: click actions and page types turned into the calls
 // of the page layer and the main program that open them.
+//
+// MENU_SETUP_BUILD compiles the reduced controller of the setup program's
+// menu library (Pavrik): only the page layer opens pages, there are no
+// directory, call-log or LDAP screens and no message handler, and the fixed
+// titles of the setup pages are registered when the menus are loaded.
 #include "shared/menu/menu_controller.h"
 
-#include "Directory/directory_api.h"
 #include "Menu/menu_model.h"
-#include "ldap/ldap_api.h"
 #include "prelvin/prelvin.h"
 #include "qyx/msgqueue.h"
 #include "qyx/trace.h"
 #include "qyxmsghandler/qyxmsghandler.h"
 #include "ressic/ressic.h"
 #include "shared/menu/menu_title_manager.h"
+#ifndef MENU_SETUP_BUILD
+#include "Directory/directory_api.h"
+#include "ldap/ldap_api.h"
 #include "velmora/velmora.h"
+#endif
 
 namespace NS_MENU {
 
@@ -54,6 +61,93 @@ void CMenuController::ReleaseInstance() {
   delete m_pMenuController;
   m_pMenuController = nullptr;
 }
+
+#ifdef MENU_SETUP_BUILD
+
+// The setup pages' titles, in place of what the menu files say.
+bool CMenuController::MyInit() {
+  m_pModel = new CMenuModel();
+  CMenuTitleManager* titles = CMenuTitleManager::GetInstance();
+  titles->SetTitle("OpenPage(zero_status_list.xml)", "Status");
+  titles->SetTitle("OpenPage(zero_network_list.xml)", "Network");
+  return true;
+}
+
+bool CMenuController::MyFinal() {
+  delete m_pModel;
+  m_pModel = nullptr;
+  return true;
+}
+
+bool CMenuController::MyRegisterMessage() { return false; }
+
+bool CMenuController::MyUnRegisterMessage() { return false; }
+
+int CMenuController::MyOnLdapMessage(QYX_MsgQueueHelper::msgObject& /*msg*/) { return 0; }
+
+bool CMenuController::DoAction(const std::string& action) {
+  std::string verb;
+  std::string argument;
+  if (!Split(action, &verb, &argument)) return false;
+  if (verb == kOpenDynamic) {
+    Dynamic2Concrete(action);
+    return false;
+  }
+  if (verb == menuaction::kOpenMenu) return Prelvin_CreateMenu(action, false);
+  if (verb == menuaction::kOpenPage) return MyEnterPageByString(action);
+  if (verb == menuaction::kOpenSubPage) return MyEnterSubPageByString(action);
+  // No directory, call-log or dial screen in the setup program.
+  return verb == menuaction::kOpenDirectoryPage || verb == menuaction::kOpenCallLogPage ||
+         verb == menuaction::kEnterDial;
+}
+
+// Only the zero-touch setup page counts as a page type here.
+bool CMenuController::IsPageValid(int pageType) { return pageType == 111; }
+
+bool CMenuController::EnterPageByType(int pageType, int param) {
+  if (pageType < 1 || pageType > 116) {
+    QYX_WARNING(false, kPageTypeError);
+    return false;
+  }
+  if (pageType == 1) {
+    Prelvin_CreateMenu("", false);
+  } else if (pageType == 108) {
+    SubMenuData data("OpenPage(call_forward_list.xml)", param);
+    data.m_bFlag = true;
+    Prelvin_CreatePage(data);
+  } else if ((pageType >= 100 && pageType <= 103) || pageType == 105 || pageType == 106 || pageType == 109 ||
+             pageType == 110) {
+    // Screens of the main program: nothing to open.
+  } else {
+    QYX_WARNING(false, kPageTypeError);
+  }
+  return true;
+}
+
+// The directory's select mode has no directory to open.
+bool CMenuController::EnterDirFormDsskey(CMenuCallback* /*callback*/) { return false; }
+
+bool CMenuController::ExitDirFormDsskey() {
+  ClearDsskeyFlag();
+  return false;
+}
+
+bool CMenuController::MyEnterPageByString(const std::string& action) {
+  if (action == "OpenPage(calibration)") return false;
+  return Prelvin_CreatePage(SubMenuData(action));
+}
+
+bool CMenuController::MyEnterMenuByString(const std::string& action, bool flag) {
+  return Prelvin_CreateMenu(action, flag);
+}
+
+bool CMenuController::MyEnterDirectoryPageByString(const std::string& /*action*/) { return true; }
+
+bool CMenuController::MyEnterCallLogPageByString(const std::string& /*action*/) { return true; }
+
+bool CMenuController::MyEnterDialByString(const std::string& /*action*/) { return true; }
+
+#else  // the full library
 
 bool CMenuController::MyInit() {
   m_pModel = new CMenuModel();
@@ -113,6 +207,8 @@ bool CMenuController::DoAction(const std::string& action) {
   return false;
 }
 
+#endif  // MENU_SETUP_BUILD
+
 bool CMenuController::DoLongAction(const std::string& /*action*/) const { return true; }
 
 MenuItemListData CMenuController::GetMenuListByClickAction(const std::string& action) const {
@@ -136,6 +232,8 @@ std::string CMenuController::GetPriviledgeByClickAction(const std::string& actio
 int CMenuController::GetIndexByPageEnum(int pageType) {
   return m_pModel == nullptr ? -1 : m_pModel->GetIndexByPageEnum(pageType);
 }
+
+#ifndef MENU_SETUP_BUILD
 
 bool CMenuController::IsPageValid(int pageType) {
   if (pageType >= 1 && pageType <= 116) return true;
@@ -221,10 +319,14 @@ bool CMenuController::ExitDirFormDsskey() {
   return false;
 }
 
+#endif  // !MENU_SETUP_BUILD
+
 void CMenuController::ClearDsskeyFlag() {
   m_bDsskeyFlag = false;
   m_pCallback = nullptr;
 }
+
+#ifndef MENU_SETUP_BUILD
 
 bool CMenuController::MyEnterMenuByString(const std::string& action, bool flag) {
   ClearDsskeyFlag();
@@ -252,9 +354,13 @@ bool CMenuController::MyEnterDirectoryPageByString(const std::string& action) {
   return false;
 }
 
+#endif  // !MENU_SETUP_BUILD
+
 bool CMenuController::MyEnterSubPageByString(const std::string& action) {
   return Prelvin_CreateSubPage(action);
 }
+
+#ifndef MENU_SETUP_BUILD
 
 bool CMenuController::MyEnterCallLogPageByString(const std::string& action) {
   return CallLogUI_CreatePage(action, 0);
@@ -264,5 +370,7 @@ bool CMenuController::MyEnterDialByString(const std::string& /*action*/) {
   talkLogic_EnterDialUI("", -1, true);
   return true;
 }
+
+#endif  // !MENU_SETUP_BUILD
 
 }  // namespace NS_MENU

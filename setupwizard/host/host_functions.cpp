@@ -6,7 +6,11 @@
 //
 // Never link this into a process together with the main program's
 // definitions, their recording stand-ins or the action-URL library.
+#include <string>
+
 #include "ActionUR/actionurl_data.h"
+#include "Setting/setting_api.h"
+#include "shared/dsskey/dsskey_keys.h"
 #include "velmora/velmora.h"
 
 extern "C" {
@@ -30,6 +34,14 @@ bool talkLogic_IsPlayKeyDTMF(int key) { return false; }
 
 bool talkLogic_SessionExist(bool flag) { return false; }
 
+bool talkLogic_OnKeyPress(int key) { return false; }
+
+int dsskeyUI_OpenDsskeyDlg() { return 1; }
+
+int dsskeyUI_DestroyDsskeyDlg() { return 1; }
+
+int Setting_GetVoiceMailList(NS_SETTING::VoiceMailInfoListData* list) { return 0; }
+
 void talkUI_UpdateChannelIcon() {}
 
 void BelvorUI_PopupMissCall() {}
@@ -49,3 +61,8 @@ bool ActionUR_SendUrl(int event) { return true; }
 bool ActionUR_SendUrlAndData(int event, const ActionUrlData& data) { return true; }
 
 }  // extern "C"
+
+// No programmable keys and no wallpaper in the setup program.
+bool dsskey_OnLinekeyClick(int index) { return false; }
+
+std::string Setting_GetCurrentWallpaper() { return std::string(); }

@@ -19,6 +19,8 @@ void Olvane_OpenDlg(const std::string& name, bool flag) { Rec().Record("Olvane_O
 
 void Olvane_Destroy() { Rec().Record("Olvane_Destroy"); }
 
+void Olvane_RegisterDlgClass() { Rec().Record("Olvane_RegisterDlgClass"); }
+
 CNetworkChangeObject* GetNetworkChangeObjectInstance() { return &NetworkChange(); }
 
 namespace olvaneui_test {

@@ -13,6 +13,9 @@
 void Olvane_OpenDlg(const std::string& name, bool flag);
 // Closes every zero-touch page.
 void Olvane_Destroy();
+// Registers the zero-touch page classes with the page layer's dialog
+// factory (the setup program's start-up).
+void Olvane_RegisterDlgClass();
 
 // Whether the user changed the network settings on the setup pages (the
 // flow then reboots before provisioning).
