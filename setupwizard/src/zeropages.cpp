@@ -12,7 +12,7 @@
 #include "qyx/trace.h"
 #include "setupwizard/setupscreen.h"
 
-struct CDlgZeroPage::Spec {
+struct CDlgZeroPage::PageText {
   const char* name;
   const char* title;
   const char* text;
@@ -22,9 +22,9 @@ struct CDlgZeroPage::Spec {
 
 namespace {
 
-using Spec = CDlgZeroPage::Spec;
+using PageText = CDlgZeroPage::PageText;
 
-const Spec kPages[] = {
+const PageText kPages[] = {
     {zero_pages::kMain,
      "Welcome",
      "Welcome to the setup of your phone.\nNext sets up the network and the provisioning server;\nStatus "
@@ -72,8 +72,8 @@ const Spec kPages[] = {
      {{"", ""}, {"", ""}, {"", ""}, {"OK", "next"}}},
 };
 
-const Spec* FindSpec(const std::string& name) {
-  for (const Spec& s : kPages)
+const PageText* FindPage(const std::string& name) {
+  for (const PageText& s : kPages)
     if (name == s.name) return &s;
   return nullptr;
 }
@@ -86,14 +86,14 @@ void WhiteText(QWidget* w) {
 
 }  // namespace
 
-bool IsZeroPageName(const std::string& name) { return FindSpec(name) != nullptr; }
+bool IsZeroPageName(const std::string& name) { return FindPage(name) != nullptr; }
 
 CDlgZeroPage::CDlgZeroPage() : CBaseDialog(nullptr) { setObjectName(QStringLiteral("CDlgZeroPage")); }
 
 CBaseDialog* CDlgZeroPage::CreateInstance() { return new CDlgZeroPage(); }
 
 void CDlgZeroPage::Init() {
-  m_pSpec = FindSpec(PageName());
+  m_pPage = FindPage(PageName());
   const QRect area = SetupPageArea();
   m_pText = new QLabel(this);
   m_pText->setObjectName(QStringLiteral("zeroText"));
@@ -101,7 +101,7 @@ void CDlgZeroPage::Init() {
   m_pText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   setFontStyle(16, 50, m_pText, false);
   WhiteText(m_pText);
-  m_pText->setText(m_pSpec != nullptr ? GetLanguageHelper()->TranslateText(m_pSpec->text) : QString());
+  m_pText->setText(m_pPage != nullptr ? GetLanguageHelper()->TranslateText(m_pPage->text) : QString());
   const bool credentials = PageName() == zero_pages::kRedirectorConfig;
   m_pText->setGeometry(60, 30, area.width() - 120, credentials ? 80 : area.height() - 60);
   if (!credentials) return;
@@ -127,21 +127,21 @@ void CDlgZeroPage::Init() {
 }
 
 QString CDlgZeroPage::Title() const {
-  return m_pSpec != nullptr ? GetLanguageHelper()->TranslateText(m_pSpec->title) : QString();
+  return m_pPage != nullptr ? GetLanguageHelper()->TranslateText(m_pPage->title) : QString();
 }
 
 QStringList CDlgZeroPage::SoftKeyTitles() const {
   QStringList titles;
   for (int i = 0; i < 4; ++i) {
-    const char* title = m_pSpec != nullptr ? m_pSpec->keys[i][0] : "";
+    const char* title = m_pPage != nullptr ? m_pPage->keys[i][0] : "";
     titles << (title[0] != '\0' ? GetLanguageHelper()->TranslateText(title) : QString());
   }
   return titles;
 }
 
 void CDlgZeroPage::OnSoftKey(int index) {
-  if (m_pSpec == nullptr || index < 0 || index > 3) return;
-  const std::string action = m_pSpec->keys[index][1];
+  if (m_pPage == nullptr || index < 0 || index > 3) return;
+  const std::string action = m_pPage->keys[index][1];
   if (action.empty()) return;
   // Copies: the flow may close this page while it handles the key.
   const std::string page = PageName();
@@ -153,7 +153,7 @@ void CDlgZeroPage::OnSoftKey(int index) {
 // ---- The zero-touch page library's functions in this process -----------------
 
 void Olvane_RegisterDlgClass() {
-  for (const Spec& s : kPages) CDialogFactory::RegisterDialog(s.name, &CDlgZeroPage::CreateInstance);
+  for (const PageText& s : kPages) CDialogFactory::RegisterDialog(s.name, &CDlgZeroPage::CreateInstance);
 }
 
 void Olvane_OpenDlg(const std::string& name, bool flag) {

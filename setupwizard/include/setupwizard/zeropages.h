@@ -33,10 +33,10 @@ class CDlgZeroPage : public CBaseDialog {
   static CBaseDialog* CreateInstance();
 
   // Title, text and soft keys of one page name.
-  struct Spec;
+  struct PageText;
 
  private:
-  const Spec* m_pSpec = nullptr;
+  const PageText* m_pPage = nullptr;
   QLabel* m_pText = nullptr;
   QLineEdit* m_pUser = nullptr;
   QLineEdit* m_pPassword = nullptr;
