@@ -16,6 +16,7 @@
 #include "shared/menu/menu_title_manager.h"
 #ifndef MENU_SETUP_BUILD
 #include "Directory/directory_api.h"
+#include "Olvane/zero_api.h"
 #include "ldap/ldap_api.h"
 #include "velmora/velmora.h"
 #endif
@@ -281,8 +282,7 @@ bool CMenuController::EnterPageByType(int pageType, int param) {
       Prelvin_CreatePage(SubMenuData("OpenPage(voice_mail_list.xml)", param));
       break;
     case 111:
-      // The zero-touch flow is not part of this process yet.
-      qyxTrace(1, "CMenuController::EnterPageByType zero-touch setup not available");
+      zero_Enter();
       break;
     default:
       QYX_WARNING(false, kPageTypeError);
@@ -338,7 +338,7 @@ bool CMenuController::MyEnterPageByString(const std::string& action) {
   if (action == "OpenPage(calibration)") return Calibration_CreateDlg(0);
   if (action == "OpenPage(help_list.xml)") return SettingUI_OpenHelpPage();
   if (action == "OpenPage(olvane)") {
-    qyxTrace(1, "CMenuController::MyEnterPageByString zero-touch setup not available");
+    zero_Enter();
     return true;
   }
   return Prelvin_CreatePage(SubMenuData(action));

@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "Olvane/zero_controller.h"
+#include "kolbrin/kolbrin.h"
+#include "olvaneui/olvaneui_test.h"
 #include "prelvin/prelvin_test.h"
+#include "qyx/singleton.h"
 #include "qyx/trace.h"
 #include "qyxmsghandler/qyxmsghandler.h"
 #include "shared/menu/menu_title_manager.h"
@@ -227,4 +231,20 @@ TEST_F(MenuControllerTest, LdapConfigurationTitlesTheLdapDirectory) {
   EXPECT_EQ(
       CMenuTitleManager::GetInstance()->GetTitleByClickAction("OpenDirectoryPage(ldpa_contact_list.xml)"),
       "old");
+}
+
+TEST_F(MenuControllerTest, TheZeroTouchPageTypeAndActionEnterTheZeroTouchFlow) {
+  olvaneui_test::Reset();
+  // Entered from the menus the flow shows its main page even with the
+  // setup program's switch off.
+  kolbrin_SetConfigInt("ZeroActive", 0);
+  CMenuController* controller = CMenuController::GetInstance();
+  EXPECT_TRUE(controller->EnterPageByType(111, 0));
+  EXPECT_TRUE(controller->DoAction("OpenPage(olvane)"));
+  EXPECT_EQ(olvaneui_test::OpenedPages(), (std::vector<std::string>{"zero_main", "zero_main"}));
+  EXPECT_EQ(olvaneui_test::CallsOf("Olvane_OpenDlg")[0].args, (std::vector<std::string>{"zero_main", "0"}));
+  EXPECT_EQ(0u, olvaneui_test::CountOf("Olvane_Destroy"));
+  EXPECT_TRUE(prelvin_test::Pages().empty());
+  qyx::Singleton<CZeroController>::Release();
+  olvaneui_test::Reset();
 }

@@ -30,7 +30,13 @@ constexpr unsigned int kNetworkOther = 0x2008;
 constexpr unsigned int kTimeZoneChanged = 0x2011;
 // To the provisioning process "Pentrow": start provisioning.
 constexpr unsigned int kProvisionStart = 0xB0001;
-// From the provisioning process: the result.
+// To "Pentrow": start provisioning from the URL carried as extra data (its
+// characters, no terminating NUL).
+constexpr unsigned int kProvisionStartUrl = 0xA0002;
+// To "Pentrow": quit.
+constexpr unsigned int kProvisionQuit = 0x8002;
+// From the provisioning process: the result (lParam nonzero success, 0
+// failure).
 constexpr unsigned int kProvisionResult = 0x10201;
 
 // Configuration classes (wParam of kConfigChanged).

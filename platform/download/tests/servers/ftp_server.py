@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """FTP test server on 127.0.0.1 (pyftpdlib).
 
-Serves --dir read-only to anonymous and to --user/--password, prints
+Serves --dir read-only to anonymous (unless --no-anonymous) and to
+--user/--password, prints
 "READY <port>" once listening and "LOGIN <user>" for each accepted login.
 """
 import argparse
@@ -32,11 +33,13 @@ def main():
     p.add_argument("--dir", required=True)
     p.add_argument("--user", required=True)
     p.add_argument("--password", required=True)
+    p.add_argument("--no-anonymous", action="store_true")
     a = p.parse_args()
     logging.basicConfig(level=logging.WARNING)
     auth = DummyAuthorizer()
     auth.add_user(a.user, a.password, a.dir, perm="elr")
-    auth.add_anonymous(a.dir, perm="elr")
+    if not a.no_anonymous:
+        auth.add_anonymous(a.dir, perm="elr")
     Handler.authorizer = auth
     Handler.auth_failed_timeout = 0.05
     Handler.passive_ports = None
