@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +12,7 @@
 #include "drimmel/drimmel.h"
 #include "kolbrin/kolbrin.h"
 #include "qyx/root.h"
+#include "qyx/singleton.h"
 #include "qyx/timer.h"
 #include "qyx/trace.h"
 #include "velmora/velmora.h"
@@ -21,8 +23,6 @@ const char kDefaultRingFile[] = "/phone/resource/sys-res/sound/default-ring.wav"
 
 // Size of the pressed-keys bitmap read from the keyboard device.
 const unsigned int kKeyBitmapSize = 256;
-
-CVoiceManager* g_pVoiceManager = nullptr;
 
 bool FileExists(const std::string& logical) {
   struct stat st;
@@ -36,24 +36,18 @@ std::uint32_t LittleEndian32(const unsigned char* p) {
 
 // Bit n%32 of the n/32-th 32-bit word of the bitmap.
 bool TestBit(const unsigned char* bitmap, unsigned int size, int bit) {
-  const unsigned int word = static_cast<unsigned int>(bit) / 32;
+  const std::size_t word = static_cast<unsigned int>(bit) / 32;
   if ((word + 1) * 4 > size) return false;
   return ((LittleEndian32(bitmap + word * 4) >> (bit % 32)) & 1U) != 0;
 }
 
 }  // namespace
 
-CVoiceManager* GetVoiceManagerInstance() {
-  if (g_pVoiceManager == nullptr) g_pVoiceManager = new CVoiceManager();
-  return g_pVoiceManager;
-}
+CVoiceManager* GetVoiceManagerInstance() { return qyx::Singleton<CVoiceManager>::Get(); }
 
 // Tests only (voice_host.h): the next call creates a fresh manager.
 namespace mondrel {
-void DeleteVoiceManagerForTest() {
-  delete g_pVoiceManager;
-  g_pVoiceManager = nullptr;
-}
+void DeleteVoiceManagerForTest() { qyx::Singleton<CVoiceManager>::Release(); }
 }  // namespace mondrel
 
 CVoiceManager::CVoiceManager()
