@@ -89,6 +89,7 @@ TEST(Singleton, InitAndFinalHooksRunAroundTheInstance) {
 TEST(Singleton, ConcurrentFirstUseMakesOneInstance) {
   std::atomic<bool> go{false};
   std::vector<std::thread> threads;
+  threads.reserve(8);
   std::vector<Plain*> seen(8, nullptr);
   for (int i = 0; i < 8; ++i) {
     threads.emplace_back([&, i] {
