@@ -167,7 +167,7 @@ start_program "$WORK/network-changed"
 wait_page zero_main
 press F4; wait_page "OpenPage(zero_network_list.xml)"
 press Down; press F3; wait_page CDlgNetwork_VLAN
-press space; press F4; wait_page "OpenPage(zero_network_list.xml)" 2
+press Down; press F4; wait_page "OpenPage(zero_network_list.xml)" 2
 press F4; wait_page "OpenPage(auto_provision_list.xml)"
 press F4; wait_page zero_rebooting
 status=0

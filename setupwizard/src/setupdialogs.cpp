@@ -1,6 +1,5 @@
 #include "setupwizard/setupdialogs.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -112,17 +111,17 @@ class CDlgNetwork_VLAN : public CDlgSetupForm {
   }
   void Store() override {
     NS_SETTING::NetworkVlanData d;
-    d.bWanOn = m_wanOn->isChecked();
+    d.bWanOn = m_wanOn->currentIndex() == 1;
     d.iWanVid = I(m_wanVid);
     d.iWanPriority = I(m_wanPri);
-    d.bPcOn = m_pcOn->isChecked();
+    d.bPcOn = m_pcOn->currentIndex() == 1;
     d.iPcVid = I(m_pcVid);
     d.iPcPriority = I(m_pcPri);
     Network()->SetVlanData(d);
   }
 
  private:
-  QCheckBox *m_wanOn = nullptr, *m_pcOn = nullptr;
+  QComboBox *m_wanOn = nullptr, *m_pcOn = nullptr;
   QLineEdit *m_wanVid = nullptr, *m_wanPri = nullptr, *m_pcVid = nullptr, *m_pcPri = nullptr;
 };
 
@@ -142,15 +141,15 @@ class CDlgNetworkWebServer : public CDlgSetupForm {
   }
   void Store() override {
     NS_SETTING::NetworkWebServerData d;
-    d.bHttpOn = m_http->isChecked();
+    d.bHttpOn = m_http->currentIndex() == 1;
     d.strHttpPort = S(m_httpPort);
-    d.bHttpsOn = m_https->isChecked();
+    d.bHttpsOn = m_https->currentIndex() == 1;
     d.strHttpsPort = S(m_httpsPort);
     Network()->SetWebServerData(d);
   }
 
  private:
-  QCheckBox *m_http = nullptr, *m_https = nullptr;
+  QComboBox *m_http = nullptr, *m_https = nullptr;
   QLineEdit *m_httpPort = nullptr, *m_httpsPort = nullptr;
 };
 
@@ -194,12 +193,12 @@ class CDlgNetwork_VPN : public CDlgSetupForm {
   }
   void Store() override {
     NS_SETTING::NetworkVpnData d;
-    d.bVpnOn = m_on->isChecked();
+    d.bVpnOn = m_on->currentIndex() == 1;
     Network()->SetVpnData(d);
   }
 
  private:
-  QCheckBox* m_on = nullptr;
+  QComboBox* m_on = nullptr;
 };
 
 // ---- The status dialogs --------------------------------------------------------
@@ -414,19 +413,14 @@ QComboBox* CDlgSetupForm::AddCombo(const char* label, const QStringList& options
   return c;
 }
 
-QCheckBox* CDlgSetupForm::AddSwitch(const char* label, bool on) {
-  AddLabel(label);
-  auto* c = new QCheckBox(Tr(on ? "On" : "Off"), this);
-  c->setChecked(on);
-  QObject::connect(c, &QCheckBox::toggled, c, [c](bool checked) { c->setText(Tr(checked ? "On" : "Off")); });
-  WhiteText(c);
-  AddField(c);
-  return c;
+QComboBox* CDlgSetupForm::AddSwitch(const char* label, bool on) {
+  return AddCombo(label, {Tr("Off"), Tr("On")}, on ? 1 : 0);
 }
 
 QLabel* CDlgSetupForm::AddText(const char* label, const QString& value) {
   AddLabel(label);
-  auto* t = new QLabel(value, this);
+  // Values are made when the dialog opens: translated at once.
+  auto* t = new QLabel(GetLanguageHelper()->ParseLangText(value), this);
   WhiteText(t);
   AddField(t);
   return t;

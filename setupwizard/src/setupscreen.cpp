@@ -1,6 +1,7 @@
 #include "setupwizard/setupscreen.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
@@ -93,9 +94,11 @@ CSetupScreen::CSetupScreen() : QWidget(nullptr, Qt::FramelessWindowHint) {
     m_pSoftKeyBar->SetButton(i, m_keys[i]);
   }
   m_pSoftKeyBar->UpdateButton2UI();
+  if (qApp != nullptr) qApp->installEventFilter(this);
 }
 
 CSetupScreen::~CSetupScreen() {
+  if (qApp != nullptr) qApp->removeEventFilter(this);
   for (CBaseDialog* page : m_pages) delete page;
   m_pages.clear();
 }
@@ -199,6 +202,8 @@ void CSetupScreen::PaintNow() {
 void CSetupScreen::SaveDemoShot(const std::string& name) {
   const char* dir = std::getenv("PHONE_DEMO_SHOTS");
   if (dir == nullptr || *dir == '\0') return;
+  // Numbers go on from the pictures already there (a start after a reboot).
+  if (m_nShots == 0) m_nShots = QDir(QString::fromLocal8Bit(dir)).entryList({QStringLiteral("*.png")}).size();
   QString file = QString::fromStdString(name);
   file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]+")), QStringLiteral("_"));
   file = QStringLiteral("%1/%2-%3.png")
@@ -208,19 +213,22 @@ void CSetupScreen::SaveDemoShot(const std::string& name) {
   if (!grab().save(file, "PNG")) qyxTrace(1, "[Page] cannot save %s", file.toLocal8Bit().constData());
 }
 
-void CSetupScreen::keyPressEvent(QKeyEvent* e) {
-  const int key = e->key();
-  if (key >= Qt::Key_F1 && key <= Qt::Key_F4 && !e->isAutoRepeat()) {
-    CBaseDialog* top = TopPage();
-    if (top != nullptr) {
-      const int index = key - Qt::Key_F1;
-      qyxTrace(2, "[Page] %s: soft key %d", top->PageName().c_str(), index + 1);
-      top->OnSoftKey(index);
-    }
-    e->accept();
-    return;
+// F1 to F4 are the soft keys wherever the focus is in the window (before a
+// focused field sees them: a combo box would open its list on F4).
+bool CSetupScreen::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() != QEvent::KeyPress) return false;
+  auto* key = static_cast<QKeyEvent*>(e);
+  if (key->key() < Qt::Key_F1 || key->key() > Qt::Key_F4) return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (widget == nullptr || widget->window() != this) return false;
+  if (key->isAutoRepeat()) return true;
+  CBaseDialog* top = TopPage();
+  if (top != nullptr) {
+    const int index = key->key() - Qt::Key_F1;
+    qyxTrace(2, "[Page] %s: soft key %d", top->PageName().c_str(), index + 1);
+    top->OnSoftKey(index);
   }
-  QWidget::keyPressEvent(e);
+  return true;
 }
 
 void CSetupScreen::OnSoftKey(qSoftButton* button) {

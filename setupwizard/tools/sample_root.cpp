@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPolygon>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -47,6 +48,23 @@ bool Image(const QString& logical, QSize size, QColor fill, const QString& lette
     p.setFont(font);
     p.drawText(image.rect(), Qt::AlignCenter, letter);
   }
+  p.end();
+  const QString path = g_root + logical;
+  QDir().mkpath(path.left(path.lastIndexOf('/')));
+  return image.save(path, "PNG");
+}
+
+// A down arrow for the combo boxes.
+bool Arrow(const QString& logical, QSize size) {
+  QImage image(size, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(30, 110, 200));
+  const int w = size.width();
+  const int h = size.height();
+  p.drawPolygon(QPolygon({QPoint(2, h / 2 - 5), QPoint(w - 2, h / 2 - 5), QPoint(w / 2, h / 2 + 5)}));
   p.end();
   const QString path = g_root + logical;
   QDir().mkpath(path.left(path.lastIndexOf('/')));
@@ -97,9 +115,7 @@ int main(int argc, char** argv) {
 
   // The style's images under the names the setup program gives them.
   const QString theme = QStringLiteral("/phone/resource/theme/default/image/");
-  ok = Image(theme + "widget/combox/combox_down_arrow_n.png", QSize(18, 38), QColor(30, 110, 200), "",
-             false) &&
-       ok;
+  ok = Arrow(theme + "widget/combox/combox_down_arrow_n.png", QSize(18, 38)) && ok;
   ok =
       Image(theme + "widget/radiobox/radiobox_selected.png", QSize(28, 28), QColor(30, 110, 200), "", true) &&
       ok;
@@ -108,6 +124,9 @@ int main(int argc, char** argv) {
        ok;
   for (const char* name : {"left1", "left2", "right1", "right2"})
     ok = Image(theme + "arrows/arrows_" + name + ".png", QSize(33, 33), QColor(30, 110, 200), "", true) && ok;
+  // The soft keys carry white text: dark key images under it.
+  ok = Image(theme + "button/btn_softkey.png", QSize(190, 50), QColor(40, 70, 115), "", false) && ok;
+  ok = Image(theme + "button/btn_softkey_press.png", QSize(190, 50), QColor(70, 110, 170), "", false) && ok;
   // One icon per status id (the status bar names them status_<id>.png).
   const char* letters = "?ADFMRLSVNTPCWIKHEB";
   for (int id = 1; id <= 18; ++id) {

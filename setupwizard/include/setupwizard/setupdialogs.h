@@ -11,7 +11,6 @@
 
 #include "setupwizard/dialogfactory.h"
 
-class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -42,7 +41,8 @@ class CDlgSetupForm : public CBaseDialog {
 
   QLineEdit* AddEdit(const char* label, const QString& value, bool password = false);
   QComboBox* AddCombo(const char* label, const QStringList& options, int index);
-  QCheckBox* AddSwitch(const char* label, bool on);
+  // An Off/On choice.
+  QComboBox* AddSwitch(const char* label, bool on);
   QLabel* AddText(const char* label, const QString& value);
 
  private:

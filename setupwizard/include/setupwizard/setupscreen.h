@@ -55,7 +55,7 @@ class CSetupScreen : public QWidget {
   QLabel* TitleLabel() const { return m_pTitle; }
 
  protected:
-  void keyPressEvent(QKeyEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private slots:
   void OnSoftKey(qSoftButton* button);
