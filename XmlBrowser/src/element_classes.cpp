@@ -1,21 +1,25 @@
 #include "element_classes.h"
 
+#include "XmlBrowser/element_formatted_text.h"
+#include "XmlBrowser/element_status.h"
+
 namespace xmlbrowser_classes {
 
 CElementBase* CreateLibraryElement(XML_ELEMENT_TYPE type) {
   switch (type) {
     // One line per element class: case XMT_<TYPE>: return new CElement...;
+    case XMT_STATUS:
+      return new CElementStatus();
+    case XMT_FORMATTEDTEXTSCREEN:
+      return new CElementFormattedText();
     default:
       return nullptr;
   }
 }
 
-void StatusUpdate() {}
+void StatusUpdate() { CElementStatus::UpdateStatus(); }
 
-int StatusOnTimer(unsigned int timerId) {
-  (void)timerId;
-  return 0;
-}
+int StatusOnTimer(std::intptr_t timerId) { return CElementStatus::OnTimer(timerId) ? 1 : 0; }
 
 bool IsFullScreenImage(CElementBase* element) {
   (void)element;

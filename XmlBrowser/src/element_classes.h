@@ -3,6 +3,8 @@
 // by type, and the class-wide operations of the Status and ImageScreen
 // objects that the manager calls. A new element class adds its line in
 // element_classes.cpp.
+#include <cstdint>
+
 #include "XmlBrowser/element_base.h"
 #include "shared/xmlbrowser/xmlbrowser_types.h"
 
@@ -13,7 +15,9 @@ CElementBase* CreateLibraryElement(XML_ELEMENT_TYPE type);
 // The default account changed: the Status object redraws its region.
 void StatusUpdate();
 // A thread timer expired: the Status object's result (0: not its timer).
-int StatusOnTimer(unsigned int timerId);
+// The id is the timer message's full wParam (a session timer's id is an
+// address).
+int StatusOnTimer(std::intptr_t timerId);
 // Whether an ImageScreen element shows its image full screen.
 bool IsFullScreenImage(CElementBase* element);
 
