@@ -1,0 +1,125 @@
+// The reduced menu build of the setup program (Pavrik) over real menu files
+// and the page-layer stand-in: what it opens, what it refuses, its page
+// types and the fixed titles of the setup pages.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "prelvin/prelvin_test.h"
+#include "qyx/trace.h"
+#include "shared/menu/menu_controller.h"
+#include "shared/menu/menu_title_manager.h"
+#include "testkit/temp_root.h"
+
+using NS_MENU::CMenuController;
+using NS_MENU::CMenuTitleManager;
+using standin::Call;
+
+namespace {
+
+const char* kPageTypeError = "CMenuController::EnterPageByType page type error!";
+
+class PavrikTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The menu file names the setup pages in its own words.
+    testkit::WriteFile(
+        "/config/menu/menu.xml",
+        "<root_menu>\n"
+        "  <item id_name=\"net\" display_name=\"Net settings\" "
+        "click_action=\"OpenPage(zero_network_list.xml)\"/>\n"
+        "  <item id_name=\"st\" display_name=\"State\" click_action=\"OpenPage(zero_status_list.xml)\"/>\n"
+        "  <item id_name=\"ap\" display_name=\"Auto Provision\" "
+        "click_action=\"OpenPage(auto_provision_list.xml)\"/>\n"
+        "</root_menu>\n");
+    prelvin_test::Reset();
+    qyx::TraceClear();
+  }
+  void TearDown() override {
+    CMenuController::ReleaseInstance();
+    CMenuTitleManager::ReleaseInstance();
+  }
+  static std::size_t Warnings() { return qyx::TraceCount(qyx::TraceKind::Warning, kPageTypeError); }
+};
+
+}  // namespace
+
+TEST_F(PavrikTest, DoActionOpensOnlyThroughThePageLayer) {
+  struct Case {
+    const char* action;
+    bool result;
+    std::vector<Call> calls;
+  };
+  const std::vector<Case> cases = {
+      {"OpenDynamic(directory)", false, {}},
+      {"OpenDynamic(calllog)", false, {}},
+      {"OpenPage(zero_network_list.xml)",
+       true,
+       {{"Prelvin_CreatePage", {"OpenPage(zero_network_list.xml)", "0", "0", "0", "0"}}}},
+      {"OpenPage(calibration)", false, {}},
+      {"OpenPage(help_list.xml)",
+       true,
+       {{"Prelvin_CreatePage", {"OpenPage(help_list.xml)", "0", "0", "0", "0"}}}},
+      {"OpenMenu(menu.xml)", true, {{"Prelvin_CreateMenu", {"OpenMenu(menu.xml)", "0"}}}},
+      {"OpenSubPage(CDlgNetwork_VLAN)", true, {{"Prelvin_CreateSubPage", {"OpenSubPage(CDlgNetwork_VLAN)"}}}},
+      {"OpenDirectoryPage(local_contact_list.xml)", true, {}},
+      {"OpenCallLogPage(local_call_log_list.xml)", true, {}},
+      {"EnterDial(123)", true, {}},
+      {"EnterFavorites(x)", false, {}},
+      {"NoBrackets", false, {}},
+  };
+  CMenuController* controller = CMenuController::GetInstance();
+  for (const Case& c : cases) {
+    prelvin_test::Reset();
+    EXPECT_EQ(c.result, controller->DoAction(c.action)) << c.action;
+    EXPECT_EQ(c.calls, prelvin_test::Calls()) << c.action;
+  }
+}
+
+TEST_F(PavrikTest, PageTypesOpenTheRootMenuAndTheForwardPageOnly) {
+  CMenuController* controller = CMenuController::GetInstance();
+  struct Case {
+    int type;
+    bool result;
+    bool warns;
+  };
+  const std::vector<Case> cases = {{111, true, true},  {104, true, true},  {2, true, true},
+                                   {116, true, true},  {100, true, false}, {106, true, false},
+                                   {110, true, false}, {0, false, true},   {117, false, true}};
+  for (const Case& c : cases) {
+    prelvin_test::Reset();
+    const std::size_t before = Warnings();
+    EXPECT_EQ(c.result, controller->EnterPageByType(c.type, 0)) << c.type;
+    EXPECT_EQ(c.warns ? before + 1 : before, Warnings()) << c.type;
+    EXPECT_TRUE(prelvin_test::Calls().empty()) << c.type;
+  }
+  EXPECT_TRUE(controller->EnterPageByType(1, 0));
+  EXPECT_EQ((std::vector<Call>{{"Prelvin_CreateMenu", {"", "0"}}}), prelvin_test::Calls());
+  prelvin_test::Reset();
+  EXPECT_TRUE(controller->EnterPageByType(108, 2));
+  ASSERT_EQ(1u, prelvin_test::Pages().size());
+  EXPECT_EQ("OpenPage(call_forward_list.xml)", prelvin_test::Pages()[0].m_strClickAction);
+  EXPECT_EQ(2, prelvin_test::Pages()[0].m_nParam);
+  EXPECT_TRUE(prelvin_test::Pages()[0].m_bFlag);
+
+  // Only the zero-touch page type is valid here, without a warning.
+  const std::size_t before = Warnings();
+  EXPECT_TRUE(controller->IsPageValid(111));
+  for (int type : {1, 108, 0, 117}) EXPECT_FALSE(controller->IsPageValid(type)) << type;
+  EXPECT_EQ(before, Warnings());
+}
+
+TEST_F(PavrikTest, SetupPagesHaveFixedTitlesAndTheMenuFilesTheRest) {
+  CMenuController* controller = CMenuController::GetInstance();
+  EXPECT_EQ("Network", controller->GetTitleByClickAction("OpenPage(zero_network_list.xml)"));
+  EXPECT_EQ("Status", controller->GetTitleByClickAction("OpenPage(zero_status_list.xml)"));
+  EXPECT_EQ("Auto Provision", controller->GetTitleByClickAction("OpenPage(auto_provision_list.xml)"));
+  MenuItemListData list = controller->GetMenuListByClickAction("OpenMenu(menu.xml)");
+  ASSERT_TRUE(list.IsValid());
+  EXPECT_EQ(3u, list.m_pItemList->size());
+  // No directory for the key editors' select mode.
+  EXPECT_FALSE(controller->EnterDirFormDsskey(reinterpret_cast<CMenuCallback*>(this)));
+  EXPECT_FALSE(controller->ExitDirFormDsskey());
+  EXPECT_TRUE(prelvin_test::Calls().empty());
+}
