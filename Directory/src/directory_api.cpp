@@ -9,6 +9,9 @@
 #include "qyx/file.h"
 #include "qyx/trace.h"
 #include "qyxmsghandler/qyxmsghandler.h"
+#include "shared/menu/menu_title_manager.h"
+
+#pragma weak MenuTitle_SetTitle
 
 namespace NS_DIRECTORY {
 
@@ -20,9 +23,14 @@ IDirectoryLdap* g_pLdap = nullptr;
 const char* const kRemoteListAction = "OpenDirectoryPage(remote_contact_list.xml)";
 const char* const kBroadSoftListAction = "OpenDirectoryPage(broadsoft_contact_list.xml)";
 
+// Without an installed service the titles go to the menu library's title
+// table (resolved in the host; a process without menus leaves the weak name
+// null and the title is only traced).
 void SetMenuTitle(const std::string& action, const std::string& title) {
   if (g_pMenuTitles) {
     g_pMenuTitles->SetTitle(action, title);
+  } else if (&MenuTitle_SetTitle != nullptr) {
+    MenuTitle_SetTitle(action.c_str(), title.c_str());
   } else {
     qyxTrace(2, "Directory: no menu title service for [%s]", action.c_str());
   }

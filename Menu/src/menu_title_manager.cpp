@@ -27,3 +27,8 @@ std::string CMenuTitleManager::GetTitleByClickAction(const std::string& action) 
 }
 
 }  // namespace NS_MENU
+
+void MenuTitle_SetTitle(const char* action, const char* title) {
+  if (action == nullptr || title == nullptr) return;
+  NS_MENU::CMenuTitleManager::GetInstance()->SetTitle(action, title);
+}

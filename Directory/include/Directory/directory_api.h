@@ -38,8 +38,9 @@ class IDirectoryLdap {
   virtual bool IsOn() = 0;
 };
 
-// Installing a service (null: none). Without a menu service titles are only
-// traced; without an LDAP service the process's LDAP library answers
+// Installing a service (null: none). Without a menu service titles go to
+// the menu library's title table (only traced in a process without menus);
+// without an LDAP service the process's LDAP library answers
 // (Ldap_IsOn), and LDAP counts as off in a process without it.
 void SetMenuTitleService(IDirectoryMenuTitles* service);
 IDirectoryMenuTitles* GetMenuTitleService();

@@ -27,3 +27,9 @@ class CMenuTitleManager {
 };
 
 }  // namespace NS_MENU
+
+// CMenuTitleManager::GetInstance()->SetTitle as a plain function, for
+// libraries that take the menu library's title table weakly (#pragma weak):
+// the directory, which also runs in processes without menus. Null texts are
+// ignored.
+extern "C" void MenuTitle_SetTitle(const char* action, const char* title);
