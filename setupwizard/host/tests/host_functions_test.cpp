@@ -6,6 +6,8 @@
 #include <string>
 
 #include "ActionUR/actionurl_data.h"
+#include "Setting/setting_api.h"
+#include "shared/dsskey/dsskey_keys.h"
 #include "velmora/velmora.h"
 
 extern "C" {
@@ -44,4 +46,18 @@ TEST(SetupHostFunctions, ActionUrlAnswersTrueWithoutSending) {
   data.active_url = "sip:alice@example.test";
   EXPECT_TRUE(ActionUR_SendUrl(2));
   EXPECT_TRUE(ActionUR_SendUrlAndData(4, data));
+}
+
+TEST(SetupHostFunctions, KeyAndSettingsFunctionsGiveTheirFixedResults) {
+  EXPECT_FALSE(talkLogic_OnKeyPress('5'));
+  EXPECT_EQ(1, dsskeyUI_OpenDsskeyDlg());
+  EXPECT_EQ(1, dsskeyUI_DestroyDsskeyDlg());
+  EXPECT_FALSE(dsskey_OnLinekeyClick(0));
+  // The voice-mail list is left as the caller gave it.
+  NS_SETTING::VoiceMailInfoListData list;
+  list.m_listInfo.emplace_back();
+  EXPECT_EQ(0, Setting_GetVoiceMailList(&list));
+  EXPECT_EQ(1u, list.m_listInfo.size());
+  EXPECT_EQ(0, Setting_GetVoiceMailList(nullptr));
+  EXPECT_EQ("", Setting_GetCurrentWallpaper());
 }
