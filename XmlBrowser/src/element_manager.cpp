@@ -25,7 +25,7 @@ CElementManager::~CElementManager() {
   m_pCurrentElement = nullptr;
 }
 
-CElementBase* CElementManager::CreateElement(XML_ELEMENT_TYPE type) {
+CElementBase* CElementManager::NewElement(XML_ELEMENT_TYPE type) {
   ElementFactoryFunction factory = g_factory.load();
   if (factory != nullptr) return factory(type);
   return xmlbrowser_classes::CreateLibraryElement(type);
@@ -33,11 +33,16 @@ CElementBase* CElementManager::CreateElement(XML_ELEMENT_TYPE type) {
 
 bool CElementManager::CreateElement(XML_ELEMENT_TYPE type, QYX_FileHelper::xmlElement* root, XB_TIP_TYPE& tip,
                                     CElementBase*& element) {
+  return MakeElement(type, root, tip, element);
+}
+
+bool CElementManager::MakeElement(XML_ELEMENT_TYPE type, QYX_FileHelper::xmlElement* root, XB_TIP_TYPE& tip,
+                                  CElementBase*& element) {
   if (type == XMT_NONE || root == nullptr) {
     tip = XB_TIP_NO_CONTENT;
     return false;
   }
-  CElementBase* made = CreateElement(type);
+  CElementBase* made = NewElement(type);
   if (made == nullptr) {
     tip = XB_TIP_NO_CONTENT;
     return false;

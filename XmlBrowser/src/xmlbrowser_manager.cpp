@@ -139,7 +139,7 @@ void CXMLBrowserManager::ParseFile(const char* path) {
   action->Release();
 }
 
-bool CXMLBrowserManager::ParseXML(const char* path, XB_TIP_TYPE& tip, CElementBase*& element) {
+bool CXMLBrowserManager::ParseDocument(const char* path, XB_TIP_TYPE& tip, CElementBase*& element) {
   const char* file = path != nullptr ? path : kXmlBrowserHandOffFile;
   if (!QYX_MiscHelper::pathFileExist(file)) {
     tip = XB_TIP_FILE_MISSING;
@@ -155,13 +155,13 @@ bool CXMLBrowserManager::ParseXML(const char* path, XB_TIP_TYPE& tip, CElementBa
     if (!node->IsElement()) continue;
     const XML_ELEMENT_TYPE type = GetTypeByName(node->GetName());
     if (type == XMT_NONE) continue;
-    return GetElementManagerInstance()->CreateElement(type, node->ToElement(), tip, element);
+    return CElementManager::MakeElement(type, node->ToElement(), tip, element);
   }
   tip = XB_TIP_NO_CONTENT;
   return false;
 }
 
-XML_ELEMENT_TYPE CXMLBrowserManager::GetTypeByName(const std::string& name) const {
+XML_ELEMENT_TYPE CXMLBrowserManager::GetTypeByName(const std::string& name) {
   XML_ELEMENT_TYPE best = XMT_NONE;
   std::size_t bestLength = 0;
   for (const auto& row : ElementMap()) {
@@ -313,7 +313,7 @@ void CXMLBrowserManager::ProcessAfterLoadFile(CElementBase* element, std::string
   element->AfterCreate();
 }
 
-void CXMLBrowserManager::DeleteTempFile(const char* path) {
+void CXMLBrowserManager::RemoveFile(const char* path) {
   if (path == nullptr || path[0] == '\0') return;
   unlink(qyx::RealPath(path).c_str());
 }

@@ -112,17 +112,17 @@ CXmlBrowserParserAction::~CXmlBrowserParserAction() {
 }
 
 bool CXmlBrowserParserAction::Exec() {
-  CXMLBrowserManager* manager = GetXMLBrowserManagerInstance();
+  // On the worker: nothing of the GUI side's objects is touched.
   XB_TIP_TYPE tip = XB_TIP_NONE;
   CElementBase* element = nullptr;
-  const bool parsed = manager->ParseXML(m_strFileName.c_str(), tip, element);
+  const bool parsed = CXMLBrowserManager::ParseDocument(m_strFileName.c_str(), tip, element);
   if (parsed) {
     m_pElement = element;
     SetTaskActionErrorType(NS_TA::TA_NO_ERROR);
   } else {
     m_eErrorTip = tip;
   }
-  manager->DeleteTempFile(m_strFileName.c_str());
+  CXMLBrowserManager::RemoveFile(m_strFileName.c_str());
   return parsed;
 }
 

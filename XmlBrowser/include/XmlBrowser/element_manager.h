@@ -27,12 +27,17 @@ class CElementManager {
 
   // A new object of the element class of the type, or null (0, 8 and any
   // value without a class).
-  CElementBase* CreateElement(XML_ELEMENT_TYPE type);
+  CElementBase* CreateElement(XML_ELEMENT_TYPE type) { return NewElement(type); }
+  static CElementBase* NewElement(XML_ELEMENT_TYPE type);
   // Makes and loads: type 0 or a null root, or no class: XB_TIP_NO_CONTENT,
   // false. A failed load deletes the object and keeps the tip the element
   // chose. On success element is the new object.
   bool CreateElement(XML_ELEMENT_TYPE type, QYX_FileHelper::xmlElement* root, XB_TIP_TYPE& tip,
                      CElementBase*& element);
+  // The same without an instance: what the parse action's worker uses
+  // (it touches no state of the manager).
+  static bool MakeElement(XML_ELEMENT_TYPE type, QYX_FileHelper::xmlElement* root, XB_TIP_TYPE& tip,
+                          CElementBase*& element);
 
   // A Status element replaces the status element (and its region); any
   // other goes on top of the stack. Either becomes the current element.

@@ -59,9 +59,14 @@ class CXMLBrowserManager {
   // Runs on the worker: loads the file and makes the element; on failure the
   // tip says why (missing file, not XML, no known root element, or the
   // element's own).
-  bool ParseXML(const char* path, XB_TIP_TYPE& tip, CElementBase*& element);
+  bool ParseXML(const char* path, XB_TIP_TYPE& tip, CElementBase*& element) {
+    return ParseDocument(path, tip, element);
+  }
+  // The same without an instance (the worker touches no state of the
+  // manager, which the GUI thread may be destroying at exit).
+  static bool ParseDocument(const char* path, XB_TIP_TYPE& tip, CElementBase*& element);
   // The type of the longest table suffix that ends the name, 0 when none.
-  XML_ELEMENT_TYPE GetTypeByName(const std::string& name) const;
+  static XML_ELEMENT_TYPE GetTypeByName(const std::string& name);
 
   // Nothing while hidden; else the tip for 30000 ms (long) or 3000 ms.
   void ShowErrorMsg(XB_TIP_TYPE tip, bool longTip);
@@ -85,7 +90,8 @@ class CXMLBrowserManager {
   void CancelDownLoad();
   void ProcessAfterLoadFile(CElementBase* element, std::string& file);
   // Removes that one file (never through a shell).
-  void DeleteTempFile(const char* path);
+  void DeleteTempFile(const char* path) { RemoveFile(path); }
+  static void RemoveFile(const char* path);
   void DeleteAllElement();
   void ProcessBeforeExit();
   void PlayBeep();
