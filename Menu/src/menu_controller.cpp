@@ -16,6 +16,7 @@
 #include "shared/menu/menu_title_manager.h"
 #ifndef MENU_SETUP_BUILD
 #include "Directory/directory_api.h"
+#include "Menu/menu_generator.h"
 #include "Olvane/zero_api.h"
 #include "ldap/ldap_api.h"
 #include "velmora/velmora.h"
@@ -37,11 +38,15 @@ bool Split(const std::string& action, std::string* verb, std::string* argument) 
   return Ressic_ParseActionInfo(verb, argument, action);
 }
 
-// The concrete action of a dynamic one. The dynamic menu generator is not
-// part of this build yet: every dynamic action resolves to nothing.
+// The concrete action of a dynamic one, from the dynamic menu generator
+// (the setup build has none: every dynamic action resolves to nothing).
 std::string Dynamic2Concrete(const std::string& action) {
+#ifdef MENU_SETUP_BUILD
   qyxTrace(2, "CMenuController: no dynamic menus for [%s]", action.c_str());
   return std::string();
+#else
+  return CMenuGenerator::GetInstance()->Dynamic2Concrete(action);
+#endif
 }
 
 }  // namespace
@@ -217,6 +222,13 @@ MenuItemListData CMenuController::GetMenuListByClickAction(const std::string& ac
   std::string verb;
   std::string argument;
   if (action.empty() || m_pModel == nullptr || !Split(action, &verb, &argument)) return data;
+#ifndef MENU_SETUP_BUILD
+  CMenuGenerator* generator = CMenuGenerator::GetInstance();
+  if (generator->MayDynamicCreate(action)) {
+    generator->GetMenuListByClickAction(&data, action);
+    return data;
+  }
+#endif
   data.m_strClickAction = action;
   data.m_pItemList = m_pModel->GetMenuListByXmlFileName(argument);
   return data;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Menu/menu_generator.h"
 #include "Olvane/zero_controller.h"
 #include "kolbrin/kolbrin.h"
 #include "olvaneui/olvaneui_test.h"
@@ -21,6 +22,7 @@
 #include "velmora/velmora_test.h"
 
 using NS_MENU::CMenuController;
+using NS_MENU::CMenuGenerator;
 using NS_MENU::CMenuTitleManager;
 using standin::Call;
 
@@ -39,6 +41,7 @@ class MenuControllerTest : public testkit::BusTest {
   }
   void TearDown() override {
     CMenuController::ReleaseInstance();
+    CMenuGenerator::ReleaseInstance();
     CMenuTitleManager::ReleaseInstance();
     testkit::BusTest::TearDown();
   }
@@ -75,6 +78,9 @@ TEST_F(MenuControllerTest, DoActionOpensWhatTheVerbNames) {
       {"OpenSubPage(call_log_2)", true, {{"Prelvin_CreateSubPage", {"OpenSubPage(call_log_2)"}}}},
       {"EnterDial(123)", true, {{"talkLogic_EnterDialUI", {"", "-1", "1"}}}},
       {"EnterFavorites(x)", true, {{"DM_EnterFavorateUI", {}}}},
+      {"OpenDynamic(calllog)",
+       true,
+       {{"CallLogUI_CreatePage", {"OpenCallLogPage(local_call_log_list.xml)", "0"}}}},
       {"OpenDynamic(other)", false, {}},
       {"Unknown(x)", false, {}},
       {"no brackets", false, {}},
