@@ -18,17 +18,10 @@
 
 namespace {
 
-// Field sizes of the FTP and TFTP URL parts (each holds at most its size
-// less one character); longer parts are refused.
-constexpr std::size_t kServerSize = 260;
-constexpr std::size_t kPortSize = 10;
-constexpr std::size_t kRemoteFileSize = 548;
-constexpr std::size_t kUserSize = 260;
-constexpr std::size_t kPasswordSize = 260;
-constexpr std::size_t kCredentialSize = 260;
-constexpr std::size_t kHostPartSize = 548;
 // Result of a URL the flow refuses before any transfer.
 constexpr int kRefused = -1;
+
+using namespace zero;
 
 bool Fits(const std::string& part, std::size_t size) { return part.size() < size; }
 
@@ -65,8 +58,8 @@ bool SplitHostPart(const std::string& text, const char* defaultPort, std::string
     *server = hostPort;
     *port = defaultPort;
   }
-  return !server->empty() && !port->empty() && !remote->empty() && Fits(*server, kServerSize) &&
-         Fits(*port, kPortSize) && Fits(*remote, kRemoteFileSize);
+  return !server->empty() && !port->empty() && !remote->empty() && Fits(*server, kServerFieldSize) &&
+         Fits(*port, kPortFieldSize) && Fits(*remote, kRemoteFileFieldSize);
 }
 
 bool StartsWithNoCase(const std::string& s, const char* prefix) {
@@ -81,6 +74,36 @@ void ReleaseURLInfo(URL_INFO_ST* info) {
 }
 
 }  // namespace
+
+bool zero::SplitFtpUrl(const std::string& url, TransferUrlParts* parts) {
+  if (parts == nullptr || !StartsWithNoCase(url, "ftp://")) return false;
+  std::string rest = url.substr(6);
+  TransferUrlParts p;
+  p.user = "anonymous";
+  if (url.find('@') != std::string::npos) {
+    std::size_t at = rest.find('@');
+    std::string credentials = rest.substr(0, at);
+    rest = rest.substr(at + 1);
+    std::size_t colon = credentials.find(':');
+    p.user = credentials.substr(0, colon);
+    p.password = colon == std::string::npos ? "" : credentials.substr(colon + 1);
+    if (!Fits(credentials, kCredentialFieldSize) || !Fits(p.user, kUserFieldSize) ||
+        !Fits(p.password, kPasswordFieldSize))
+      return false;
+  }
+  if (!Fits(rest, kHostPartFieldSize) || !SplitHostPart(rest, "21", &p.server, &p.port, &p.remoteFile))
+    return false;
+  *parts = p;
+  return true;
+}
+
+bool zero::SplitTftpUrl(const std::string& url, TransferUrlParts* parts) {
+  if (parts == nullptr || !StartsWithNoCase(url, "tftp://")) return false;
+  TransferUrlParts p;
+  if (!SplitHostPart(url.substr(7), "69", &p.server, &p.port, &p.remoteFile)) return false;
+  *parts = p;
+  return true;
+}
 
 bool CRedirectModel::IsEnable() const { return kolbrin_GetConfigInt("RedirectEnable") == 1; }
 
@@ -271,27 +294,13 @@ std::string CRedirectController::PacketRedirectURL() const {
 }
 
 int CRedirectController::ProcessFTPConnect(std::string url) {
-  if (!StartsWithNoCase(url, "ftp://")) {
-    qyxTrace(1, "------------not an ftp URL: %s", url.c_str());
+  zero::TransferUrlParts parts;
+  if (!zero::SplitFtpUrl(url, &parts)) {
+    qyxTrace(1, "------------ftp URL refused: no ftp URL, or a part is empty or too long");
     return kRefused;
   }
-  std::string rest = url.substr(6);
-  std::string user = "anonymous", password, server, port, remote;
-  bool ok = true;
-  if (url.find('@') != std::string::npos) {
-    std::size_t at = rest.find('@');
-    std::string credentials = rest.substr(0, at);
-    rest = rest.substr(at + 1);
-    std::size_t colon = credentials.find(':');
-    user = credentials.substr(0, colon);
-    password = colon == std::string::npos ? "" : credentials.substr(colon + 1);
-    ok = Fits(credentials, kCredentialSize) && Fits(user, kUserSize) && Fits(password, kPasswordSize);
-  }
-  ok = ok && Fits(rest, kHostPartSize) && SplitHostPart(rest, "21", &server, &port, &remote);
-  if (!ok) {
-    qyxTrace(1, "------------ftp URL refused: a part is empty or too long");
-    return kRefused;
-  }
+  std::string user = parts.user, password = parts.password, server = parts.server, port = parts.port,
+              remote = parts.remoteFile;
   if (m_bFtpFirstAttempt) {
     m_bFtpFirstAttempt = false;
   } else if (!m_pModel->GetUserName().empty() && !m_pModel->GetPassword().empty()) {
@@ -316,15 +325,12 @@ int CRedirectController::ProcessFTPConnect(std::string url) {
 }
 
 int CRedirectController::ProcessTFTPConnect(std::string url) {
-  if (!StartsWithNoCase(url, "tftp://")) {
-    qyxTrace(1, "------------not a tftp URL: %s", url.c_str());
+  zero::TransferUrlParts parts;
+  if (!zero::SplitTftpUrl(url, &parts)) {
+    qyxTrace(1, "------------tftp URL refused: no tftp URL, or a part is empty or too long");
     return kRefused;
   }
-  std::string server, port, remote;
-  if (!SplitHostPart(url.substr(7), "69", &server, &port, &remote)) {
-    qyxTrace(1, "------------tftp URL refused: a part is empty or too long");
-    return kRefused;
-  }
+  const std::string &server = parts.server, &port = parts.port, &remote = parts.remoteFile;
   std::string local = Ressic_FormatString("/tmp/%s", zero::kCommonConfigFile);
   qyxTrace(2, "Zero: tftp strServer = %s, strPort = %s, strRemoteFile = %s, strLocalFile = %s",
            server.c_str(), port.c_str(), remote.c_str(), local.c_str());

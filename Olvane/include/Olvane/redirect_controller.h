@@ -16,6 +16,7 @@
 // factory server ("strServer") and without a default host ("strDefaultHost",
 // empty unless the factory file sets it) no query is made
 // ("zero_redirector_failed"). Passwords are never traced.
+#include <cstddef>
 #include <string>
 
 namespace zero {
@@ -30,6 +31,31 @@ constexpr const char* kCommonConfigFile = "q000000000023.cfg";
 constexpr int kMaxRedirectsInRow = 8;
 constexpr int kRetryDelayMs = 3000;
 constexpr int kMaxSize = 512000;
+
+// Field sizes of the FTP and TFTP URL parts; each holds at most its size
+// less one character, and a longer part refuses the URL.
+constexpr std::size_t kServerFieldSize = 260;
+constexpr std::size_t kPortFieldSize = 10;
+constexpr std::size_t kRemoteFileFieldSize = 548;
+constexpr std::size_t kUserFieldSize = 260;
+constexpr std::size_t kPasswordFieldSize = 260;
+constexpr std::size_t kCredentialFieldSize = 260;
+constexpr std::size_t kHostPartFieldSize = 548;
+
+// The parts of a probe URL handed to the FTP or TFTP transfer.
+struct TransferUrlParts {
+  std::string user;      // FTP: from the URL, else "anonymous"
+  std::string password;  // FTP: from the URL, else ""
+  std::string server;
+  std::string port;  // from the URL, else "21" (FTP) or "69" (TFTP)
+  std::string remoteFile;
+};
+// "ftp://[user[:password]@]server[:port]/remote" (scheme in any case) into
+// its parts; false when the URL is no FTP URL, a part is empty where one is
+// needed, or a part is longer than its field.
+bool SplitFtpUrl(const std::string& url, TransferUrlParts* parts);
+// "tftp://server[:port]/remote" likewise.
+bool SplitTftpUrl(const std::string& url, TransferUrlParts* parts);
 
 }  // namespace zero
 
