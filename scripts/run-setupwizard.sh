@@ -138,10 +138,11 @@ start_program "$WORK/redirect-on"
 wait_result zero_redirector_finish zero_redirector_failed
 end_flow
 
-# 2. Redirect off: status pages, the network pages with the WAN port dialog,
+# 2. Redirect off (VPN switched on: its status icon in the status bar):
+#    status pages, the network pages with the WAN port dialog,
 #    the auto-provision page, then checking, updating and the result.
 begin_flow redirect-off
-make_root "$WORK/redirect-off" RedirectEnable=0 "AutoProvisionServerURL=$SERVER/prov/"
+make_root "$WORK/redirect-off" RedirectEnable=0 VpnSwitch=1 "AutoProvisionServerURL=$SERVER/prov/"
 start_program "$WORK/redirect-off"
 wait_page zero_main
 press F1; wait_page "OpenPage(zero_status_list.xml)"
