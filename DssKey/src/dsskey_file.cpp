@@ -322,6 +322,11 @@ bool DssKey_CopyXMLConfigToINI(const std::string& path, bool isLineKeys) {
     qyxTrace(2, "[DSSKEY] %s has no dsskey root, nothing exported", path.c_str());
     return false;
   }
+  return DssKey_CopyItemsToINI(root, isLineKeys);
+}
+
+bool DssKey_CopyItemsToINI(const xmlElement* root, bool isLineKeys) {
+  if (root == nullptr) return false;
   // The whole export is one atomic write of the INI file. The number of
   // items is bounded, and memory items never reach the line keys' sections.
   const int limit = isLineKeys ? kDssKeyMaxExportItems : GetMemKeyNum();
@@ -330,10 +335,10 @@ bool DssKey_CopyXMLConfigToINI(const std::string& path, bool isLineKeys) {
   const xmlElement* item = root->FindChildElement(kItemName);
   for (; item != nullptr && count < limit; item = item->GetNextSiblingElement(), ++count)
     CollectIniValues(count, isLineKeys, item, values);
-  if (item != nullptr)
-    qyxTrace(2, "[DSSKEY] %s: items after the first %d are not exported", path.c_str(), limit);
+  const char* bank = isLineKeys ? "line keys" : "memory keys";
+  if (item != nullptr) qyxTrace(2, "[DSSKEY] %s: items after the first %d are not exported", bank, limit);
   if (!qyxSetProfileValues(kDssKeyIniFile, values)) {
-    qyxTrace(2, "[DSSKEY] %s: the key mirror could not be written", path.c_str());
+    qyxTrace(2, "[DSSKEY] %s: the key mirror could not be written", bank);
     return false;
   }
   return true;

@@ -177,3 +177,7 @@ bool DssKey_SaveConfigToINI(int index, bool isLineKeys, const QYX_FileHelper::xm
 // keys up to the bank size. False when the file does not load; a root other
 // than `dsskey` exports nothing.
 bool DssKey_CopyXMLConfigToINI(const std::string& path, bool isLineKeys);
+// The same export from a loaded `dsskey` root (every item from its first
+// `item` child on, with the same bounds, in one atomic write); false for a
+// null root or when the INI file cannot be written.
+bool DssKey_CopyItemsToINI(const QYX_FileHelper::xmlElement* root, bool isLineKeys);

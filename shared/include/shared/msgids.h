@@ -40,6 +40,9 @@ constexpr unsigned int kProvisionQuit = 0x8002;
 constexpr unsigned int kProvisionResult = 0x10201;
 
 // Configuration classes (wParam of kConfigChanged).
+// Programmable keys changed: lParam -1 all, else the extra data is a comma
+// list of array indexes (the key library reloads them).
+constexpr int kConfigClassDsskey = 2;
 constexpr int kConfigClassAccount = 3;
 constexpr int kConfigClassNetwork = 9;
 constexpr int kConfigClassAutoAnswer = 0xE;
@@ -49,6 +52,9 @@ constexpr int kConfigClassFeatureSync = 0x25;
 constexpr int kConfigClassBSCallLog = 0x28;
 // Clear the local call history.
 constexpr int kConfigClassClearCallLog = 0x47;
+// One programmable key changed: lParam its array index (for every other
+// message thread; the key library does not act on it).
+constexpr int kConfigClassDsskeyOne = 10;
 // lParam of kConfigChanged: every item of the class.
 constexpr int kConfigAll = -1;
 
