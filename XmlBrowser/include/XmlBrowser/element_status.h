@@ -86,6 +86,10 @@ class CElementStatus : public CElementHaveUIBase {
   // from any text other than "0".
   static int ParseTimeout(const std::string& text);
 
+  // What the document brought, before it is shown.
+  const StatusAttr& GetLoadedAttr() const { return m_attr; }
+  const std::vector<StatusItem>& GetLoadedItems() const { return m_vecItem; }
+
   // The shared state, read on the GUI thread.
   static const StatusAttr& GetAttr();
   static const std::list<StatusItem*>& GetItemList();
