@@ -22,10 +22,10 @@
 #include "drimmel/drimmel_test.h"
 #include "kolbrin/kolbrin.h"
 #include "kolbrin/kolbrin_test.h"
-#include "menu_double/menu_double.h"
 #include "prelvin/prelvin_test.h"
 #include "qyx/trace.h"
 #include "qyxmsghandler/qyxmsghandler.h"
+#include "shared/menu/menu_controller.h"
 #include "syncserver_double.h"
 #include "testkit/bus.h"
 #include "tuvane/tuvane_test.h"
@@ -89,7 +89,7 @@ inline void ReleaseStatusLibrary() {
 inline void ClearRecords() {
   SentEvents().clear();
   syncserver_double::Reset();
-  menu_double::Reset();
+  NS_MENU::CMenuController::ReleaseInstance();
   prelvin_test::Reset();
   qyxmsghandler::NotificationClear();
   tuvane_test::ClearCalls();

@@ -106,14 +106,14 @@ TEST_F(ForwardTest, ForwardKey) {
     const char* name;
     std::vector<std::pair<const char*, const char*>> config;
     bool result;
-    std::vector<menu_double::Page> pages;
+    std::vector<int> pages;  // parameters of the call-forward pages opened
     std::vector<int> urls;
     std::vector<std::string> codes;
     bool shown;
   } cases[] = {
-      {"saved no answer without target", {{"ForwardTypeLastSaved", "4"}}, true, {{108, 2}}, {}, {}, false},
-      {"saved busy without target", {{"ForwardTypeLastSaved", "6"}}, true, {{108, 1}}, {}, {}, false},
-      {"nothing saved, no always target", {}, true, {{108, 0}}, {}, {}, false},
+      {"saved no answer without target", {{"ForwardTypeLastSaved", "4"}}, true, {2}, {}, {}, false},
+      {"saved busy without target", {{"ForwardTypeLastSaved", "6"}}, true, {1}, {}, {}, false},
+      {"nothing saved, no always target", {}, true, {0}, {}, {}, false},
       {"saved no answer with target",
        {{"ForwardTypeLastSaved", "4"}, {"NoAnswerForwardTarget", "300"}},
        false,
@@ -142,14 +142,16 @@ TEST_F(ForwardTest, ForwardKey) {
     sorveltest::ReleaseStatusLibrary();
     testkit::Peer& line = Start(c.config);
     EXPECT_EQ(c.result, CForward::GetInstance()->ProcessShortcut());
-    EXPECT_EQ(c.pages, menu_double::Pages());
-    // The call-forward page opens through the page layer at the forward type.
+    // The menu controller opens the call-forward page (page type 108)
+    // through the page layer at the forward type, flagged, in page mode 0.
     const std::vector<SubMenuData> opened = prelvin_test::Pages();
     ASSERT_EQ(c.pages.size(), opened.size());
     for (std::size_t i = 0; i < opened.size(); ++i) {
       EXPECT_EQ(opened[i].m_strClickAction, "OpenPage(call_forward_list.xml)");
-      EXPECT_EQ(opened[i].m_nParam, c.pages[i].param);
-      EXPECT_EQ(opened[i].m_ePageMode, PAGE_MODE_SETUP);
+      EXPECT_EQ(opened[i].m_nParam, c.pages[i]);
+      EXPECT_TRUE(opened[i].m_bFlag);
+      EXPECT_EQ(opened[i].m_ePageMode, PAGE_MODE_DEFAULT);
+      EXPECT_EQ(opened[i].m_nReserved, 0);
     }
     EXPECT_EQ(c.urls, SentEvents());
     EXPECT_EQ(c.codes, Invites(line));
