@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "Setting/calibration.h"
-#include "menu_double/menu_double.h"
 #include "setting_test_support.h"
+#include "shared/menu/menu_controller.h"
+#include "shared/menu/menu_title_manager.h"
 #include "testkit/bus.h"
+#include "testkit/temp_root.h"
 
 namespace {
 
@@ -21,12 +23,13 @@ class AutoProvisionTest : public testkit::BusTest {
     testkit::BusTest::SetUp();
     kolbrin_TestReset();
     qyx::TraceClear();
-    menu_double::Reset();
+    NS_MENU::CMenuController::ReleaseInstance();
     CAutoProvisionController::ReleaseInstance();
   }
   void TearDown() override {
     CAutoProvisionController::ReleaseInstance();
-    menu_double::Reset();
+    NS_MENU::CMenuController::ReleaseInstance();
+    NS_MENU::CMenuTitleManager::ReleaseInstance();
     testkit::BusTest::TearDown();
   }
 };
@@ -77,16 +80,25 @@ TEST_F(AutoProvisionTest, RecordIsWrittenWholeEveryTimeAndThePasswordNeverTraced
 }
 
 TEST_F(AutoProvisionTest, PageHelpersOfBothPages) {
-  menu_double::SetMenuFile("auto_provision_list.xml", {MenuItemData()});
-  menu_double::SetMenuFile("calibration_list.xml", {MenuItemData()});
+  testkit::WriteFile("/config/menu/auto_provision_list.xml",
+                     "<root_menu><item id_name=\"a\" display_name=\"Server\" click_action=\"OpenPage(a)\"/>"
+                     "</root_menu>");
+  testkit::WriteFile("/config/menu/calibration_list.xml",
+                     "<root_menu><item id_name=\"c\" display_name=\"Start\" click_action=\"OpenPage(c)\"/>"
+                     "</root_menu>");
+  NS_MENU::CMenuController* menus = NS_MENU::CMenuController::GetInstance();
   NS_MENU::CMenuTitleManager::GetInstance()->SetTitle("OpenPage(calibration_list.xml)", "Calibration");
   MenuItemListData list;
   EXPECT_TRUE(CAutoProvisionController::GetInstance()->GetPageMenuListByClickAction(
       &list, "OpenPage(auto_provision_list.xml)"));
-  EXPECT_EQ(list.m_pItemList, menu_double::MenuFileList("auto_provision_list.xml"));
+  ASSERT_NE(list.m_pItemList, nullptr);
+  EXPECT_EQ(list.m_pItemList,
+            menus->GetMenuListByClickAction("OpenPage(auto_provision_list.xml)").m_pItemList);
+  EXPECT_EQ(list.m_pItemList->front()->m_strDisplayName, "Server");
   NS_SETTING::CCalibrationController* calibration = NS_SETTING::CCalibrationController::GetInstance();
   EXPECT_TRUE(calibration->GetPageMenuListByClickAction(&list, "OpenPage(calibration_list.xml)"));
-  EXPECT_EQ(list.m_pItemList, menu_double::MenuFileList("calibration_list.xml"));
+  ASSERT_NE(list.m_pItemList, nullptr);
+  EXPECT_EQ(list.m_pItemList, menus->GetMenuListByClickAction("OpenPage(calibration_list.xml)").m_pItemList);
   EXPECT_EQ(calibration->GetTitleByClickAction("OpenPage(calibration_list.xml)"), "Calibration");
   EXPECT_FALSE(calibration->GetPageMenuListByClickAction(&list, ""));
   NS_SETTING::CCalibrationController::ReleaseInstance();

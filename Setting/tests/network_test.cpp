@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "Sorvel/statusmanager.h"
-#include "menu_double/menu_double.h"
 #include "setting_test_support.h"
+#include "shared/menu/menu_controller.h"
+#include "shared/menu/menu_title_manager.h"
 #include "shared/msgids.h"
 
 namespace {
@@ -30,7 +31,7 @@ class NetworkTest : public settingtest::SettingTest {
  protected:
   void SetUp() override {
     SettingTest::SetUp();
-    menu_double::Reset();
+    NS_MENU::CMenuController::ReleaseInstance();
     CNetworkController::ReleaseInstance();
     NS_CU::CStatusManager::ReleaseInstance();
     Sorvel_TurnOnStatusMgr();
@@ -39,7 +40,8 @@ class NetworkTest : public settingtest::SettingTest {
   void TearDown() override {
     CNetworkController::ReleaseInstance();
     NS_CU::CStatusManager::ReleaseInstance();
-    menu_double::Reset();
+    NS_MENU::CMenuController::ReleaseInstance();
+    NS_MENU::CMenuTitleManager::ReleaseInstance();
     SettingTest::TearDown();
   }
 };
@@ -198,12 +200,17 @@ TEST_F(NetworkTest, VpnConfigFileAndPageHelpers) {
   testkit::WriteFile("/config/openvpn/vpn.cnf", "client\n");
   EXPECT_TRUE(CNetworkController::GetInstance()->IsOpenVPNConfigExist());
 
-  menu_double::SetMenuFile("network_list.xml", {MenuItemData()});
+  testkit::WriteFile("/config/menu/network_list.xml",
+                     "<root_menu><item id_name=\"w\" display_name=\"WAN\" click_action=\"OpenPage(w)\"/>"
+                     "</root_menu>");
+  NS_MENU::CMenuController* menus = NS_MENU::CMenuController::GetInstance();
   NS_MENU::CMenuTitleManager::GetInstance()->SetTitle("OpenPage(network_list.xml)", "Network");
   MenuItemListData list;
   EXPECT_TRUE(
       CNetworkController::GetInstance()->GetPageMenuListByClickAction(&list, "OpenPage(network_list.xml)"));
-  EXPECT_EQ(list.m_pItemList, menu_double::MenuFileList("network_list.xml"));
+  ASSERT_NE(list.m_pItemList, nullptr);
+  EXPECT_EQ(list.m_pItemList, menus->GetMenuListByClickAction("OpenPage(network_list.xml)").m_pItemList);
+  EXPECT_EQ(list.m_pItemList->front()->m_strDisplayName, "WAN");
   EXPECT_FALSE(
       CNetworkController::GetInstance()->GetPageMenuListByClickAction(nullptr, "OpenPage(network_list.xml)"));
   EXPECT_EQ(CNetworkController::GetInstance()->GetTitleByClickAction("OpenPage(network_list.xml)"),
