@@ -68,7 +68,10 @@ std::string Top() {
 }  // namespace
 
 TEST(SetupProgram, StartsInTwentyStepsPumpsMessagesAndWalksThePages) {
-  const std::string tool = std::string(SAMPLE_ROOT_TOOL) + " '" + testkit::Root() +
+  // (Qt's offscreen platform keeps its screen objects to the end of the
+  // tool's process: no leak report for that helper.)
+  const std::string tool = "ASAN_OPTIONS=detect_leaks=0 " + std::string(SAMPLE_ROOT_TOOL) + " '" +
+                           testkit::Root() +
                            "' RedirectEnable=0 AutoProvisionUser=alice AutoProvisionPassword=" + kPassword;
   ASSERT_EQ(0, std::system(tool.c_str()));
   qputenv("QT_QPA_PLATFORM", "offscreen");

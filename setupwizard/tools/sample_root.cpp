@@ -174,7 +174,8 @@ int main(int argc, char** argv) {
              "</DSTData>\n") &&
        ok;
 
-  QByteArray config = "LanguageGuiLang=English\nZeroActive=1\nPhoneModel=T48\n";
+  QByteArray config =
+      "LanguageGuiLang=English\nZeroActive=1\nPhoneModel=T48\nPhoneFirmware=48.83.0.10\nPhoneProductId=23\n";
   QByteArray factory = "[Redirect]\n";
   for (int i = 2; i < argc; ++i) {
     const QByteArray arg(argv[i]);
