@@ -6,7 +6,7 @@
 // most, so no larger size applies).
 //
 // Line: parse + release | warm bare parse | ratio, target <= 2.00, meets or
-// misses; medians of the repetitions.
+// misses; medians over every round, the two sides timed in the same rounds.
 //
 //   ninja -C build bench_remote_phonebook && ./build/Directory/bench/bench_remote_phonebook
 #include <benchmark/benchmark.h>
@@ -144,7 +144,13 @@ void BM_WarmBareParse1000(benchmark::State& state) {
 BENCHMARK(BM_WarmBareParse1000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The page read from its file, parsed, its 1,000 entries filed into the
-// tree (sorted), then the tree released: all of it timed.
+// tree (sorted), then the tree released: all of it timed. Each round also
+// times a warm bare parse of the same bytes right before (its buffer and
+// document kept from the round before), so both sides of the summary line
+// are measured under the same machine load. Between rounds, outside the
+// timing, the notifications a reload posts are handled as the GUI thread's
+// loop would handle them (otherwise they pile up in the queue and every
+// reload's timer calls walk the whole pile).
 void BM_ParseAndRelease1000(benchmark::State& state) {
   Env& env = TheEnv();
   const std::string& page = BigPage();
@@ -152,7 +158,15 @@ void BM_ParseAndRelease1000(benchmark::State& state) {
   CContactRemoteModel* model = CContactRemoteModel::GetInstance();
   remote_test::WriteLogical("/tmp/bench_page.xml", page);
   const std::string key = CContactRemoteModel::RootKey();
+  std::vector<char> text(page.size() + 1);
+  rapidxml::xml_document<char> doc;
   for (auto _ : state) {
+    const auto w0 = std::chrono::steady_clock::now();
+    std::memcpy(text.data(), page.data(), page.size());
+    text[page.size()] = '\0';
+    doc.clear();
+    doc.parse<0>(text.data());
+    benchmark::DoNotOptimize(doc.first_node());
     const auto t0 = std::chrono::steady_clock::now();
     if (!model->MyLoadDataFromFile("/tmp/bench_page.xml", key, "")) state.SkipWithError("parse failed");
     const auto t1 = std::chrono::steady_clock::now();
@@ -160,9 +174,13 @@ void BM_ParseAndRelease1000(benchmark::State& state) {
     model->ReloadConfigure();
     const auto t2 = std::chrono::steady_clock::now();
     if (units != 1000) state.SkipWithError("not all entries filed");
+    g_us["side warm"].push_back(std::chrono::duration<double, std::micro>(t0 - w0).count());
     g_us["parse"].push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
     g_us["release"].push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
     g_us["both"].push_back(std::chrono::duration<double, std::micro>(t2 - t0).count());
+    state.PauseTiming();
+    testkit::Pump();
+    state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
   CContactRemoteModel::ReleaseInstance();
@@ -184,6 +202,7 @@ void BM_ParseIntoTree1000(benchmark::State& state) {
     state.PauseTiming();
     if (model->GetUnitCount() != 1000) state.SkipWithError("not all entries filed");
     model->ReloadConfigure();
+    testkit::Pump();
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
@@ -235,8 +254,8 @@ int main(int argc, char** argv) {
   std::printf("remote phonebook: load average %.1f\n", load[0]);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (!g_us["both"].empty() && !g_us["warm"].empty()) {
-    const double both = Median(g_us["both"]), warm = Median(g_us["warm"]);
+  if (!g_us["both"].empty() && !g_us["side warm"].empty()) {
+    const double both = Median(g_us["both"]), warm = Median(g_us["side warm"]);
     const double ratio = warm > 0 ? both / warm : 0;
     std::printf(
         "remote page 1000 entries: parse+release %8.1f us (parse %8.1f, release %8.1f) | warm bare parse "

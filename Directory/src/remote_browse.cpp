@@ -29,7 +29,7 @@ void MyCRU2CRID(ContactRemoteItemData* row, const ContactRemoteUnit& unit) {
   row->Reset();
   row->m_nType = ContactRemoteItemData::TYPE_UNIT;
   row->m_strName = unit.m_strName;
-  row->m_listNumber = unit.m_listNumber;
+  row->m_listNumber.assign(unit.m_listNumber.begin(), unit.m_listNumber.end());
 }
 
 }  // namespace

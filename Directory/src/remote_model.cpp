@@ -229,20 +229,18 @@ bool CContactRemoteModel::MyWriteDefaultConfig(const std::string& path) {
 void CContactRemoteModel::MyLoadConfig() {
   const std::string logical = std::string(kConfigDir) + kConfigFile;
   const std::string real = qyx::RealPath(logical);
-  {
-    TiXmlDocument check;
-    if (!qyx::LoadTinyXmlFile(&check, logical) ||
-        check.FirstChildElement("root_remote_phonebook") == nullptr) {
-      qyxTrace(1, "The remote config invalid, so we recreate it!");
-      if (!MyWriteDefaultConfig(real)) {
-        std::string text = "Fail to Preload remote config file " + logical + "!";
-        qyxWarningMessage(0, "ContactRemoteModel", 1558, text.c_str());
-        return;
-      }
-    }
-  }
+  // A file that loads and has its root is read from that load; one that is
+  // written anew is loaded again.
   TiXmlDocument doc;
-  if (!qyx::LoadTinyXmlFile(&doc, logical)) return;
+  if (!qyx::LoadTinyXmlFile(&doc, logical) || doc.FirstChildElement("root_remote_phonebook") == nullptr) {
+    qyxTrace(1, "The remote config invalid, so we recreate it!");
+    if (!MyWriteDefaultConfig(real)) {
+      std::string text = "Fail to Preload remote config file " + logical + "!";
+      qyxWarningMessage(0, "ContactRemoteModel", 1558, text.c_str());
+      return;
+    }
+    if (!qyx::LoadTinyXmlFile(&doc, logical)) return;
+  }
   TiXmlElement* root = doc.FirstChildElement("root_remote_phonebook");
   if (root == nullptr) return;
   const char* display = root->Attribute("display_name");
@@ -314,14 +312,17 @@ int CContactRemoteModel::MyAddNodeLocked(const std::string& parentUrl, ItemData&
              data.m_strUrl.c_str());
     return -1;
   }
+  return MyAddChildLocked(parent, parentUrl, std::move(data));
+}
+
+int CContactRemoteModel::MyAddChildLocked(Node* parent, const std::string& parentUrl, ItemData&& data) {
   if (data.m_strUrl.empty() && data.m_eStatus != FDS_SUCCEED && data.m_eStatus != FDS_EMPTY_URL)
     data.m_eStatus = FDS_EMPTY_URL;
   data.m_nLevel = parent->GetData().m_nLevel + 1;
-  std::string key = data.m_strUrl;
-  // A taken key leaves data and key as they are.
-  if (parent->TryAddChild(std::move(data), std::move(key)) == nullptr) {
+  // The node's key is data's url; a taken key leaves data as it is.
+  if (parent->TryAddChild(std::move(data)) == nullptr) {
     qyxTrace(3, "CContactRemoteModel::MyAddNodeByUrl Node[%s] add duplicate child[%s]!", parentUrl.c_str(),
-             key.c_str());
+             data.m_strUrl.c_str());
     return -1;
   }
   return 0;
@@ -367,6 +368,46 @@ int CContactRemoteModel::MyAddUnitContact(ContactRemoteUnit&& unit, const std::s
   if (parentUrl.empty()) return -1;
   QYX_BaseHelper::chScopedLock lock(m_lock);
   if (m_nUnitCount >= m_nMaxUnit) return -1;
+  if (!MyParseIsCurrentLocked()) {
+    qyxTrace(3, "CContactRemoteModel::MyAddNodeByUrl [%s] entry belongs to an older cycle, dropped",
+             parentUrl.c_str());
+    return -1;
+  }
+  Node* parent = m_tree.Find(parentUrl);
+  if (parent == nullptr) {
+    qyxTrace(2, "CContactRemoteModel::MyAddNodeByUrl Node [%s] Add entry failed.", parentUrl.c_str());
+    return -1;
+  }
+  return MyAddUnitLocked(parent, parentUrl, std::move(unit));
+}
+
+int CContactRemoteModel::MyAddUnitContacts(std::vector<ContactRemoteUnit>* units,
+                                           const std::string& parentUrl) {
+  if (units == nullptr || units->empty() || parentUrl.empty()) return 0;
+  QYX_BaseHelper::chScopedLock lock(m_lock);
+  if (m_nUnitCount >= m_nMaxUnit) return 0;
+  if (!MyParseIsCurrentLocked()) {
+    qyxTrace(3, "CContactRemoteModel::MyAddNodeByUrl [%s] %d entries belong to an older cycle, dropped",
+             parentUrl.c_str(), static_cast<int>(units->size()));
+    return 0;
+  }
+  Node* parent = m_tree.Find(parentUrl);
+  if (parent == nullptr) {
+    qyxTrace(2, "CContactRemoteModel::MyAddNodeByUrl Node [%s] Add %d entries failed.", parentUrl.c_str(),
+             static_cast<int>(units->size()));
+    return 0;
+  }
+  int added = 0;
+  for (ContactRemoteUnit& unit : *units) {
+    if (m_nUnitCount >= m_nMaxUnit) break;
+    if (MyAddUnitLocked(parent, parentUrl, std::move(unit)) == 0) ++added;
+  }
+  return added;
+}
+
+int CContactRemoteModel::MyAddUnitLocked(Node* parent, const std::string& parentUrl,
+                                         ContactRemoteUnit&& unit) {
+  if (m_nUnitCount >= m_nMaxUnit) return -1;
   ItemData data;
   char index[16];
   const char* indexEnd = std::to_chars(index, index + sizeof index, g_nUnitIndex++).ptr;
@@ -374,16 +415,25 @@ int CContactRemoteModel::MyAddUnitContact(ContactRemoteUnit&& unit, const std::s
   data.m_strUrl.reserve(parentUrl.size() + 7 + digits);
   data.m_strUrl.append(parentUrl).append("<Index>").append(index, digits);
   data.m_eStatus = FDS_SUCCEED;
-  ContactRemoteUnit* copy = new ContactRemoteUnit;
+  ContactRemoteUnit* copy = new (m_unitPool.Take()) ContactRemoteUnit;
   copy->m_strName = std::move(unit.m_strName);
   copy->m_listNumber = std::move(unit.m_listNumber);
   data.m_pItem = copy;
-  if (MyAddNodeLocked(parentUrl, std::move(data)) == 0) {
+  if (MyAddChildLocked(parent, parentUrl, std::move(data)) == 0) {
     ++m_nUnitCount;
     return 0;
   }
-  delete copy;
+  MyDeleteItemLocked(copy);
   return -1;
+}
+
+void CContactRemoteModel::MyDeleteItemLocked(ContactRemoteItemBase* item) {
+  if (ContactRemoteUnit* unit = Base2Unit(item)) {
+    unit->~ContactRemoteUnit();
+    m_unitPool.Give(unit);
+  } else {
+    delete item;
+  }
 }
 
 int CContactRemoteModel::MyAddHotKeyContact(const ContactRemoteHotKey& hotKey, int status,
@@ -420,8 +470,12 @@ void CContactRemoteModel::MySortChildrenByUrl(const std::string& url) {
     Node* node = m_tree.Find(url);
     if (node != nullptr && MyParseIsCurrentLocked()) {
       std::vector<Node*>& children = node->GetChildren();
+      // Names compare as std::string does (bytes taken unsigned); their
+      // first sixteen bytes, read big-endian with zeros after the end, decide
+      // most comparisons without reaching the strings.
       struct Key {
         int rank;
+        std::uint64_t head[2];
         const std::string* name;
         Node* node;
       };
@@ -429,11 +483,18 @@ void CContactRemoteModel::MySortChildrenByUrl(const std::string& url) {
       keys.reserve(children.size());
       for (Node* child : children) {
         const ContactRemoteItemBase* item = child->GetData().m_pItem;
-        keys.push_back(Key{SortRank(item), &SortName(item), child});
+        const std::string& name = SortName(item);
+        Key key{SortRank(item), {0, 0}, &name, child};
+        for (std::size_t i = 0; i < 16; ++i)
+          key.head[i / 8] =
+              (key.head[i / 8] << 8) | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+        keys.push_back(key);
       }
       std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
         if (a.rank != b.rank) return a.rank < b.rank;
         if (a.rank != 0) return false;
+        if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+        if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
         return *a.name < *b.name;
       });
       for (std::size_t i = 0; i < keys.size(); ++i) children[i] = keys[i].node;
@@ -447,7 +508,7 @@ void CContactRemoteModel::MyReleaseNodeLocked(Node* node) {
     MyReleaseNodeLocked(child);
     ItemData& data = child->GetData();
     if (Base2Unit(data.m_pItem) != nullptr) --m_nUnitCount;
-    delete data.m_pItem;
+    MyDeleteItemLocked(data.m_pItem);
     data.m_pItem = nullptr;
   }
   node->RemoveChildren();
@@ -736,7 +797,7 @@ bool CContactRemoteModel::GetPageRows(const std::string& url, std::vector<PageRo
       row.url = menu->m_strURL;
     } else if (const ContactRemoteUnit* unit = Base2Unit(data.m_pItem)) {
       row.name = unit->m_strName;
-      row.numbers = unit->m_listNumber;
+      row.numbers.assign(unit->m_listNumber.begin(), unit->m_listNumber.end());
     } else if (const ContactRemoteHotKey* key = Base2HotKey(data.m_pItem)) {
       row.name = key->m_strName;
       row.url = key->m_strURL;

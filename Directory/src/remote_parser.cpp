@@ -1,6 +1,7 @@
 // Page formats of the remote phonebook: recognition and parsers.
 #include "Directory/remote_parser.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <rapidxml/rapidxml.hpp>
@@ -58,6 +59,26 @@ bool NameIs(RemoteXmlNode* node, const char* name) {
          std::memcmp(node->name(), name, node->name_size()) == 0;
 }
 
+// True when an element of the document has text (its value, read without
+// text nodes) and child elements too. Walks the elements without recursion.
+bool HasTextBesideElements(RemoteXmlNode* root) {
+  RemoteXmlNode* node = root->first_node();
+  while (node != nullptr) {
+    if (node->type() == rapidxml::node_element) {
+      RemoteXmlNode* child = node->first_node();
+      if (child != nullptr) {
+        if (node->value_size() != 0) return true;
+        node = child;
+        continue;
+      }
+    }
+    while (node != nullptr && node != root && node->next_sibling() == nullptr) node = node->parent();
+    if (node == nullptr || node == root) break;
+    node = node->next_sibling();
+  }
+  return false;
+}
+
 bool EndsWith(const char* name, std::size_t size, const std::string& mask) {
   return size >= mask.size() && std::memcmp(name + size - mask.size(), mask.data(), mask.size()) == 0;
 }
@@ -101,11 +122,11 @@ CContactRemoteModel* ModelToParseInto(const char* parser, const char* kind, cons
 }
 
 // Walks the children of a menu or directory page: each element named
-// itemName goes to onItem, each soft key is added to the page; the page's
-// children are sorted at the end.
-template <class OnItem>
+// itemName goes to onItem, each soft key is added to the page; then
+// onEnd runs and the page's children are sorted.
+template <class OnItem, class OnEnd>
 void ParsePageItems(CContactRemoteModel* model, const std::string& url, RemoteXmlNode* rootNode,
-                    const char* itemName, OnItem onItem) {
+                    const char* itemName, OnItem onItem, OnEnd onEnd) {
   ContactRemoteHotKey hotKey;
   for (RemoteXmlNode* node = rootNode->first_node(); node; node = node->next_sibling()) {
     if (NameIs(node, itemName)) {
@@ -119,6 +140,7 @@ void ParsePageItems(CContactRemoteModel* model, const std::string& url, RemoteXm
             url);
     }
   }
+  onEnd();
   model->MySortChildrenByUrl(url);
 }
 
@@ -131,22 +153,26 @@ bool CContactRemoteMenuParser::Parse(const std::string& localPath, const std::st
   const int maxLinks = model->MaxLinksPerPage();
   int links = 0;
   ContactRemoteMenu menu;
-  ParsePageItems(model, url, rootNode, "MenuItem", [&](RemoteXmlNode* node) {
-    menu.Reset();
-    menu.m_strName = ChildText(node, "Name");
-    menu.m_strURL = ChildText(node, "URL");
-    if (menu.m_strName.empty()) return;
-    int status = menu.m_strURL.empty() ? CContactRemoteModel::FDS_EMPTY_URL : CContactRemoteModel::FDS_READY;
-    // Links beyond the page's share are kept for display but not followed.
-    if (status == CContactRemoteModel::FDS_READY && ++links > maxLinks) {
-      if (links == maxLinks + 1)
-        qyxTrace(2, "CContactRemoteMenuParser::Parse [%s] more than %d links, the rest not followed",
-                 url.c_str(), maxLinks);
-      status = CContactRemoteModel::FDS_UPPER_LIMIT;
-    }
-    model->MyAddMenuContact(menu, status, url);
-    model->MyExecDownload(menu.m_strURL, false);
-  });
+  ParsePageItems(
+      model, url, rootNode, "MenuItem",
+      [&](RemoteXmlNode* node) {
+        menu.Reset();
+        menu.m_strName = ChildText(node, "Name");
+        menu.m_strURL = ChildText(node, "URL");
+        if (menu.m_strName.empty()) return;
+        int status =
+            menu.m_strURL.empty() ? CContactRemoteModel::FDS_EMPTY_URL : CContactRemoteModel::FDS_READY;
+        // Links beyond the page's share are kept for display but not followed.
+        if (status == CContactRemoteModel::FDS_READY && ++links > maxLinks) {
+          if (links == maxLinks + 1)
+            qyxTrace(2, "CContactRemoteMenuParser::Parse [%s] more than %d links, the rest not followed",
+                     url.c_str(), maxLinks);
+          status = CContactRemoteModel::FDS_UPPER_LIMIT;
+        }
+        model->MyAddMenuContact(menu, status, url);
+        model->MyExecDownload(menu.m_strURL, false);
+      },
+      [] {});
   return true;
 }
 
@@ -154,16 +180,27 @@ bool CContactRemoteUnitParser::Parse(const std::string& localPath, const std::st
                                      RemoteXmlNode* rootNode) {
   CContactRemoteModel* model = ModelToParseInto("CContactRemoteUnitParser", "unit", localPath, rootNode);
   if (model == nullptr) return false;
-  ContactRemoteUnit unit;
-  ParsePageItems(model, url, rootNode, "DirectoryEntry", [&](RemoteXmlNode* node) {
-    unit.Reset();
-    unit.m_strName = ChildText(node, "Name");
-    for (RemoteXmlNode* tel = node->first_node("Telephone"); tel; tel = tel->next_sibling("Telephone")) {
-      std::string number = ElementText(tel);
-      if (!number.empty()) unit.m_listNumber.push_back(number);
-    }
-    if (!unit.m_strName.empty()) model->MyAddUnitContact(std::move(unit), url);
-  });
+  // The page's entries are read first and filed together, under one hold
+  // of the tree lock, before the page is sorted.
+  std::vector<ContactRemoteUnit> units;
+  const std::size_t maxUnits = static_cast<std::size_t>(std::max(model->MaxUnits(), 0));
+  ParsePageItems(
+      model, url, rootNode, "DirectoryEntry",
+      [&](RemoteXmlNode* node) {
+        ContactRemoteUnit unit;
+        unit.m_strName = ChildText(node, "Name");
+        RemoteXmlNode* first = node->first_node("Telephone");
+        std::size_t count = 0;
+        for (RemoteXmlNode* tel = first; tel; tel = tel->next_sibling("Telephone")) ++count;
+        unit.m_listNumber.reserve(count);  // the numbers in one allocation
+        for (RemoteXmlNode* tel = first; tel; tel = tel->next_sibling("Telephone")) {
+          std::string number = ElementText(tel);
+          if (!number.empty()) unit.m_listNumber.push_back(std::move(number));
+        }
+        // Entries beyond the tree's limit could never be filed.
+        if (!unit.m_strName.empty() && units.size() < maxUnits) units.push_back(std::move(unit));
+      },
+      [&] { model->MyAddUnitContacts(&units, url); });
   return true;
 }
 
@@ -172,7 +209,8 @@ bool CContactRemoteMixedParser::Parse(const std::string& localPath, const std::s
   CContactRemoteModel* model = ModelToParseInto("CContactRemoteMixedParser", "book", localPath, rootNode);
   if (model == nullptr) return false;
   ContactRemoteMenu menu;
-  ContactRemoteUnit unit;
+  std::vector<ContactRemoteUnit> units;
+  const std::size_t maxUnits = static_cast<std::size_t>(std::max(model->MaxUnits(), 0));
   for (RemoteXmlNode* group = rootNode->first_node("Menu"); group; group = group->next_sibling("Menu")) {
     menu.Reset();
     bool present = false;
@@ -189,15 +227,21 @@ bool CContactRemoteMixedParser::Parse(const std::string& localPath, const std::s
     menu.m_strName = name;
     menu.m_strURL = name;
     model->MyAddMenuContact(menu, CContactRemoteModel::FDS_SUCCEED, url);
+    units.clear();
     for (RemoteXmlNode* node = group->first_node("Unit"); node; node = node->next_sibling("Unit")) {
-      unit.Reset();
+      ContactRemoteUnit unit;
       unit.m_strName = AttributeText(node, "Name");
+      std::string numbers[3];
+      std::size_t count = 0;
       for (const char* phone : {"Phone1", "Phone2", "Phone3"}) {
-        std::string number = AttributeText(node, phone);
-        if (!number.empty()) unit.m_listNumber.push_back(number);
+        numbers[count] = AttributeText(node, phone);
+        if (!numbers[count].empty()) ++count;
       }
-      model->MyAddUnitContact(std::move(unit), name);
+      unit.m_listNumber.reserve(count);
+      for (std::size_t i = 0; i < count; ++i) unit.m_listNumber.push_back(std::move(numbers[i]));
+      if (units.size() < maxUnits) units.push_back(std::move(unit));
     }
+    model->MyAddUnitContacts(&units, name);
     model->MySortChildrenByUrl(name);
   }
   return true;
@@ -238,10 +282,29 @@ bool CContactRemoteModel::MyLoadDataFromFile(const std::string& localPath, const
   try {
     if (!qyx::ReadWholeFile(qyx::RealPath(localPath), &text)) throw std::runtime_error("open");
     // RapidXml recurses per level: nesting is bounded before it parses.
-    if (qyx::CheckXmlMarkup(text.data(), text.size()) != qyx::XML_MARKUP_OK)
+    bool markupInElements = false;
+    if (qyx::CheckXmlMarkup(text.data(), text.size(), qyx::kMaxXmlNesting, nullptr, nullptr,
+                            &markupInElements) != qyx::XML_MARKUP_OK)
       throw rapidxml::parse_error("elements nested too deep or ambiguous markup", text.data());
     RemoteXmlDocument doc;
-    doc.parse<0>(text.data());
+    // Where nothing can split an element's text (no comment, CDATA or
+    // processing instruction inside an element) and no element holds text
+    // beside child elements, an element's text is its value: the page is
+    // read without a node per text, in the same way. Any other page is
+    // read again from its file with a node per text.
+    bool parsed = false;
+    if (!markupInElements) {
+      doc.parse<rapidxml::parse_no_data_nodes>(text.data());
+      parsed = !HasTextBesideElements(&doc);
+      if (!parsed) {
+        doc.clear();
+        text.clear();
+        if (!qyx::ReadWholeFile(qyx::RealPath(localPath), &text)) throw std::runtime_error("open");
+        if (qyx::CheckXmlMarkup(text.data(), text.size()) != qyx::XML_MARKUP_OK)
+          throw rapidxml::parse_error("elements nested too deep or ambiguous markup", text.data());
+      }
+    }
+    if (!parsed) doc.parse<0>(text.data());
     bool result = false;
     bool matched = false;
     for (RemoteXmlNode* node = doc.first_node(); node && !matched; node = node->next_sibling()) {

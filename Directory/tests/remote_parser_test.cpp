@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <list>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,60 @@ TEST_F(RemoteParserTest, ValuesAreTrimmedAtEitherEndAndCdataIsText) {
     ASSERT_EQ(1u, units.size());
     EXPECT_EQ(c.expectName, units[0].name);
     EXPECT_EQ((std::list<std::string>{c.expectTelephone}), units[0].numbers);
+  }
+}
+
+// An element's text is all its text parts, wherever a comment, a processing
+// instruction or a child element splits it; pages with nothing that splits
+// a text are read without text nodes and must give the same texts.
+struct SplitCase {
+  const char* entry;  // the DirectoryEntry's content
+  const char* key;    // the SoftKeyItem's Name element
+  bool keyKept;       // the soft key has a name ("Key") and is added
+  std::string name;
+  std::list<std::string> numbers;
+};
+
+TEST_F(RemoteParserTest, SplitTextsReadAsOneWhicheverWayThePageIsRead) {
+  const char* plainKey = "<Name>Key</Name>";
+  const SplitCase cases[] = {
+      {"<Name>Plain</Name><Telephone>1</Telephone>", plainKey, true, "Plain", {"1"}},
+      {"<Name> F&amp;G </Name><Telephone>&#50;3</Telephone>", plainKey, true, "F&G", {"23"}},
+      {"<Name>Ann<!-- a note -->e</Name><Telephone>4</Telephone>", plainKey, true, "Anne", {"4"}},
+      {"<Name>Bo<?pi x?>b</Name><Telephone>5</Telephone>", plainKey, true, "Bob", {"5"}},
+      {"<Name>Ca<b/>rl</Name><Telephone>6</Telephone>", plainKey, true, "Carl", {"6"}},
+      {"<Name><i>x</i>Dan</Name><Telephone>7</Telephone>", plainKey, true, "Dan", {"7"}},
+      {"<Name>Eve<i>x</i></Name><Telephone>8</Telephone>", plainKey, true, "Eve", {"8"}},
+      {"<Name>Fay</Name><Telephone>9<x/>0</Telephone><Telephone><y/></Telephone>",
+       plainKey,
+       true,
+       "Fay",
+       {"90"}},
+      {"<Name>Gus</Name><Telephone>1<![CDATA[2]]>3</Telephone>", plainKey, true, "Gus", {"123"}},
+      {"<Name>Hal</Name><Telephone>2</Telephone>", "<Name>K<b/>ey</Name>", true, "Hal", {"2"}},
+      {"<Name>Ida</Name><Telephone>3</Telephone>", "<Name><b>x</b></Name>", false, "Ida", {"3"}},
+  };
+  for (const SplitCase& c : cases) {
+    SCOPED_TRACE(c.entry);
+    model_->ReloadConfigure();
+    ASSERT_TRUE(Load(std::string("<IPPhoneDirectory><DirectoryEntry>") + c.entry +
+                     "</DirectoryEntry><SoftKeyItem>" + c.key +
+                     "<URL>u</URL></SoftKeyItem></IPPhoneDirectory>"));
+    std::vector<CContactRemoteModel::PageRow> rows, units, keys;
+    model_->GetPageRows("", &rows);
+    for (const auto& r : rows) {
+      if (r.type == 2) units.push_back(r);
+      if (r.type == 3) keys.push_back(r);
+    }
+    ASSERT_EQ(1u, units.size());
+    EXPECT_EQ(c.name, units[0].name);
+    EXPECT_EQ(c.numbers, units[0].numbers);
+    // A soft key without a name is not added.
+    ASSERT_EQ(c.keyKept ? 1u : 0u, keys.size());
+    if (c.keyKept) {
+      EXPECT_EQ("Key", keys[0].name);
+      EXPECT_EQ("u", keys[0].url);
+    }
   }
 }
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <list>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -62,14 +62,16 @@ class ContactRemoteUnit : public ContactRemoteItemBase {
  public:
   ContactRemoteUnit() : ContactRemoteItemBase(TYPE_UNIT) {}
   ContactRemoteUnit(const ContactRemoteUnit&) = default;
-  // Copies the name and numbers; the type stays.
+  ContactRemoteUnit(ContactRemoteUnit&&) = default;
+  // Copies (moves) the name and numbers; the type stays.
   ContactRemoteUnit& operator=(const ContactRemoteUnit&) = default;
+  ContactRemoteUnit& operator=(ContactRemoteUnit&&) = default;
   void Reset() override {
     m_strName.clear();
     m_listNumber.clear();
   }
   std::string m_strName;
-  std::list<std::string> m_listNumber;  // document order
+  std::vector<std::string> m_listNumber;  // document order
 };
 
 class ContactRemoteHotKey : public ContactRemoteLinkItem {
@@ -94,27 +96,131 @@ struct str_hash {
   }
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+#define DIRECTORY_POOL_ON_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DIRECTORY_POOL_ON_HEAP 1
+#endif
+#endif
+
+// Storage for objects of one size: carved from blocks of PerBlock objects,
+// a freed object's storage is used again; the blocks are returned when the
+// pool goes. Callers serialise all access. Under AddressSanitizer every
+// object comes from the heap, so a use after free stays visible.
+template <std::size_t Size, std::size_t Align, std::size_t PerBlock = 128>
+class FixedPool {
+#ifdef DIRECTORY_POOL_ON_HEAP
+ public:
+  FixedPool() = default;
+  FixedPool(const FixedPool&) = delete;
+  FixedPool& operator=(const FixedPool&) = delete;
+  void* Take() { return ::operator new(Size); }
+  void Give(void* storage) { ::operator delete(storage); }
+};
+#else
+ public:
+  FixedPool() = default;
+  ~FixedPool() {
+    for (Block* block = m_pBlocks; block != nullptr;) {
+      Block* next = block->next;
+      ::operator delete(block);
+      block = next;
+    }
+  }
+  FixedPool(const FixedPool&) = delete;
+  FixedPool& operator=(const FixedPool&) = delete;
+
+  // Uninitialised storage for one object.
+  void* Take() {
+    if (m_pFree == nullptr) {
+      void* raw = ::operator new(kHead + kSlot * PerBlock);
+      Block* block = static_cast<Block*>(raw);
+      block->next = m_pBlocks;
+      m_pBlocks = block;
+      unsigned char* first = static_cast<unsigned char*>(raw) + kHead;
+      for (std::size_t n = PerBlock; n-- > 0;) Give(first + n * kSlot);
+    }
+    Free* storage = m_pFree;
+    m_pFree = storage->next;
+    return storage;
+  }
+  // Storage from Take whose object has been destroyed.
+  void Give(void* storage) {
+    Free* free = static_cast<Free*>(storage);
+    free->next = m_pFree;
+    m_pFree = free;
+  }
+
+ private:
+  struct Free {
+    Free* next;
+  };
+  struct Block {
+    Block* next;
+  };
+  static constexpr std::size_t kAlign = Align > alignof(Free) ? Align : alignof(Free);
+  static constexpr std::size_t kSlot =
+      ((Size > sizeof(Free) ? Size : sizeof(Free)) + kAlign - 1) / kAlign * kAlign;
+  static constexpr std::size_t kHead = (sizeof(Block) + kAlign - 1) / kAlign * kAlign;
+  static_assert(kAlign <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "blocks come from operator new");
+
+  Block* m_pBlocks = nullptr;
+  Free* m_pFree = nullptr;
+};
+#endif
+
+// The key policy of a tree whose nodes hold their keys themselves.
+struct TinyTreeOwnKeys {};
+
 // A tree whose nodes are also reachable by key through one hash index.
-// Callers serialise all access (the remote model's tree lock). The index
-// refers to each node's own key, so a key is stored once.
-template <class T, class K>
+// Callers serialise all access (the remote model's tree lock).
+//
+// KeyOf: TinyTreeOwnKeys, or a policy whose operator() gives the key a
+// node's data holds (const and non-const): the key is then not stored a
+// second time, and a node added under another key gets that key written
+// into its data. Such data keys must not change while the node is indexed.
+//
+// A page holds up to a thousand entries and is dropped and filled again on
+// every refresh, so the tree makes no allocation per node of its own: nodes
+// come from blocks the tree keeps (freed nodes are reused), and the index
+// is an open-addressed table of (hash, node) pairs with linear probing in
+// one array. The index refers to each node's own key, so a key is stored
+// once.
+template <class T, class K, class KeyOf = TinyTreeOwnKeys>
 class TinyTree {
   static_assert(std::is_same<K, std::string>::value, "keys are strings");
+  static constexpr bool kOwnKeys = std::is_same<KeyOf, TinyTreeOwnKeys>::value;
 
  public:
   class TinyNode {
+    struct NoKey {
+      NoKey() = default;
+      explicit NoKey(const K&) {}
+    };
+    typedef typename std::conditional<kOwnKeys, K, NoKey>::type KeyField;
+
    public:
     TinyNode(TinyTree* tree, TinyNode* parent, const T& data, const K& key)
-        : m_pTree(tree), m_pParent(parent), m_data(data), m_key(key) {}
+        : m_pTree(tree), m_pParent(parent), m_data(data), m_key(key) {
+      TakeKey(key);
+    }
     TinyNode(TinyTree* tree, TinyNode* parent, T&& data, K&& key)
-        : m_pTree(tree), m_pParent(parent), m_data(std::move(data)), m_key(std::move(key)) {}
+        : m_pTree(tree), m_pParent(parent), m_data(std::move(data)), m_key(MoveKey(key)) {
+      TakeKey(key);
+    }
+    // A node whose key is the one its data holds.
+    TinyNode(TinyTree* tree, TinyNode* parent, T&& data)
+        : m_pTree(tree), m_pParent(parent), m_data(std::move(data)) {
+      static_assert(!kOwnKeys, "keys held by the data");
+    }
     ~TinyNode() { RemoveChildren(); }
     TinyNode(const TinyNode&) = delete;
     TinyNode& operator=(const TinyNode&) = delete;
 
     // The caller makes sure key is not in the index yet.
     TinyNode* AddChild(const T& data, const K& key) {
-      TinyNode* child = new TinyNode(m_pTree, this, data, key);
+      TinyNode* child = m_pTree->NewNode(this, data, key);
       m_vChildren.push_back(child);
       m_pTree->IndexNode(child);
       return child;
@@ -122,16 +228,27 @@ class TinyTree {
     // AddChild that takes data and key over: null (nothing changed) when
     // key is taken.
     TinyNode* TryAddChild(T&& data, K&& key) {
-      if (m_pTree->m_index.count(key) != 0) return nullptr;
-      TinyNode* child = new TinyNode(m_pTree, this, std::move(data), std::move(key));
+      const std::uint32_t hash = HashOf(key);
+      if (m_pTree->FindHashed(key, hash) != nullptr) return nullptr;
+      TinyNode* child = m_pTree->NewNode(this, std::move(data), std::move(key));
       m_vChildren.push_back(child);
-      m_pTree->m_index.emplace(std::string_view(child->m_key), child);
+      m_pTree->InsertHashed(child, hash);
+      return child;
+    }
+    // TryAddChild under the key data holds (data kept when it is taken).
+    TinyNode* TryAddChild(T&& data) {
+      const K& key = KeyOf()(static_cast<const T&>(data));
+      const std::uint32_t hash = HashOf(key);
+      if (m_pTree->FindHashed(key, hash) != nullptr) return nullptr;
+      TinyNode* child = m_pTree->NewNode(this, std::move(data));
+      m_vChildren.push_back(child);
+      m_pTree->InsertHashed(child, hash);
       return child;
     }
     void RemoveChildren() {
       for (TinyNode* child : m_vChildren) {
-        m_pTree->m_index.erase(child->m_key);
-        delete child;
+        m_pTree->EraseKey(child->GetKey());
+        m_pTree->DeleteNode(child);
       }
       m_vChildren.clear();
     }
@@ -152,37 +269,62 @@ class TinyTree {
     T& GetData() { return m_data; }
     const T& GetData() const { return m_data; }
     TinyNode* GetSelf() { return this; }
-    const K& GetKey() const { return m_key; }
+    const K& GetKey() const {
+      if constexpr (kOwnKeys)
+        return m_key;
+      else
+        return KeyOf()(m_data);
+    }
 
    private:
+    // The key argument a node of its own keys keeps, moved from; another
+    // node leaves it to TakeKey.
+    static KeyField MoveKey(K& key) {
+      if constexpr (kOwnKeys)
+        return KeyField(std::move(key));
+      else
+        return KeyField();
+    }
+    // Data that holds the key is given the node's key when it holds another.
+    void TakeKey(const K& key) {
+      if constexpr (!kOwnKeys) {
+        if (KeyOf()(static_cast<const T&>(m_data)) != key) KeyOf()(m_data) = key;
+      } else {
+        (void)key;
+      }
+    }
+
     TinyTree* m_pTree;
     TinyNode* m_pParent;
     std::vector<TinyNode*> m_vChildren;
     T m_data;
-    K m_key;
+    KeyField m_key;
   };
-
-  typedef std::unordered_map<std::string_view, TinyNode*, str_hash> Index;
 
   // Visits every indexed node once, in the index's order.
   class iterator {
    public:
     iterator() = default;
-    iterator(TinyTree* tree, typename Index::iterator it) : m_pTree(tree), m_it(it) {}
+    iterator(TinyTree* tree, std::size_t slot) : m_pTree(tree), m_nSlot(slot) { Skip(); }
     iterator& operator++() {
-      ++m_it;
+      ++m_nSlot;
+      Skip();
       return *this;
     }
-    bool operator!=(const iterator& other) const { return m_it != other.m_it; }
+    bool operator!=(const iterator& other) const { return m_nSlot != other.m_nSlot; }
     T& operator*() const { return Node()->GetData(); }
     TinyNode* operator->() const { return Node(); }
 
    private:
+    void Skip() {
+      if (m_pTree == nullptr) return;
+      while (m_nSlot < m_pTree->m_vSlots.size() && m_pTree->m_vSlots[m_nSlot].node == nullptr) ++m_nSlot;
+    }
     // Checked in every build type: dereferencing an iterator of no tree, or
     // one that stands on no node, stops the program.
     TinyNode* Node() const {
       if (m_pTree == nullptr) Stop("m_pTree != __null");
-      TinyNode* pNode = m_it == m_pTree->m_index.end() ? nullptr : m_it->second;
+      TinyNode* pNode = m_nSlot < m_pTree->m_vSlots.size() ? m_pTree->m_vSlots[m_nSlot].node : nullptr;
       if (pNode == nullptr) Stop("pNode != __null");
       return pNode;
     }
@@ -192,42 +334,124 @@ class TinyTree {
       std::abort();
     }
     TinyTree* m_pTree = nullptr;
-    typename Index::iterator m_it;
+    std::size_t m_nSlot = 0;
   };
 
-  TinyTree() { m_index.reserve(2048); }
-  ~TinyTree() { delete m_pRoot; }
+  TinyTree() : m_vSlots(kFirstSlots) {}
+  ~TinyTree() { DeleteNode(m_pRoot); }
   TinyTree(const TinyTree&) = delete;
   TinyTree& operator=(const TinyTree&) = delete;
 
   TinyNode* SetRoot(const T& data, const K& key) {
     if (m_pRoot) {
-      m_index.erase(m_pRoot->GetKey());
-      delete m_pRoot;
+      EraseKey(m_pRoot->GetKey());
+      DeleteNode(m_pRoot);
     }
-    m_pRoot = new TinyNode(this, nullptr, data, key);
+    m_pRoot = NewNode(nullptr, data, key);
     IndexNode(m_pRoot);
     return m_pRoot;
   }
   TinyNode* GetRoot() const { return m_pRoot; }
-  TinyNode* Find(std::string_view key) const {
-    auto it = m_index.find(key);
-    return it == m_index.end() ? nullptr : it->second;
-  }
-  std::size_t Size() const { return m_index.size(); }
+  TinyNode* Find(std::string_view key) const { return FindHashed(key, HashOf(key)); }
+  std::size_t Size() const { return m_nCount; }
 
-  iterator begin() { return iterator(this, m_index.begin()); }
-  iterator end() { return iterator(this, m_index.end()); }
+  iterator begin() { return iterator(this, 0); }
+  iterator end() { return iterator(this, m_vSlots.size()); }
 
  private:
+  struct Slot {
+    TinyNode* node = nullptr;  // null: free
+    std::uint32_t hash = 0;
+  };
+  static constexpr std::size_t kFirstSlots = 4096;  // a power of two
+  static std::uint32_t HashOf(std::string_view key) { return static_cast<std::uint32_t>(str_hash()(key)); }
+  // The first slot of a hash: its bits spread over the table (Fibonacci
+  // hashing), so keys that differ in their last digit do not fill one run.
+  std::size_t HomeOf(std::uint32_t hash) const {
+    return static_cast<std::size_t>((static_cast<std::uint64_t>(hash) * 0x9E3779B97F4A7C15ull) >> m_nShift);
+  }
+
+  TinyNode* FindHashed(std::string_view key, std::uint32_t hash) const {
+    const std::size_t mask = m_vSlots.size() - 1;
+    for (std::size_t i = HomeOf(hash);; i = (i + 1) & mask) {
+      const Slot& slot = m_vSlots[i];
+      if (slot.node == nullptr) return nullptr;
+      if (slot.hash == hash && std::string_view(slot.node->GetKey()) == key) return slot.node;
+    }
+  }
+  // The caller makes sure no node has node's key.
+  void InsertHashed(TinyNode* node, std::uint32_t hash) {
+    if ((m_nCount + 1) * 2 > m_vSlots.size()) Grow();
+    const std::size_t mask = m_vSlots.size() - 1;
+    std::size_t i = HomeOf(hash);
+    while (m_vSlots[i].node != nullptr) i = (i + 1) & mask;
+    m_vSlots[i].node = node;
+    m_vSlots[i].hash = hash;
+    ++m_nCount;
+  }
   // Files node under its key; a node that had the key loses it.
   void IndexNode(TinyNode* node) {
-    m_index.erase(node->GetKey());
-    m_index.emplace(std::string_view(node->GetKey()), node);
+    EraseKey(node->GetKey());
+    InsertHashed(node, HashOf(node->GetKey()));
+  }
+  // Drops the index entry of key, if any (backward-shift deletion: the run
+  // after the freed slot is moved up so that every lookup still finds it).
+  void EraseKey(std::string_view key) {
+    const std::uint32_t hash = HashOf(key);
+    const std::size_t mask = m_vSlots.size() - 1;
+    std::size_t i = HomeOf(hash);
+    for (;; i = (i + 1) & mask) {
+      const Slot& slot = m_vSlots[i];
+      if (slot.node == nullptr) return;
+      if (slot.hash == hash && std::string_view(slot.node->GetKey()) == key) break;
+    }
+    for (std::size_t j = (i + 1) & mask;; j = (j + 1) & mask) {
+      if (m_vSlots[j].node == nullptr) break;
+      const std::size_t home = HomeOf(m_vSlots[j].hash);
+      // The entry at j may move to i when i lies on its way from home to j.
+      const bool onWay = i <= j ? (home <= i || home > j) : (home <= i && home > j);
+      if (onWay) {
+        m_vSlots[i] = m_vSlots[j];
+        i = j;
+      }
+    }
+    m_vSlots[i] = Slot();
+    --m_nCount;
+  }
+  void Grow() {
+    std::vector<Slot> old(m_vSlots.size() * 2);
+    old.swap(m_vSlots);
+    --m_nShift;
+    const std::size_t mask = m_vSlots.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.node == nullptr) continue;
+      std::size_t i = HomeOf(slot.hash);
+      while (m_vSlots[i].node != nullptr) i = (i + 1) & mask;
+      m_vSlots[i] = slot;
+    }
+  }
+
+  template <class... Args>
+  TinyNode* NewNode(TinyNode* parent, Args&&... args) {
+    void* storage = m_nodes.Take();
+    try {
+      return new (storage) TinyNode(this, parent, std::forward<Args>(args)...);
+    } catch (...) {
+      m_nodes.Give(storage);
+      throw;
+    }
+  }
+  void DeleteNode(TinyNode* node) {
+    if (node == nullptr) return;
+    node->~TinyNode();
+    m_nodes.Give(node);
   }
 
   TinyNode* m_pRoot = nullptr;
-  Index m_index;
+  std::vector<Slot> m_vSlots;
+  std::size_t m_nCount = 0;
+  unsigned m_nShift = 64 - 12;  // log2(kFirstSlots) bits of the product
+  FixedPool<sizeof(TinyNode), alignof(TinyNode)> m_nodes;
 };
 
 }  // namespace NS_DIRECTORY

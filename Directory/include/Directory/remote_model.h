@@ -107,7 +107,12 @@ class CContactRemoteModel : public NS_TA::CTaskActionCallbackBase {
     }
   };
 
-  typedef TinyTree<ItemData, std::string> Tree;
+  // A node's key is its data's url, stored once.
+  struct ItemDataKey {
+    const std::string& operator()(const ItemData& data) const { return data.m_strUrl; }
+    std::string& operator()(ItemData& data) const { return data.m_strUrl; }
+  };
+  typedef TinyTree<ItemData, std::string, ItemDataKey> Tree;
   typedef Tree::TinyNode Node;
 
   // One child of a page, as read back for display or tests.
@@ -179,6 +184,10 @@ class CContactRemoteModel : public NS_TA::CTaskActionCallbackBase {
   int MyAddUnitContact(const ContactRemoteUnit& unit, const std::string& parentUrl);
   // The same, taking the entry's name and numbers over.
   int MyAddUnitContact(ContactRemoteUnit&& unit, const std::string& parentUrl);
+  // The entries of one page in document order, each as MyAddUnitContact
+  // adds it (name and numbers taken over), under one hold of the tree lock;
+  // the number added.
+  int MyAddUnitContacts(std::vector<ContactRemoteUnit>* units, const std::string& parentUrl);
   int MyAddHotKeyContact(const ContactRemoteHotKey& hotKey, int status, const std::string& parentUrl);
   int MyExecDownload(const std::string& url, bool sync);
   void MySortChildrenByUrl(const std::string& url);
@@ -186,6 +195,8 @@ class CContactRemoteModel : public NS_TA::CTaskActionCallbackBase {
   bool MyLoadDataFromFile(const std::string& localPath, const std::string& url, const std::string& content);
   // Links a parser may still follow on the page being parsed.
   int MaxLinksPerPage() const { return m_nMaxLinksPerPage; }
+  // Directory entries the tree holds at most.
+  int MaxUnits() const { return m_nMaxUnit; }
 
   // Read-back of the tree (each under the lock).
   int GetCycleState() const { return m_nCycleState; }
@@ -213,6 +224,12 @@ class CContactRemoteModel : public NS_TA::CTaskActionCallbackBase {
   int MyAddNodeByUrl(const std::string& parentUrl, const ItemData& data);
   int MyAddNodeLocked(const std::string& parentUrl, const ItemData& data);
   int MyAddNodeLocked(const std::string& parentUrl, ItemData&& data);
+  // Adds data under parent (found, parse current); 0 or -1 (key taken).
+  int MyAddChildLocked(Node* parent, const std::string& parentUrl, ItemData&& data);
+  // Files one entry under parent (found, parse current), limit checked.
+  int MyAddUnitLocked(Node* parent, const std::string& parentUrl, ContactRemoteUnit&& unit);
+  // Deletes a node's item (entries go back to their pool).
+  void MyDeleteItemLocked(ContactRemoteItemBase* item);
   bool MyExecDownloadTopChildren();
   bool MyReleaseTree(const std::string& url);
   void MyReleaseNodeLocked(Node* node);
@@ -252,6 +269,9 @@ class CContactRemoteModel : public NS_TA::CTaskActionCallbackBase {
   int m_nMaxPagesPerCycle = 200;
   int m_nMaxLinksPerPage = 100;
   int m_nMaxPageBytes = 4 * 1024 * 1024;
+  // Storage of the directory entries in the tree (under the tree lock): a
+  // page's thousand entries are filed and dropped without an allocation each.
+  FixedPool<sizeof(ContactRemoteUnit), alignof(ContactRemoteUnit)> m_unitPool;
 };
 
 class CContactRemoteController {

@@ -8,19 +8,33 @@ namespace qyx {
 
 namespace {
 
-// Only these four separate the parts of a tag for every parser of the
-// system (TinyXML also skips vertical tab and form feed, RapidXml does not).
-bool IsTagSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// Classes of a byte in a tag, one table look-up each.
+enum : unsigned char { kTagSpace = 1, kNameStart = 2, kNameChar = 4 };
 
-// A name starts where TinyXML starts an element: a letter, '_' or any byte
-// from 0x7F up. RapidXml reads the same names up to the same end, since the
-// character after a name must be a tag space, '=', '/' or '>'.
-bool IsNameStart(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x7F;
-}
-bool IsNameChar(unsigned char c) {
-  return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
-}
+struct ByteClasses {
+  unsigned char of[256];
+  constexpr ByteClasses() : of() {
+    for (int c = 0; c < 256; ++c) {
+      unsigned char k = 0;
+      // Only these four separate the parts of a tag for every parser of the
+      // system (TinyXML also skips vertical tab and form feed, RapidXml
+      // does not).
+      if (c == ' ' || c == '\t' || c == '\n' || c == '\r') k |= kTagSpace;
+      // A name starts where TinyXML starts an element: a letter, '_' or any
+      // byte from 0x7F up. RapidXml reads the same names up to the same end,
+      // since the character after a name must be a tag space, '=', '/' or '>'.
+      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x7F)
+        k |= kNameStart | kNameChar;
+      if ((c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':') k |= kNameChar;
+      of[c] = k;
+    }
+  }
+};
+constexpr ByteClasses kByteClasses;
+
+bool IsTagSpace(unsigned char c) { return (kByteClasses.of[c] & kTagSpace) != 0; }
+bool IsNameStart(unsigned char c) { return (kByteClasses.of[c] & kNameStart) != 0; }
+bool IsNameChar(unsigned char c) { return (kByteClasses.of[c] & kNameChar) != 0; }
 
 const char* FindText(const char* from, const char* end, const char* what) {
   const std::size_t n = std::strlen(what);
@@ -81,8 +95,9 @@ bool IsLeadingSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r
 }  // namespace
 
 XmlMarkupResult CheckXmlMarkup(const char* text, std::size_t size, int maxDepth, int* depthOut,
-                               const char** why) {
+                               const char** why, bool* markupInElements) {
   const char* reason = nullptr;
+  bool inner = false;
   int depth = 0;
   int deepest = 0;
   XmlMarkupResult result = XML_MARKUP_OK;
@@ -101,58 +116,10 @@ XmlMarkupResult CheckXmlMarkup(const char* text, std::size_t size, int maxDepth,
   while (result == XML_MARKUP_OK && p < end) {
     p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
     if (p == nullptr) break;
-    if (StartsWith(p, end, "<!--")) {
-      const char* q = FindText(p + 4, end, "-->");
-      if (q == nullptr) {
-        refuse(XML_MARKUP_AMBIGUOUS, "comment without its end");
-        break;
-      }
-      p = q + 3;
-    } else if (StartsWith(p, end, "<![CDATA[")) {
-      const char* q = FindText(p + 9, end, "]]>");
-      if (q == nullptr) {
-        refuse(XML_MARKUP_AMBIGUOUS, "CDATA section without its end");
-        break;
-      }
-      p = q + 3;
-    } else if (StartsWith(p, end, "<!")) {
-      // A declaration such as DOCTYPE ends at its first '>' for every
-      // parser only when it holds no internal subset and no '<'.
-      const char* q = p + 2;
-      while (q < end && *q != '>' && *q != '<' && *q != '[') ++q;
-      if (q >= end || *q != '>') {
-        refuse(XML_MARKUP_AMBIGUOUS, "declaration with '[' or '<' or without its end");
-        break;
-      }
-      p = q + 1;
-    } else if (StartsWith(p, end, "<?")) {
-      // TinyXML ends a processing instruction at its first '>', RapidXml
-      // at "?>": both agree when the first '>' is the one of "?>".
-      const char* q = FindText(p + 2, end, "?>");
-      if (q == nullptr || std::memchr(p + 2, '>', static_cast<std::size_t>(q - (p + 2))) != nullptr) {
-        refuse(XML_MARKUP_AMBIGUOUS, "processing instruction with '>' or without its end");
-        break;
-      }
-      p = q + 2;
-    } else if (p + 1 < end && p[1] == '/') {
-      const char* q = p + 2;
-      if (q >= end || !IsNameStart(u(q))) {
-        refuse(XML_MARKUP_AMBIGUOUS, "end tag without a name");
-        break;
-      }
-      while (q < end && IsNameChar(u(q))) ++q;
-      while (q < end && IsTagSpace(u(q))) ++q;
-      if (q >= end || *q != '>') {
-        refuse(XML_MARKUP_AMBIGUOUS, "malformed end tag");
-        break;
-      }
-      if (depth == 0) {
-        refuse(XML_MARKUP_AMBIGUOUS, "end tag without its start tag");
-        break;
-      }
-      --depth;
-      p = q + 1;
-    } else {
+    // The byte after '<' tells which kind of markup may start here.
+    const char next = p + 1 < end ? p[1] : '\0';
+    if (next != '!' && next != '?' && next != '/') {
+      // A start tag (or a '<' that starts nothing): the common case first.
       const char* q = p + 1;
       if (q >= end || !IsNameStart(u(q))) {
         refuse(XML_MARKUP_AMBIGUOUS, "'<' not followed by a name");
@@ -204,10 +171,66 @@ XmlMarkupResult CheckXmlMarkup(const char* text, std::size_t size, int maxDepth,
           ++q;
         }
       }
+    } else if (next == '/') {
+      const char* q = p + 2;
+      if (q >= end || !IsNameStart(u(q))) {
+        refuse(XML_MARKUP_AMBIGUOUS, "end tag without a name");
+        break;
+      }
+      while (q < end && IsNameChar(u(q))) ++q;
+      while (q < end && IsTagSpace(u(q))) ++q;
+      if (q >= end || *q != '>') {
+        refuse(XML_MARKUP_AMBIGUOUS, "malformed end tag");
+        break;
+      }
+      if (depth == 0) {
+        refuse(XML_MARKUP_AMBIGUOUS, "end tag without its start tag");
+        break;
+      }
+      --depth;
+      p = q + 1;
+    } else {
+      // Other markup: inside an element it can split the element's text.
+      if (depth > 0) inner = true;
+      if (StartsWith(p, end, "<!--")) {
+        const char* q = FindText(p + 4, end, "-->");
+        if (q == nullptr) {
+          refuse(XML_MARKUP_AMBIGUOUS, "comment without its end");
+          break;
+        }
+        p = q + 3;
+      } else if (StartsWith(p, end, "<![CDATA[")) {
+        const char* q = FindText(p + 9, end, "]]>");
+        if (q == nullptr) {
+          refuse(XML_MARKUP_AMBIGUOUS, "CDATA section without its end");
+          break;
+        }
+        p = q + 3;
+      } else if (StartsWith(p, end, "<!")) {
+        // A declaration such as DOCTYPE ends at its first '>' for every
+        // parser only when it holds no internal subset and no '<'.
+        const char* q = p + 2;
+        while (q < end && *q != '>' && *q != '<' && *q != '[') ++q;
+        if (q >= end || *q != '>') {
+          refuse(XML_MARKUP_AMBIGUOUS, "declaration with '[' or '<' or without its end");
+          break;
+        }
+        p = q + 1;
+      } else if (StartsWith(p, end, "<?")) {
+        // TinyXML ends a processing instruction at its first '>', RapidXml
+        // at "?>": both agree when the first '>' is the one of "?>".
+        const char* q = FindText(p + 2, end, "?>");
+        if (q == nullptr || std::memchr(p + 2, '>', static_cast<std::size_t>(q - (p + 2))) != nullptr) {
+          refuse(XML_MARKUP_AMBIGUOUS, "processing instruction with '>' or without its end");
+          break;
+        }
+        p = q + 2;
+      }
     }
   }
   if (depthOut != nullptr) *depthOut = deepest;
   if (why != nullptr) *why = reason;
+  if (markupInElements != nullptr) *markupInElements = inner;
   return result;
 }
 

@@ -34,8 +34,12 @@ enum XmlMarkupResult {
 
 // Checks the text (size bytes, or up to its first NUL). The deepest nesting
 // seen goes to *depth when given; a short reason to *why on refusal.
+// *markupInElements (when given) tells whether a comment, CDATA section,
+// declaration or processing instruction lies inside an element, where it
+// can split an element's text into parts.
 XmlMarkupResult CheckXmlMarkup(const char* text, std::size_t size, int maxDepth = kMaxXmlNesting,
-                               int* depth = nullptr, const char** why = nullptr);
+                               int* depth = nullptr, const char** why = nullptr,
+                               bool* markupInElements = nullptr);
 
 // Well-formed UTF-8: no stray continuation or lead bytes, no overlong forms,
 // no surrogates, nothing above U+10FFFF.
