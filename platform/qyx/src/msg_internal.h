@@ -29,11 +29,22 @@ struct msgWaiter {
   bool done = false;
   bool ok = false;
   msgResult result = 0;
+  bool sleeping = false;  // the sender waits on cond (under mutex): only then is it woken
   std::atomic<int> refs{2};
   std::atomic<bool> spunDone{false};  // set with done, read by a spinning sender
   std::atomic<bool> taken{false};     // the receiver has taken the message out of its queue
   void Release() {
     if (refs.fetch_sub(1) == 1) delete this;
+  }
+  // Ready for another send; only for a waiter no message refers to.
+  void Rearm() {
+    done = false;
+    ok = false;
+    result = 0;
+    sleeping = false;
+    refs.store(2, std::memory_order_relaxed);
+    spunDone.store(false, std::memory_order_relaxed);
+    taken.store(false, std::memory_order_relaxed);
   }
 };
 
@@ -146,6 +157,9 @@ bool RemoteSend(msgThread h, unsigned int id, msgWParam w, msgLParam l, int size
 int RemoteBroadpost(unsigned int id, msgWParam w, msgLParam l);
 void RemoteReply(int fd, bool ok, msgResult result);
 msgThread NewHandle();
+// Marks the handles of threads in other processes (never set on a handle
+// from NewHandle alone).
+constexpr msgThread kRemoteHandleBit = msgThread(1) << 62;
 // Queue m on the local thread with handle h; false (m freed) when none.
 bool DeliverLocal(msgThread h, msgObject* m);
 

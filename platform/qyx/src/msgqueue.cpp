@@ -153,8 +153,14 @@ bool SpinPays() {
     cpu_set_t set;
     CPU_ZERO(&set);
     v.cpus = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-    const int running = RunnableThreads();  // this thread among them
-    v.freeCores = running < 1 ? v.cpus - 1 : std::min(v.cpus - 1, v.cpus - running);
+    if (v.cpus < 2) {
+      // One core: never worth a spin, and no need to ask the system how
+      // busy it is (reading /proc/stat costs tens of microseconds).
+      v.freeCores = 0;
+    } else {
+      const int running = RunnableThreads();  // this thread among them
+      v.freeCores = running < 1 ? v.cpus - 1 : std::min(v.cpus - 1, v.cpus - running);
+    }
     v.next = now + std::chrono::milliseconds(100);
   }
   if (v.cpus < 2) return false;
@@ -785,14 +791,17 @@ void msgBusAccess::Complete(msgObject* m, bool ok, msgResult result) {
   if (m->m_pWaiter) {
     msgWaiter* w = m->m_pWaiter;
     m->m_pWaiter = nullptr;
+    bool wake = false;
     {
       std::lock_guard<std::mutex> lock(w->mutex);
       w->done = true;
-      w->spunDone.store(true, std::memory_order_release);
       w->ok = ok;
       w->result = result;
+      w->spunDone.store(true, std::memory_order_release);
+      wake = w->sleeping;
     }
-    w->cond.notify_all();
+    // A sender that is not asleep on the condition finds done by itself.
+    if (wake) w->cond.notify_all();
     w->Release();
   }
   if (m->m_nReplyFd >= 0) {
@@ -1199,7 +1208,16 @@ bool msgSendMsgToThreadTimeout(msgThread thread, unsigned int id, msgWParam w, m
     return true;
   }
   msgObject* m = MakeMessage(id, w, l, size, data);
-  msgWaiter* waiter = new msgWaiter;
+  // A thread keeps the waiter of its last send when the message let go of
+  // it: the next send needs no new mutex and condition.
+  struct SpareWaiter {
+    msgWaiter* waiter = nullptr;
+    ~SpareWaiter() { delete waiter; }
+  };
+  static thread_local SpareWaiter t_spare;
+  msgWaiter* waiter = t_spare.waiter;
+  t_spare.waiter = nullptr;
+  if (waiter == nullptr) waiter = new msgWaiter;
   msgBusAccess::SetWaiter(*m, waiter);
   if (!PostLocal(thread, m)) {  // freed: the waiter got its failure and one release
     waiter->Release();
@@ -1218,16 +1236,30 @@ bool msgSendMsgToThreadTimeout(msgThread thread, unsigned int id, msgWParam w, m
     // side then sleeps or wakes the other.
     sched_yield();
   }
-  {
+  if (waiter->spunDone.load(std::memory_order_acquire)) {
+    // Answered already: ok and result were written before spunDone was set.
+    ok = waiter->ok;
+    if (ok) *reply = waiter->result;
+  } else {
     std::unique_lock<std::mutex> lock(waiter->mutex);
-    waiter->cond.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return waiter->done; });
+    if (!waiter->done) {
+      waiter->sleeping = true;
+      waiter->cond.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return waiter->done; });
+      waiter->sleeping = false;
+    }
     ok = waiter->done && waiter->ok;
     if (ok) *reply = waiter->result;
   }
   if (!ok)
     qyxTrace(2, "[MSG] send of 0x%x to thread %llu failed or timed out", id,
              static_cast<unsigned long long>(thread));
-  waiter->Release();
+  if (waiter->refs.load(std::memory_order_acquire) == 1 && t_spare.waiter == nullptr) {
+    // Ours alone (the message released it): kept for the next send.
+    waiter->Rearm();
+    t_spare.waiter = waiter;
+  } else {
+    waiter->Release();
+  }
   return ok;
 }
 

@@ -458,13 +458,16 @@ msgThread RemoteLookup(const char* name) {
   std::lock_guard<std::mutex> lock(Names().mutex);
   auto it = Names().byName.find(n);
   if (it != Names().byName.end()) return it->second;
-  msgThread h = NewHandle();
+  msgThread h = NewHandle() | kRemoteHandleBit;
   Names().byName[n] = h;
   Names().byHandle[h] = n;
   return h;
 }
 
 bool IsRemoteHandle(msgThread h) {
+  // Handles of this process's own threads never carry the mark: a post or
+  // send to one takes no lock here.
+  if ((h & kRemoteHandleBit) == 0) return false;
   std::lock_guard<std::mutex> lock(Names().mutex);
   return Names().byHandle.count(h) > 0;
 }
