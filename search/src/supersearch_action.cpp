@@ -352,8 +352,8 @@ void CSuperSearchAction::MyFreshFilter() {
   // Rebuilt from the rows held (the stale entries are never looked at).
   m_setFilter.clear();
   for (const ResultData* slot : m_listResult)
-    for (const ItemData& row : slot->m_listItem)
-      m_setFilter.insert(PairRef{&row.m_strName, &row.m_strNumber});
+    for (const HeldRow& held : slot->m_held)
+      m_setFilter.insert(PairRef{&held.row->m_strName, &held.row->m_strNumber});
   m_bFilterStale = false;
 }
 
@@ -371,9 +371,30 @@ bool CSuperSearchAction::MyIsFilterExist(const ItemData& row) {
 
 void CSuperSearchAction::MyAppendCandidate(ResultData* slot, const ItemData& row) {
   if (!row.IsValid() || MyIsFilterExist(row)) return;
-  // The filter refers to the held row's own texts (list nodes do not move).
-  slot->m_listItem.push_back(row);
-  MyAddFilter(slot->m_listItem.back());
+  // The filter refers to the held row's own texts (rows in a deque do not
+  // move).
+  slot->m_rows.push_back(row);
+  HeldRow held;
+  held.row = &slot->m_rows.back();
+  MyFillHeads(*held.row, &held.heads);
+  slot->m_held.push_back(held);
+  MyAddFilter(*held.row);
+}
+
+void CSuperSearchAction::MyFillHeads(const ItemData& row, MatchHeads* heads) {
+  const std::string* fields[MatchHeads::FIELDS] = {&row.m_strName, &row.m_strNumber, &row.m_strNumber2,
+                                                   &row.m_strNumber3, &row.m_strKeyString};
+  for (int f = 0; f < MatchHeads::FIELDS; ++f) {
+    const std::string& text = *fields[f];
+    std::uint64_t head = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+      unsigned char c = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
+      if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+      head = (head << 8) | c;
+    }
+    heads->head[f] = head;
+    heads->length[f] = static_cast<unsigned char>(text.size() < 255 ? text.size() : 255);
+  }
 }
 
 // ---------------------------------------------------------------- sources
@@ -454,8 +475,8 @@ bool CSuperSearchAction::MyReSearchRemote(const std::string& key) {
 bool CSuperSearchAction::MyReSearchLdap(const std::string& key) {
   ResultData* slot = MyFindSlot(kLdapSourceId);
   if (slot == nullptr) return false;  // LDAP is not among the sources
-  for (const ItemData& row : slot->m_listItem) MyRemoveFilter(row);
-  slot->m_listItem.clear();
+  for (const HeldRow& held : slot->m_held) MyRemoveFilter(*held.row);
+  slot->ClearRows();
   slot->m_nState = STATE_SEARCHING;
   ++m_nLdapRequests;
   // From row 0: the page window is applied once, to the merged rows. An
@@ -560,7 +581,7 @@ bool CSuperSearchAction::MyCheckResult(const std::string& key, const std::string
       break;
     }
     if (slot->m_nState == STATE_WAITING) unfinished = true;
-    if (slot->m_nState == STATE_DONE) found += static_cast<int>(slot->m_listItem.size());
+    if (slot->m_nState == STATE_DONE) found += static_cast<int>(slot->m_held.size());
   }
   if (!searching && !unfinished) return MyCopyResult(key, requestedKey);
   int needed = m_pResultData->m_nIndexFrom + m_pResultData->m_nSearchCount;
@@ -619,7 +640,8 @@ bool CSuperSearchAction::MySearchFromResult(const std::string& key, const std::s
 
 // The page of the rows held: every done slot's valid rows are counted in
 // order and the window is copied out. When narrowing, the rows that no
-// longer match the key are dropped from their slots first.
+// longer match the key are dropped from their slots first. A key of up to
+// eight bytes is matched on the rows' heads alone.
 bool CSuperSearchAction::MyPageResult(const std::string& key, const std::string& requestedKey, bool narrow) {
   m_pResultData->m_listData.clear();
   int from = 0;
@@ -630,28 +652,53 @@ bool CSuperSearchAction::MyPageResult(const std::string& key, const std::string&
     return false;
   }
   if (MyKeyChanged(key)) return false;
+  // The key's head and the mask of its bytes, as MyFillHeads folds them.
+  const bool shortKey = key.size() <= 8;
+  std::uint64_t keyHead = 0;
+  std::uint64_t mask = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    unsigned char c = i < key.size() ? static_cast<unsigned char>(key[i]) : 0;
+    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+    keyHead = (keyHead << 8) | c;
+    mask = (mask << 8) | (i < key.size() ? 0xFFu : 0u);
+  }
+  const unsigned char keyLength = static_cast<unsigned char>(key.size() < 255 ? key.size() : 255);
+  auto begins = [&](const MatchHeads& h, int field) {
+    return h.length[field] >= keyLength && ((h.head[field] ^ keyHead) & mask) == 0;
+  };
+  auto matches = [&](const HeldRow& held) {
+    if (!shortKey) return MyMatches(*held.row, key);
+    const MatchHeads& h = held.heads;
+    if (m_nSearchMode == MODE_NUMBER)
+      return begins(h, MatchHeads::NUMBER) || begins(h, MatchHeads::NUMBER2) ||
+             begins(h, MatchHeads::NUMBER3) || begins(h, MatchHeads::KEYS);
+    return begins(h, MatchHeads::NAME);
+  };
   int counter = -1;
   for (ResultData* slot : m_listResult) {
     if (slot->m_nState != STATE_DONE) continue;
-    for (auto it = slot->m_listItem.begin(); it != slot->m_listItem.end();) {
-      if (narrow && !MyMatches(*it, key)) {
+    std::vector<HeldRow>& held = slot->m_held;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < held.size(); ++i) {
+      if (narrow && !matches(held[i])) {
         // The filter is brought up to date when it is next used, after
         // this page has gone out.
         m_bFilterStale = true;
-        it = slot->m_listItem.erase(it);
         continue;
       }
-      if (narrow || it->IsValid()) {
+      if (narrow || held[i].row->IsValid()) {
         ++counter;
         if (counter >= from && counter < to) {
           SuperSearchItemData item;
-          item.m_strDisplayName = it->m_strName;
-          item.m_strNumber = it->m_strNumber;
+          item.m_strDisplayName = held[i].row->m_strName;
+          item.m_strNumber = held[i].row->m_strNumber;
           m_pResultData->m_listData.push_back(item);
         }
       }
-      ++it;
+      if (kept != i) held[kept] = held[i];
+      ++kept;
     }
+    held.resize(kept);
   }
   m_pResultData->m_nTotalCount = counter + 1;
   m_pResultData->m_strKey = requestedKey;

@@ -69,7 +69,10 @@ TEST_F(SourcesFile, MissingOrBrokenFileGivesNoSources) {
   EXPECT_EQ("a shown", model.GetItems().front().m_strDisplayName);
 }
 
-class EngineTest : public SearchTest {};
+class EngineTest : public SearchTest {
+ protected:
+  int narrowCountBefore_ = 0;
+};
 
 TEST_F(EngineTest, KeysPickNumberOrNameMode) {
   calllog_test::WriteContacts({{"Ann", "5100", ""}, {"+1 Club", "777", ""}});
@@ -141,6 +144,37 @@ TEST_F(EngineTest, ContactNumbersGiveOneRowEachAndRepeatedPairsAreDropped) {
   // Narrowing by the second number keeps the office row (its mobile number
   // matches) and the mobile row.
   EXPECT_EQ((Pairs{{"Mia", "5001"}, {"Mia", "5002"}}), Search("5002").rows);
+}
+
+// Narrowing matches on the rows' first eight bytes for keys that short and
+// on their texts beyond: typed one byte at a time, each page must be the
+// one a full search for the same key gives, in number and in name mode,
+// letters in either case.
+TEST_F(EngineTest, NarrowedPagesEqualFullSearchesForShortAndLongKeys) {
+  calllog_test::WriteContacts({{"Anna Berg", "0123456789012", "01234"},
+                               {"anna berger", "0123456780", "0129"},
+                               {"ANNABELLE", "01234567890123", ""},
+                               {"Annabel Lee", "012", "0123456789"},
+                               {"Bo", "1", "01"}});
+  AddCall(1, 1000, "01234567891", "Anne");
+  AddCall(1, 1001, "0123456789012", "Anna Berg");
+  WriteOrder({NS_SS::kLocalSourceId, NS_SS::kCallLogSourceId});
+  for (const std::string typed : {"01234567890123", "annabelle", "ANNA BERGER"}) {
+    std::vector<Page> narrowed;
+    Search("");
+    for (std::size_t n = 1; n <= typed.size(); ++n) narrowed.push_back(Search(typed.substr(0, n)));
+    EXPECT_EQ(static_cast<int>(typed.size()) - 1, Engine()->GetNarrowCount() - narrowCountBefore_);
+    narrowCountBefore_ = Engine()->GetNarrowCount();
+    for (std::size_t n = 1; n <= typed.size(); ++n) {
+      const std::string key = typed.substr(0, n);
+      Search("");
+      const Page full = Search(key);
+      SCOPED_TRACE(key);
+      EXPECT_EQ(full.rows, narrowed[n - 1].rows);
+      EXPECT_EQ(full.total, narrowed[n - 1].total);
+    }
+    narrowCountBefore_ = Engine()->GetNarrowCount();
+  }
 }
 
 TEST_F(EngineTest, EmptyKeyGivesTheRecentCallsWhenSwitchedOn) {

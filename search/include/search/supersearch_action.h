@@ -17,6 +17,7 @@
 // are built apart and swapped in under the same lock. Everything else
 // belongs to the worker.
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <map>
 #include <memory>
@@ -77,14 +78,37 @@ class CSuperSearchAction : public NS_TA::CTaskActionCallbackBase, public NS_TA::
   // Slot states.
   enum { STATE_NONE = -1, STATE_DONE = 0, STATE_WAITING = 2, STATE_SEARCHING = 3, STATE_FAILED = 4 };
 
+  // What a row is matched on, for keys of up to eight bytes: the first
+  // eight bytes of each field, ASCII letters in lower case (zeros after the
+  // end), and the field's length (capped at 255).
+  struct MatchHeads {
+    enum { NAME = 0, NUMBER = 1, NUMBER2 = 2, NUMBER3 = 3, KEYS = 4, FIELDS = 5 };
+    std::uint64_t head[FIELDS];
+    unsigned char length[FIELDS];
+  };
+  // A row a slot holds, with its heads side by side, so that a narrowing
+  // key walks one array and touches a row's texts only to copy it out.
+  struct HeldRow {
+    const ItemData* row;
+    MatchHeads heads;
+  };
+
   struct ResultData {
-    std::list<ItemData> m_listItem;
+    // Every row appended since the slot was emptied; a deque, so that the
+    // rows (which the duplicate filter refers to) never move.
+    std::deque<ItemData> m_rows;
+    // The rows held for the current key, in order.
+    std::vector<HeldRow> m_held;
     std::string m_strId;
     int m_nState = STATE_NONE;
     void Reset() {
-      m_listItem.clear();
+      ClearRows();
       m_strId.clear();
       m_nState = STATE_NONE;
+    }
+    void ClearRows() {
+      m_held.clear();
+      m_rows.clear();
     }
   };
 
@@ -188,6 +212,7 @@ class CSuperSearchAction : public NS_TA::CTaskActionCallbackBase, public NS_TA::
 
   ResultData* MyFindSlot(const char* id);
   bool MyMatches(const ItemData& row, const std::string& key) const;
+  static void MyFillHeads(const ItemData& row, MatchHeads* heads);
   void MyAppendCandidate(ResultData* slot, const ItemData& row);
   bool MyAddFilter(const ItemData& row);
   bool MyRemoveFilter(const ItemData& row);
