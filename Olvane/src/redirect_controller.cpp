@@ -135,7 +135,7 @@ int CRedirectController::ProcessRedirect() {
   return 1;
 }
 
-void CRedirectController::ConnectServer(std::string url) {
+void CRedirectController::ConnectServer(const std::string& url) {
   if (!url.empty()) {
     ProcessRedirectAndResult(url, url != m_strQueryURL);
     return;
@@ -293,7 +293,7 @@ std::string CRedirectController::PacketRedirectURL() const {
   return out;
 }
 
-int CRedirectController::ProcessFTPConnect(std::string url) {
+int CRedirectController::ProcessFTPConnect(const std::string& url) {
   zero::TransferUrlParts parts;
   if (!zero::SplitFtpUrl(url, &parts)) {
     qyxTrace(1, "------------ftp URL refused: no ftp URL, or a part is empty or too long");
@@ -324,7 +324,7 @@ int CRedirectController::ProcessFTPConnect(std::string url) {
   return code;
 }
 
-int CRedirectController::ProcessTFTPConnect(std::string url) {
+int CRedirectController::ProcessTFTPConnect(const std::string& url) {
   zero::TransferUrlParts parts;
   if (!zero::SplitTftpUrl(url, &parts)) {
     qyxTrace(1, "------------tftp URL refused: no tftp URL, or a part is empty or too long");

@@ -14,8 +14,11 @@ void zero_EnterNextStage(const std::string& page, const std::string& action) {
 
 void zero_SetLanuchByZeroMain(bool byZeroMain) { GetZeroController()->SetLanuchByZeroMain(byZeroMain); }
 
+// The exported signature takes the texts by value.
+// NOLINTBEGIN(performance-unnecessary-value-param)
 void zero_SetRedirectData(std::string user, std::string password) {
   GetZeroController()->SetRedirectData(user, password);
 }
+// NOLINTEND(performance-unnecessary-value-param)
 
 int zero_ReceiveMSG(QYX_MsgQueueHelper::msgObject& msg) { return GetZeroController()->ProcessMsg(msg); }

@@ -93,14 +93,14 @@ class CRedirectController {
   // (it took over), 0 otherwise.
   int ProcessRedirect();
   // A new query (empty URL) or a probe of the given URL.
-  void ConnectServer(std::string url);
+  void ConnectServer(const std::string& url);
   // One attempt with its follow-ups; the attempt's result code.
   int ProcessRedirectAndResult(std::string url, bool probe);
   // One transfer by scheme; -1 for an unknown scheme.
   int ProcessServerConnect(std::string& url);
   int ProcessHTTPConnect(std::string& url);
-  int ProcessFTPConnect(std::string url);
-  int ProcessTFTPConnect(std::string url);
+  int ProcessFTPConnect(const std::string& url);
+  int ProcessTFTPConnect(const std::string& url);
   // The provisioning URL with the known credentials after "://" (never for
   // tftp or without a user name).
   std::string PacketRedirectURL() const;
