@@ -1,0 +1,54 @@
+#pragma once
+// Reading helpers the menu, text-screen and directory objects share: the
+// "Timeout" attribute, yes/no switches, the "Title" child and element names.
+// Internal to the library.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "XmlBrowser/element_base.h"
+
+namespace xmlelement_read {
+
+// A decimal attribute value, kept inside the int range; no digits read 0.
+inline int ReadInt(const std::string& text) {
+  const long long value = std::strtoll(text.c_str(), nullptr, 10);
+  if (value > 0x7fffffffLL) return 0x7fffffff;
+  if (value < -0x7fffffffLL) return -0x7fffffff;
+  return static_cast<int>(value);
+}
+
+// "Timeout": decimal seconds; absent, empty or negative gives 45.
+inline int ReadTimeout(QYX_FileHelper::xmlElement* root) {
+  std::string value;
+  if (!CElementBase::DetectAttr(root, "Timeout", value)) return 45;
+  const int timeout = ReadInt(value);
+  return timeout < 0 ? 45 : timeout;
+}
+
+// An attribute that switches off only when it reads exactly "no".
+inline bool ReadNotNo(QYX_FileHelper::xmlElement* element, const char* name) {
+  std::string value;
+  return !(CElementBase::DetectAttr(element, name, value) && value == "no");
+}
+
+// An attribute that switches on only when it reads exactly "yes".
+inline bool ReadYes(QYX_FileHelper::xmlElement* element, const char* name) {
+  std::string value;
+  return CElementBase::DetectAttr(element, name, value) && value == "yes";
+}
+
+// The "Title" child's text and its "wrap" attribute; both unchanged when
+// there is no such child.
+inline void ReadTitle(QYX_FileHelper::xmlElement* root, std::string& title, bool& wrap) {
+  QYX_FileHelper::xmlElement* child = root != nullptr ? root->FindChildElement("Title") : nullptr;
+  if (child == nullptr) return;
+  title = static_cast<const char*>(child->GetValue());
+  wrap = ReadNotNo(child, "wrap");
+}
+
+inline bool IsNamed(QYX_FileHelper::xmlElement* element, const char* name) {
+  return element != nullptr && std::strcmp(element->GetName(), name) == 0;
+}
+
+}  // namespace xmlelement_read
