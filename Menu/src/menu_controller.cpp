@@ -3,10 +3,12 @@
 //
 // MENU_SETUP_BUILD compiles the reduced controller of the setup program's
 // menu library (Pavrik): only the page layer opens pages, there are no
-// directory, call-log or LDAP screens and no message handler, and the fixed
-// titles of the setup pages are registered when the menus are loaded.
+// directory, call-log or LDAP screens and no message handler, and the
+// generator is made with the controller, so its fixed titles of the setup
+// pages replace what the menu files say before any page is shown.
 #include "shared/menu/menu_controller.h"
 
+#include "Menu/menu_generator.h"
 #include "Menu/menu_model.h"
 #include "prelvin/prelvin.h"
 #include "qyx/msgqueue.h"
@@ -16,7 +18,6 @@
 #include "shared/menu/menu_title_manager.h"
 #ifndef MENU_SETUP_BUILD
 #include "Directory/directory_api.h"
-#include "Menu/menu_generator.h"
 #include "Olvane/zero_api.h"
 #include "ldap/ldap_api.h"
 #include "velmora/velmora.h"
@@ -39,14 +40,9 @@ bool Split(const std::string& action, std::string* verb, std::string* argument) 
 }
 
 // The concrete action of a dynamic one, from the dynamic menu generator
-// (the setup build has none: every dynamic action resolves to nothing).
+// (in the setup build every dynamic action resolves to nothing).
 std::string Dynamic2Concrete(const std::string& action) {
-#ifdef MENU_SETUP_BUILD
-  qyxTrace(2, "CMenuController: no dynamic menus for [%s]", action.c_str());
-  return std::string();
-#else
   return CMenuGenerator::GetInstance()->Dynamic2Concrete(action);
-#endif
 }
 
 }  // namespace
@@ -70,16 +66,16 @@ void CMenuController::ReleaseInstance() {
 
 #ifdef MENU_SETUP_BUILD
 
-// The setup pages' titles, in place of what the menu files say.
+// The generator right after the menu files: its fixed titles of the setup
+// pages replace what the files registered for the same actions.
 bool CMenuController::MyInit() {
   m_pModel = new CMenuModel();
-  CMenuTitleManager* titles = CMenuTitleManager::GetInstance();
-  titles->SetTitle("OpenPage(zero_status_list.xml)", "Status");
-  titles->SetTitle("OpenPage(zero_network_list.xml)", "Network");
+  CMenuGenerator::GetInstance();
   return true;
 }
 
 bool CMenuController::MyFinal() {
+  CMenuGenerator::ReleaseInstance();
   delete m_pModel;
   m_pModel = nullptr;
   return true;
@@ -222,13 +218,11 @@ MenuItemListData CMenuController::GetMenuListByClickAction(const std::string& ac
   std::string verb;
   std::string argument;
   if (action.empty() || m_pModel == nullptr || !Split(action, &verb, &argument)) return data;
-#ifndef MENU_SETUP_BUILD
   CMenuGenerator* generator = CMenuGenerator::GetInstance();
   if (generator->MayDynamicCreate(action)) {
     generator->GetMenuListByClickAction(&data, action);
     return data;
   }
-#endif
   data.m_strClickAction = action;
   data.m_pItemList = m_pModel->GetMenuListByXmlFileName(argument);
   return data;

@@ -1,18 +1,27 @@
 // The dynamic menu generator: configured directories, call logs, contact
 // groups, slots and call features as menu items.
+//
+// MENU_SETUP_BUILD compiles the setup program's reduced generator (Pavrik):
+// seven dynamic actions (no call-feature menu), the remote directory titled
+// "Remote PhoneBook", no concrete action for "directory" or "calllog", and
+// only the local items of the directory and call-log menus; the contact,
+// remote, hosted and LDAP lists build nothing (there are no such libraries
+// in the setup program).
 #include "Menu/menu_generator.h"
 
+#include "Menu/menu_model.h"
+#include "kolbrin/kolbrin.h"
+#include "ressic/ressic.h"
+#include "shared/menu/menu_title_manager.h"
+#ifndef MENU_SETUP_BUILD
 #include "CallLog/bs_calllog.h"
 #include "CallLog/calllog_api.h"
 #include "Directory/broadsoft.h"
 #include "Directory/contact_controller.h"
 #include "Directory/directory_api.h"
 #include "Directory/remote_model.h"
-#include "Menu/menu_model.h"
-#include "kolbrin/kolbrin.h"
 #include "ldap/ldap_api.h"
-#include "ressic/ressic.h"
-#include "shared/menu/menu_title_manager.h"
+#endif
 
 namespace NS_MENU {
 
@@ -28,14 +37,23 @@ constexpr const char* kLocalCallLog = "OpenCallLogPage(local_call_log_list.xml)"
 constexpr const char* kBroadSoftCallLog = "OpenCallLogPage(broadsoft_calllog_list.xml)";
 constexpr const char* kCallFeatureMenu = "OpenMenu(call_feature_list.xml)";
 
+#ifdef MENU_SETUP_BUILD
+// The seven dynamic actions of the setup build, in their registration order.
+const char* const kDynamicActions[] = {kDirectoryMenu, kLocalContacts, kRemoteContacts,  kBroadSoftContacts,
+                                       kLdapContacts,  kCallLogMenu,   kBroadSoftCallLog};
+constexpr const char* kRemoteContactsTitle = "Remote PhoneBook";
+#else
 // The eight dynamic actions, in their registration order.
 const char* const kDynamicActions[] = {kDirectoryMenu, kLocalContacts, kRemoteContacts,   kBroadSoftContacts,
                                        kLdapContacts,  kCallLogMenu,   kBroadSoftCallLog, kCallFeatureMenu};
+constexpr const char* kRemoteContactsTitle = "Remote DIR";
+#endif
 
 void SetTitle(const std::string& action, const std::string& title) {
   CMenuTitleManager::GetInstance()->SetTitle(action, title);
 }
 
+#ifndef MENU_SETUP_BUILD
 // A pattern ("remote_phonebook_x") without its final character, then n.
 std::string SlotId(const char* pattern, int n) {
   std::string id = pattern;
@@ -48,6 +66,7 @@ std::string SubPage(const std::string& id) { return std::string(menuaction::kOpe
 std::string OrDefault(const std::string& text, const char* fallback) {
   return text.empty() ? fallback : text;
 }
+#endif  // !MENU_SETUP_BUILD
 
 }  // namespace
 
@@ -85,7 +104,7 @@ bool CMenuGenerator::MyInitDynamicMap() {
   bool allNew = true;
   for (const char* action : kDynamicActions) allNew = MyAddDynamicMenu(action) && allNew;
   SetTitle(kLocalContacts, "Local Contacts");
-  SetTitle(kRemoteContacts, "Remote DIR");
+  SetTitle(kRemoteContacts, kRemoteContactsTitle);
   SetTitle(kBroadSoftContacts, "BroadSoft PhoneBook");
   SetTitle(kLdapContacts, "LDAP");
   SetTitle(kBroadSoftCallLog, "Broadsoft CallLog");
@@ -96,6 +115,11 @@ bool CMenuGenerator::MyInitDynamicMap() {
 }
 
 std::string CMenuGenerator::Dynamic2Concrete(const std::string& action) {
+#ifdef MENU_SETUP_BUILD
+  // No directory and no call log to open, no title registered.
+  (void)action;
+  return std::string();
+#else
   std::string verb;
   std::string argument;
   if (!Ressic_ParseActionInfo(&verb, &argument, action)) return std::string();
@@ -116,6 +140,7 @@ std::string CMenuGenerator::Dynamic2Concrete(const std::string& action) {
     return kLocalCallLog;
   }
   return std::string();
+#endif
 }
 
 bool CMenuGenerator::MayDynamicCreate(const std::string& action) const {
@@ -142,8 +167,10 @@ bool CMenuGenerator::GetMenuListByClickAction(MenuItemListData* list, const std:
     built = MyGenCallLogMenuList();
   else if (action == kBroadSoftCallLog)
     built = MyGenBroadSoftCallLogMenuList();
+#ifndef MENU_SETUP_BUILD
   else if (action == kCallFeatureMenu)
     built = MyGenCallFeatureMenuItemList();
+#endif
   else
     return false;
   list->m_pItemList = built;
@@ -197,6 +224,7 @@ bool CMenuGenerator::MyAppendFixed(const char* id, const std::string& text, cons
   return true;
 }
 
+#ifndef MENU_SETUP_BUILD
 template <class Controller>
 void CMenuGenerator::MyAppendSlots(Controller* controller, const char* pattern, const char* defaultName) {
   if (controller == nullptr || m_pMenuList == nullptr) return;
@@ -212,6 +240,8 @@ void CMenuGenerator::MyAppendSlots(Controller* controller, const char* pattern, 
     m_pMenuList->push_back(item);
   }
 }
+
+#endif  // !MENU_SETUP_BUILD
 
 std::list<MenuItemData*>* CMenuGenerator::MyGenDirectoryMenuList() {
   MyGenDirectoryMenuItemLocal();
@@ -240,6 +270,27 @@ std::list<MenuItemData*>* CMenuGenerator::MyGenCallFeatureMenuItemList() {
   MyGenCFMenuItemBroadsoftCalllog();
   return m_pMenuList;
 }
+
+#ifdef MENU_SETUP_BUILD
+
+// The setup build has no contact, remote, hosted or LDAP sources: their
+// lists build nothing and leave the record's list pointer null, and the
+// directory and call-log menus hold their local item only.
+std::list<MenuItemData*>* CMenuGenerator::MyGenLocalContactMenuList() { return nullptr; }
+std::list<MenuItemData*>* CMenuGenerator::MyGenRemoteContactMenuList() { return nullptr; }
+std::list<MenuItemData*>* CMenuGenerator::MyGenBroadSoftContactMenuList() { return nullptr; }
+std::list<MenuItemData*>* CMenuGenerator::MyGenBroadSoftCallLogMenuList() { return nullptr; }
+std::list<MenuItemData*>* CMenuGenerator::MyGenLdapContactMenuList() { return nullptr; }
+bool CMenuGenerator::MyGenDirectoryMenuItemRemote() { return false; }
+bool CMenuGenerator::MyGenDirectoryMenuItemBroadSoft() { return false; }
+bool CMenuGenerator::MyGenDirectoryMenuItemLdap() { return false; }
+bool CMenuGenerator::MyGenCallLogMenuItemBroadSoft() { return false; }
+bool CMenuGenerator::MyLocalGroup2Menu(MenuItemData* /*item*/,
+                                       const ContactGroupSimpleData& /*group*/) const {
+  return false;
+}
+
+#else  // the full library
 
 std::list<MenuItemData*>* CMenuGenerator::MyGenLocalContactMenuList() {
   CContactGroupController* groups = CContactGroupController::GetInstance();
@@ -287,9 +338,13 @@ std::list<MenuItemData*>* CMenuGenerator::MyGenLdapContactMenuList() {
   return m_pMenuList;
 }
 
+#endif  // MENU_SETUP_BUILD
+
 bool CMenuGenerator::MyGenDirectoryMenuItemLocal() {
   return MyAppendFixed("local_contacts", "Local Contacts", "menu_local_directory.png", kLocalContacts);
 }
+
+#ifndef MENU_SETUP_BUILD
 
 bool CMenuGenerator::MyGenDirectoryMenuItemRemote() {
   if (!Directory_IsRemoteContactConfigured()) return false;
@@ -310,15 +365,21 @@ bool CMenuGenerator::MyGenDirectoryMenuItemLdap() {
                        kLdapContacts);
 }
 
+#endif  // !MENU_SETUP_BUILD
+
 bool CMenuGenerator::MyGenCallLogMenuItemLocal() {
   return MyAppendFixed("local_calllog", "Local CallLog", "menu_local_call_log.png", kLocalCallLog);
 }
+
+#ifndef MENU_SETUP_BUILD
 
 bool CMenuGenerator::MyGenCallLogMenuItemBroadSoft() {
   if (!CallLog_IsBroadSoftCallLogConfigured()) return false;
   return MyAppendFixed("broadsoft_calllog", OrDefault(CallLog_GetBSCallLogDisplayName(), "Broadsoft CallLog"),
                        "menu_broadsoft_call_log.png", kBroadSoftCallLog);
 }
+
+#endif  // !MENU_SETUP_BUILD
 
 bool CMenuGenerator::MyGenCFMenuItemCallForward() {
   return MyAppendFixed("call_forward", "Call Forward", "menu_call_forward.png",
@@ -367,6 +428,7 @@ bool CMenuGenerator::MyGenCFMenuItemBroadsoftCalllog() {
                        "OpenPage(broadsoft_call_log_list.xml)");
 }
 
+#ifndef MENU_SETUP_BUILD
 bool CMenuGenerator::MyLocalGroup2Menu(MenuItemData* item, const ContactGroupSimpleData& group) const {
   if (item == nullptr || group.m_nGroupId < 0) return false;
   item->Reset();
@@ -375,5 +437,7 @@ bool CMenuGenerator::MyLocalGroup2Menu(MenuItemData* item, const ContactGroupSim
   item->m_strClickAction = SubPage(item->m_strIdName);
   return true;
 }
+
+#endif  // !MENU_SETUP_BUILD
 
 }  // namespace NS_MENU

@@ -123,3 +123,34 @@ TEST_F(PavrikTest, SetupPagesHaveFixedTitlesAndTheMenuFilesTheRest) {
   EXPECT_FALSE(controller->ExitDirFormDsskey());
   EXPECT_TRUE(prelvin_test::Calls().empty());
 }
+
+TEST_F(PavrikTest, TheReducedGeneratorBuildsOnlyTheLocalItems) {
+  CMenuController* controller = CMenuController::GetInstance();
+  EXPECT_EQ("Remote PhoneBook",
+            controller->GetTitleByClickAction("OpenDirectoryPage(remote_contact_list.xml)"));
+  EXPECT_EQ("Local Contacts", controller->GetTitleByClickAction("OpenDirectoryPage(local_contact_list.xml)"));
+  EXPECT_EQ("Local CallLog", controller->GetTitleByClickAction("OpenCallLogPage(local_call_log_list.xml)"));
+  // The directory and call-log menus: their local item only.
+  struct Menu {
+    const char* action;
+    const char* id;
+  };
+  for (const Menu& m : {Menu{"OpenMenu(directory_list.xml)", "local_contacts"},
+                        Menu{"OpenMenu(calllog_list.xml)", "local_calllog"}}) {
+    MenuItemListData list = controller->GetMenuListByClickAction(m.action);
+    ASSERT_TRUE(list.IsValid()) << m.action;
+    ASSERT_EQ(1u, list.m_pItemList->size()) << m.action;
+    EXPECT_EQ(m.id, list.m_pItemList->front()->m_strIdName) << m.action;
+  }
+  // The contact, remote, hosted and LDAP lists and the call-feature menu:
+  // nothing.
+  for (const char* action :
+       {"OpenDirectoryPage(local_contact_list.xml)", "OpenDirectoryPage(remote_contact_list.xml)",
+        "OpenDirectoryPage(broadsoft_contact_list.xml)", "OpenDirectoryPage(ldpa_contact_list.xml)",
+        "OpenCallLogPage(broadsoft_calllog_list.xml)", "OpenMenu(call_feature_list.xml)"})
+    EXPECT_FALSE(controller->GetMenuListByClickAction(action).IsValid()) << action;
+  // "directory" and "calllog" resolve to nothing and title nothing.
+  EXPECT_FALSE(controller->DoAction("OpenDynamic(calllog)"));
+  EXPECT_EQ("", controller->GetTitleByClickAction("OpenMenu(directory_list.xml)"));
+  EXPECT_EQ("", controller->GetTitleByClickAction("OpenMenu(calllog_list.xml)"));
+}
