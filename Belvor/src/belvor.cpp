@@ -123,7 +123,7 @@ void CBelvorController::PopupStatus(int id) { Sorvel_PopupStatus(id); }
 void CBelvorController::ClearPopupFlag(int id) { Sorvel_ClearPopupFlag(id); }
 
 std::string CBelvorController::GetCurrentWallpaper() const {
-  const std::string path = Setting_GetCurrentWallpaper();
+  std::string path = Setting_GetCurrentWallpaper();
   if (!path.empty() && QYX_MiscHelper::pathFileExist(path)) return path;
   return Sorvel_GetDefaultWallpaper();
 }

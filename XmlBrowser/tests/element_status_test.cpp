@@ -244,7 +244,7 @@ TEST_F(StatusTest, SessionMessagesGoWhenTheirTimeoutExpires) {
   EXPECT_EQ(List(), (std::vector<std::string>{"b1"}));
   EXPECT_EQ(StatusUpdates(), updates + 2);
   // Timeout 0 keeps b1 for good, until a document of b replaces it.
-  clock.AdvanceAndPump(3600 * 1000);
+  clock.AdvanceAndPump(3600000);
   EXPECT_EQ(List(), (std::vector<std::string>{"b1"}));
   ASSERT_NE(nullptr, Apply(StatusDocument(Session("b", "Timeout=\"5\""), Message("b2"))));
   EXPECT_EQ(List(), (std::vector<std::string>{"b2"}));
