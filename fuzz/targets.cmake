@@ -10,7 +10,8 @@ set(PHONE_FUZZ_TARGETS
   xml_file xml_markup ini autop_code contact_files contact_import
   remote_page hosted_page csta remote_control http_answer zone_file
   dsskey_keyfile dsskey_keylist dsskey_blflist regex calllog_documents language_file super_search_sources
-  text_messages menu_files ipcamera_file xmlbrowser_document xmlbrowser_objects redirect_url)
+  text_messages menu_files ipcamera_file xmlbrowser_document xmlbrowser_objects xmlbrowser_menus
+  redirect_url)
 
 set(FUZZ_xml_file_LIBS qyx)
 set(FUZZ_xml_markup_LIBS qyx)
@@ -42,6 +43,7 @@ set(FUZZ_menu_files_LIBS menu qyx)
 set(FUZZ_redirect_url_LIBS Olvane olvaneui ondrel prelvin qyx)
 set(FUZZ_xmlbrowser_document_LIBS xmlbrowser qyx)
 set(FUZZ_xmlbrowser_objects_LIBS xmlbrowser qyx)
+set(FUZZ_xmlbrowser_menus_LIBS xmlbrowser qyx)
 
 # phone_fuzz_parts(NAME SOURCES_VAR LIBS_VAR): the target's extra sources as
 # full paths, and its libraries that this tree builds with the host
