@@ -5,6 +5,7 @@
 
 #include "CallLog/calllog_controller.h"
 #include "Directory/contact_controller.h"
+#include "Directory/directory_msg.h"
 #include "Mondrel/voice.h"
 #include "Setting/reset.h"
 #include "XmlBrowser/xmlbrowser_manager.h"
@@ -129,7 +130,7 @@ void CURIProcesser::ProcessCommand(const char* value) {
     NS_CALLLOG::CCallLogController::GetInstance()->RemoveAllLogsByClickAction("OpenSubPage(call_log_2)");
   } else if (command == "ClearDirectory") {
     CContactGeneralController::GetInstance()->RemoveAllContactsByClickAction("OpenSubPage(local_contact_1)");
-    msgSendMsgToThread(msgGetThreadByName("app_Velmora"), xmlbrowsermsg::kDirectoryCleared, 0, 0);
+    msgSendMsgToThread(msgGetThreadByName("app_Velmora"), DIRECTORY_MSG_LOCAL_CHANGED, 0, 0);
   }
 }
 

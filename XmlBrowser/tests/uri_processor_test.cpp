@@ -10,6 +10,7 @@
 #include "CallLog/calllog_api.h"
 #include "CallLog/calllog_controller.h"
 #include "Directory/contact_controller.h"
+#include "Directory/directory_msg.h"
 #include "Setting/reset.h"
 #include "drimmel/drimmel_test.h"
 #include "hespar/hespar_test.h"
@@ -28,7 +29,7 @@ namespace {
 // arrived when the URI has been processed, without pumping.
 std::atomic<int> g_cleared{0};
 int OnCleared(QYX_MsgQueueHelper::msgObject& m) {
-  if (m.message == xmlbrowsermsg::kDirectoryCleared && m.wParam == 0 && m.lParam == 0) ++g_cleared;
+  if (m.message == DIRECTORY_MSG_LOCAL_CHANGED && m.wParam == 0 && m.lParam == 0) ++g_cleared;
   return 0;
 }
 
@@ -148,8 +149,7 @@ TEST_F(UriProcessorTest, CommandsOnTheRealLibraries) {
   static bool listening = false;
   if (!listening) {
     listening = true;
-    QyxMsgHandler_RegisterMsgHandle(xmlbrowsermsg::kDirectoryCleared, xmlbrowsermsg::kDirectoryCleared,
-                                    &OnCleared);
+    QyxMsgHandler_RegisterMsgHandle(DIRECTORY_MSG_LOCAL_CHANGED, DIRECTORY_MSG_LOCAL_CHANGED, &OnCleared);
   }
   g_cleared = 0;
   GetURIProcesserInstance()->ProcessURI("Command:ClearDirectory");

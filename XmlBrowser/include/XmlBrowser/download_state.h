@@ -5,13 +5,13 @@
 #include <list>
 #include <string>
 
-enum DOWNLOAD_STATE_TYPE {
+enum DOWNLOAD_STATE_TYPE : int {
   DOWNLOAD_STATE_NONE = 0,  // the file is not listed
   DOWNLOAD_STATE_LOADING = 1,
   DOWNLOAD_STATE_CANCELLED = 2
 };
 
-enum DOWNLOAD_FILE_TYPE { DOWNLOAD_FILE_XML = 0, DOWNLOAD_FILE_IMAGE = 1 };
+enum DOWNLOAD_FILE_TYPE : int { DOWNLOAD_FILE_XML = 0, DOWNLOAD_FILE_IMAGE = 1 };
 
 struct DownLoadState {
   std::string strFileName;

@@ -5,7 +5,23 @@
 // target xmlbrowser_api; the host process resolves the names.
 #include <string>
 
+#include "shared/msgids.h"
 #include "shared/xmlbrowser/xmlbrowser_types.h"
+
+// The browser's messages (the browser owns them; other libraries use these).
+namespace xmlbrowsermsg {
+// Handled: a sibling process left a document in the hand-off file
+// "/tmp/XmlBrowserFile.xml"; a SIP NOTIFY body in the extra data (reply -1
+// when refused).
+constexpr unsigned int kPushFile = 0x3001A;
+constexpr unsigned int kSipNotify = 0xA0021;
+// Handled: the network went down (cancels the newest download) / up.
+constexpr unsigned int kCancelDownload = msgids::kNetworkLinkDown;
+constexpr unsigned int kIgnored = msgids::kNetworkLinkUp;
+// Sent to "app_Velmora": an XML object was shown or carried out, wParam its
+// XML_ELEMENT_TYPE (the programmable keys follow it too).
+constexpr unsigned int kElementShown = 0x88992308;
+}  // namespace xmlbrowsermsg
 
 extern "C" {
 

@@ -12,25 +12,13 @@
 #include <map>
 #include <string>
 
+#include "XmlBrowser/xmlbrowser_api.h"
 #include "XmlBrowser/xmlbrowser_pipeline.h"
 #include "qyx/msgqueue.h"
 #include "qyx/xmltree.h"
 #include "shared/xmlbrowser/xmlbrowser_types.h"
 
 class CElementBase;
-
-namespace xmlbrowsermsg {
-// Handled.
-constexpr unsigned int kPushFile = 0x3001A;   // a document lies in the hand-off file
-constexpr unsigned int kSipNotify = 0xA0021;  // a SIP NOTIFY body in the extra data
-constexpr unsigned int kCancelDownload = 0x2004;
-constexpr unsigned int kIgnored = 0x2003;
-// Sent to "app_Velmora": an XML object was shown or carried out (wParam its
-// XML_ELEMENT_TYPE).
-constexpr unsigned int kElementShown = 0x88992308;
-// Sent to "app_Velmora" after the local directory was cleared by a URI.
-constexpr unsigned int kDirectoryCleared = 1720;
-}  // namespace xmlbrowsermsg
 
 // Where a sibling process leaves a pushed document, and the file parsed when
 // a caller names none.

@@ -1,13 +1,15 @@
 #pragma once
 // The XML browser's enumerations and the records it hands to the browser
-// window of the main phone program; the window uses the same values.
+// window of the main phone program; the window uses the same values. The
+// enumerations are plain ints: any other value (from a window or a
+// document) is a valid value that matches no row.
 #include <list>
 #include <string>
 
 #include "qyx/rect.h"
 
 // Kind of an XML object, chosen by the suffix of its root element's name.
-enum XML_ELEMENT_TYPE {
+enum XML_ELEMENT_TYPE : int {
   XMT_NONE = 0,
   XMT_TEXTMENU = 1,             // "TextMenu"
   XMT_TEXTSCREEN = 2,           // "TextScreen"
@@ -23,7 +25,7 @@ enum XML_ELEMENT_TYPE {
 
 // Number of a short message the window shows over the browser (the window
 // holds the texts). The loading tip stays 30000 ms, every other 3000 ms.
-enum XB_TIP_TYPE {
+enum XB_TIP_TYPE : int {
   XB_TIP_NONE = 0,
   XB_TIP_LOADING = 1,          // a download has been started
   XB_TIP_LOAD_FAILED = 3,      // download failed, or the file is not XML
@@ -38,7 +40,7 @@ enum XB_TIP_TYPE {
 
 // What the user did in the window (xmlbrowser_OnAction) and what the pointer
 // that comes with it points to.
-enum XB_ATCION_TYPE {
+enum XB_ATCION_TYPE : int {
   XB_ACTION_URI = 12,        // XBActionData: follow a URI of the element
   XB_ACTION_SOFTKEY = 99,    // XBActionData: a soft key (its URI)
   XB_ACTION_EXIT = 100,      // none: exit the top element
@@ -51,7 +53,7 @@ enum XB_ATCION_TYPE {
 };
 
 // Built-in soft-key kinds, by their URI ("SoftKey:Exit" ...).
-enum XB_SOFTKEY_TYPE {
+enum XB_SOFTKEY_TYPE : int {
   XB_SOFTKEY_EXIT = 0,
   XB_SOFTKEY_SELECT = 1,
   XB_SOFTKEY_DIAL = 2,
