@@ -243,13 +243,16 @@ case "$cmd" in
     # Builds only what it runs: the setup program and what it loads.
     install_deps
     configure "$HERE/build"
-    if cmake --build "$HERE/build" --target help | grep -q '^setupwizard:'; then
+    # (The list read whole first: grep -q would stop the listing early.)
+    targets="$(cmake --build "$HERE/build" --target help)"
+    if grep -q '^setupwizard:' <<<"$targets"; then
       # The program, the sample-root tool and the provisioning stand-in.
       cmake --build "$HERE/build" -j "$JOBS" --target setupwizard setupwizard_sample_root pentrow_standin
       exec bash "$HERE/scripts/run-setupwizard.sh" "$HERE/build"
     else
-      echo "== the setup program (setupwizard) is not built yet: nothing to run."
-      echo "   'scripts/phone.sh build' builds every library, 'scripts/phone.sh test' tests them."
+      echo "== the setup program (setupwizard) is not in this build tree: nothing to run." >&2
+      echo "   It needs the zero-touch library (Olvane/); 'scripts/phone.sh build' builds every library." >&2
+      exit 1
     fi ;;
   *)
     echo "usage: $0 run|test|quick|asan|tsan|fuzz|bench|deps|build|format-check|format|tidy" >&2; exit 2 ;;
