@@ -3,6 +3,7 @@
 #include "XmlBrowser/element_directory.h"
 #include "XmlBrowser/element_execute.h"
 #include "XmlBrowser/element_formatted_text.h"
+#include "XmlBrowser/element_inputscreen.h"
 #include "XmlBrowser/element_status.h"
 #include "XmlBrowser/element_textmenu.h"
 #include "XmlBrowser/element_textscreen.h"
@@ -16,6 +17,8 @@ CElementBase* CreateLibraryElement(XML_ELEMENT_TYPE type) {
       return new CElementTextMenu();
     case XMT_TEXTSCREEN:
       return new CElementTextScreen();
+    case XMT_INPUTSCREEN:
+      return new CElementInputScreen();
     case XMT_DIRECTORY:
       return new CElementDirectory();
     case XMT_EXECUTE:

@@ -47,6 +47,25 @@ inline void ReadTitle(QYX_FileHelper::xmlElement* root, std::string& title, bool
   wrap = ReadNotNo(child, "wrap");
 }
 
+// Every byte but A-Z a-z 0-9 - . _ ~ as %XX, so that a text added to a URL
+// stays one name or one value.
+inline std::string PercentEncode(const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                            c == '-' || c == '.' || c == '_' || c == '~';
+    if (unreserved) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
 inline bool IsNamed(QYX_FileHelper::xmlElement* element, const char* name) {
   return element != nullptr && std::strcmp(element->GetName(), name) == 0;
 }
