@@ -23,15 +23,6 @@ class PentrowSpawnTest : public ZeroTest {
     testkit::MakeDirs("/boot/bin");
     fs::copy_file(PENTROW_STANDIN_PATH, testkit::Real("/boot/bin/Pentrow.exx"));
   }
-  void TearDown() override {
-    // A stand-in left over by a failed check: ended by its pid (we started it).
-    pid_t pid = GetZeroController()->GetModel()->GetPentrowPid();
-    if (pid > 0 && !GetZeroController()->GetModel()->ReapPentrow()) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-    ZeroTest::TearDown();
-  }
 };
 
 TEST_F(PentrowSpawnTest, TheFlowStartsPentrowTakesItsFailedResultAndAsksItToQuit) {

@@ -361,18 +361,22 @@ TEST_F(RedirectTest, BackOnTheNetworkPageClosesTheFlowAndNetworkDownShowsTheFail
 }
 
 // The whole road with the real provisioning stand-in: it fetches the
-// server's common file and reports success.
+// server's files (the phone's own when the common one is missing) and
+// reports success.
 TEST_F(RedirectTest, TheSpawnedPentrowFetchesFromTheFoundServer) {
   testkit::MakeDirs("/boot/bin");
   fs::copy_file(PENTROW_STANDIN_PATH, testkit::Real("/boot/bin/Pentrow.exx"));
-  Routes("{" + Route(kQuery, 302, Http("/prov/")) + ", " + Route("/prov/q000000000023.cfg", 200) + "}");
+  Routes("{" + Route(kQuery, 302, Http("/prov/")) + ", " + Route("/prov/q000000000023.cfg", 404) + ", " +
+         Route("/prov/001565000001.cfg", 200) + "}");
   // Real time: the flow waits for the started program's thread.
   StartBySetup();
   CZeroModel* model = GetZeroController()->GetModel();
   ASSERT_TRUE(model->IsPentrowLanuched());
   ASSERT_TRUE(testkit::PumpUntil([] { return Last() == "zero_redirector_finish"; }, 15000)) << Last();
-  // The probe and Pentrow's own fetch.
-  EXPECT_EQ((std::vector<std::string>{kQuery, "/prov/q000000000023.cfg", "/prov/q000000000023.cfg"}),
+  // The probes, then Pentrow's own fetches of the folder: the common file,
+  // then the phone's own.
+  EXPECT_EQ((std::vector<std::string>{kQuery, "/prov/q000000000023.cfg", "/prov/001565000001.cfg",
+                                      "/prov/q000000000023.cfg", "/prov/001565000001.cfg"}),
             Requests());
   zero_Exit();
   EXPECT_TRUE(testkit::WaitUntil([&] { return model->ReapPentrow(); }, 10000));

@@ -3,6 +3,8 @@
 // every stand-in reset, a fresh process-wide controller per test, and the
 // pages shown by both page stand-ins in one ordered list.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "qyx/ini.h"
 #include "qyx/singleton.h"
 #include "qyx/trace.h"
+#include "shared/msgids.h"
 #include "testkit/bus.h"
 
 class ZeroTest : public testkit::BusTest {
@@ -37,10 +40,24 @@ class ZeroTest : public testkit::BusTest {
     });
   }
   void TearDown() override {
+    EndStartedPentrow();
     qyx::Singleton<CZeroController>::Release();
     olvaneui_test::Reset();
     prelvin_test::Reset();
     testkit::BusTest::TearDown();
+  }
+  // A Pentrow stand-in the flow started and a failed check left running:
+  // asked to quit, then ended by its pid (the test started it) and reaped.
+  static void EndStartedPentrow() {
+    CZeroModel* model = qyx::Singleton<CZeroController>::Peek() ? GetZeroController()->GetModel() : nullptr;
+    if (model == nullptr || model->GetPentrowPid() <= 0) return;
+    if (model->ReapPentrow()) return;
+    msgPostMsgToThread(msgGetThreadByName(msgthreads::kProvision), msgids::kProvisionQuit, 0, 0);
+    if (testkit::WaitUntil([&] { return model->ReapPentrow(); }, 2000)) return;
+    pid_t pid = model->GetPentrowPid();
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    model->SetPentrowPid(0);
   }
   static int AutopNow() {
     return qyxGetRegistryInt(zero::kUserIni, zero::kZeroSection, zero::kAutopNowKey, -1);

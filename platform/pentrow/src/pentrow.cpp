@@ -4,13 +4,16 @@
 //   0xA0002  fetches the URL carried as extra data,
 // then posts 0x10201 to the asking thread (lParam 1 when the file was
 // fetched, else 0); 0x8002 ends it. A URL ending in '/' names a folder: the
-// device type's common file in it is fetched. Fetched files go to
-// /tmp/pentrow_fetch. It changes no configuration and starts nothing.
+// device type's common file in it is fetched, else the phone's own file
+// (the MAC without separators + ".cfg"), as provisioning reads both. Fetched
+// files go to /tmp/pentrow_fetch. It changes no configuration and starts
+// nothing.
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "download/download.h"
+#include "drimmel/drimmel.h"
 #include "kolbrin/kolbrin.h"
 #include "qyx/msgqueue.h"
 #include "qyx/trace.h"
@@ -49,9 +52,15 @@ bool Split(const std::string& url, Parts* p) {
   return !p->host.empty();
 }
 
-bool Fetch(std::string url) {
+bool FetchFile(const std::string& url);
+
+bool Fetch(const std::string& url) {
   if (url.empty()) return false;
-  if (url.back() == '/') url += kCommonFile;
+  if (url.back() != '/') return FetchFile(url);
+  return FetchFile(url + kCommonFile) || FetchFile(url + netGetMACText(0) + ".cfg");
+}
+
+bool FetchFile(const std::string& url) {
   Parts p;
   if (!Split(url, &p)) return false;
   DOWNLOAD_TIMEOUTS timeouts = {5, 5, 5};
