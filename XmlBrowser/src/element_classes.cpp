@@ -3,6 +3,7 @@
 #include "XmlBrowser/element_directory.h"
 #include "XmlBrowser/element_execute.h"
 #include "XmlBrowser/element_formatted_text.h"
+#include "XmlBrowser/element_imagescreen.h"
 #include "XmlBrowser/element_inputscreen.h"
 #include "XmlBrowser/element_status.h"
 #include "XmlBrowser/element_textmenu.h"
@@ -23,6 +24,8 @@ CElementBase* CreateLibraryElement(XML_ELEMENT_TYPE type) {
       return new CElementDirectory();
     case XMT_EXECUTE:
       return new CElementExecute();
+    case XMT_IMAGESCREEN:
+      return new CElementImageScreen();
     case XMT_STATUS:
       return new CElementStatus();
     case XMT_FORMATTEDTEXTSCREEN:
@@ -37,8 +40,8 @@ void StatusUpdate() { CElementStatus::UpdateStatus(); }
 int StatusOnTimer(std::intptr_t timerId) { return CElementStatus::OnTimer(timerId) ? 1 : 0; }
 
 bool IsFullScreenImage(CElementBase* element) {
-  (void)element;
-  return false;
+  const CElementImageScreen* image = dynamic_cast<const CElementImageScreen*>(element);
+  return image != nullptr && image->IsFullScreen();
 }
 
 }  // namespace xmlbrowser_classes
