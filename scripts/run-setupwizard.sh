@@ -31,6 +31,9 @@ for t in Xvfb xdotool import python3; do
 done
 
 WORK="$(mktemp -d /tmp/setupwizard-demo.XXXXXX)"
+# Qt's runtime folder of its own (mode 0700), inside the work folder.
+mkdir -m 700 "$WORK/xdg"
+export XDG_RUNTIME_DIR="$WORK/xdg"
 XVFB_PID="" SERVER_PID="" APP_PGID=""
 cleanup() {
   [ -n "$APP_PGID" ] && kill -- "-$APP_PGID" 2>/dev/null || true
