@@ -89,7 +89,12 @@ CXMLBrowserManager::~CXMLBrowserManager() {
       if (name != "." && name != "..") names.push_back(name);
     }
     closedir(dir);
-    for (const std::string& name : names) unlink((real + "/" + name).c_str());
+    for (const std::string& name : names) {
+      std::string path = real;
+      path += '/';
+      path += name;
+      unlink(path.c_str());
+    }
   }
   rmdir(real.c_str());
 }
