@@ -76,6 +76,7 @@ make_root() {
 }
 
 LOG="" SHOTS=""
+FAILED_FLOWS=()
 # Starts the program in a process group of its own.
 start_program() {
   local root="$1"
@@ -101,7 +102,9 @@ wait_page() {
 wait_result() {
   for _ in $(seq 400); do
     if grep -qF "[Page] shown: $1" "$LOG"; then sleep 0.3; echo "== result: $1"; return 0; fi
-    if grep -qF "[Page] shown: $2" "$LOG"; then sleep 0.3; echo "== result: $2 (see $LOG)" >&2; return 0; fi
+    if grep -qF "[Page] shown: $2" "$LOG"; then
+      sleep 0.3; echo "== result: $2 (see $LOG)" >&2; FAILED_FLOWS+=("$(basename "$SHOTS")"); return 0
+    fi
     sleep 0.1
   done
   echo "== no result page (see $LOG)" >&2
@@ -187,4 +190,8 @@ end_flow
 
 echo "== requests the server saw:"
 grep '^REQ' "$WORK/server.log" | sed 's/^/   /'
-echo "== every flow ran; the pictures are in $OUT"
+if [ "${#FAILED_FLOWS[@]}" -gt 0 ]; then
+  echo "== flows that ended on their failure page: ${FAILED_FLOWS[*]} (pictures in $OUT)" >&2
+  exit 1
+fi
+echo "== every flow ran to its result; the pictures are in $OUT"
