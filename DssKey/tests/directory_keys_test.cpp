@@ -19,6 +19,9 @@
 #include "DssKey/dsskey_dir_keys.h"
 #include "DssKey/dsskey_line_keys.h"
 #include "DssKey/dsskey_manager.h"
+#include "XmlBrowser/element_manager.h"
+#include "XmlBrowser/xmlbrowser_api.h"
+#include "XmlBrowser/xmlbrowser_manager.h"
 #include "drimmel/drimmel_test.h"
 #include "kolbrin/kolbrin.h"
 #include "kolbrin/kolbrin_test.h"
@@ -26,20 +29,41 @@
 #include "menu_double/menu_double.h"
 #include "ondrel/ondrel_test.h"
 #include "prelvin/prelvin_test.h"
+#include "qyx/file.h"
 #include "qyx/trace.h"
 #include "shared/msgids.h"
 #include "testkit/bus.h"
 #include "testkit/temp_root.h"
 #include "velmora/talklogic_test.h"
 #include "velmora/velmora_test.h"
-#include "xmlbrowser_double/xmlbrowser_double.h"
 
 namespace {
 
 using menu_double::Page;
-using xmlbrowser_double::Load;
 
 constexpr char kUrl[] = "http://127.0.0.1:9/menu.xml?a=1&b=%20";
+
+// The real browser: each load it starts shows its loading tip (1 for
+// 30000 ms); the URL goes to the network-file action, which traces it.
+std::size_t BrowserLoads() {
+  std::size_t n = 0;
+  for (const standin::Call& c : velmora_test::CallsOf("XmlBrowserUI_ShowMessage"))
+    if (c.args == std::vector<std::string>{"1", "30000"}) ++n;
+  return n;
+}
+bool BrowserFetched(const std::string& url) {
+  return testkit::WaitUntil([&] { return qyx::TraceContains("remotePath[" + url + "]"); });
+}
+// A fresh browser: what an earlier press started is dropped with it.
+void ResetBrowser() { ReleaseXMLBrowserManagerInstance(); }
+// One text menu on the browser's stack (a press with clear drops it).
+void ShowOneMenu() {
+  const std::string name = GetXMLBrowserManagerInstance()->GetTempFileName();
+  const std::string doc = "<MyTextMenu Beep=\"no\"><MenuItem><Prompt>a</Prompt></MenuItem></MyTextMenu>";
+  QYX_FileHelper::qyxWriteBinFile(name, doc.data(), static_cast<int>(doc.size()));
+  GetXMLBrowserManagerInstance()->ParseFile(name.c_str());
+  testkit::PumpUntil([] { return GetElementManagerInstance()->GetStackSize() == 1; });
+}
 
 // Memory keys of the fixture, by position.
 enum {
@@ -131,7 +155,7 @@ class DirectoryKeysTest : public testkit::BusTest {
     ondrel_test::Reset();
     prelvin_test::Reset();
     menu_double::Reset();
-    xmlbrowser_double::Reset();
+    ResetBrowser();
     drimmel_test::Reset();
     drimmel_test::SetNetworkState(0);  // no phonebook downloads
     CAccountManager::GetInstance().LoadAllLineAccount();
@@ -159,6 +183,7 @@ class DirectoryKeysTest : public testkit::BusTest {
   void TearDown() override {
     velmora_test::SetListener(nullptr);
     velmora_test::Reset();
+    ResetBrowser();
     ReleaseDirectory();
     NS_LDAP::CLdapController::ReleaseInstance();
     NS_MENU::CMenuController::ReleaseInstance();
@@ -258,24 +283,32 @@ TEST_F(DirectoryKeysTest, PressesByCallState) {
       SCOPED_TRACE(std::string(s.what) + " key " + std::to_string(k.key));
       velmora_test::Reset();
       menu_double::Reset();
-      xmlbrowser_double::Reset();
+      ResetBrowser();
+      qyx::TraceClear();
+      if (k.page.type == 0) {
+        SetCall(false, false);
+        ShowOneMenu();
+        velmora_test::Reset();
+      }
       SetCall(s.session, s.dialScreen);
       const bool gated = k.page.type >= 100 && k.page.type <= 103;
       const bool refused = gated && s.session && !s.dialScreen;
       EXPECT_EQ(!refused, dsskey_OnMemkeyClick(k.key));
       if (k.page.type == 0) {
-        EXPECT_EQ(1, xmlbrowser_double::EnterCount());
         // The browser declines during a call (BlockInCalling 1); the key
-        // answers true all the same and leaves the key dialog open.
-        const std::vector<Load> loads =
-            s.session ? std::vector<Load>() : std::vector<Load>(1, Load{kUrl, true});
-        EXPECT_EQ(loads, xmlbrowser_double::Loads());
+        // answers true all the same and leaves the key dialog open. Without
+        // a call it drops what it showed (clear) and loads the stored URL.
+        EXPECT_EQ(s.session ? 0u : 1u, BrowserLoads());
+        EXPECT_EQ(s.session ? 1u : 0u, GetElementManagerInstance()->GetStackSize());
+        if (!s.session) {
+          EXPECT_TRUE(BrowserFetched(kUrl));
+        }
         EXPECT_EQ(0u, velmora_test::CountOf("dsskeyUI_DestroyDsskeyDlg"));
         continue;
       }
       EXPECT_EQ(refused ? std::vector<Page>{} : std::vector<Page>{k.page}, menu_double::Pages());
       EXPECT_EQ(refused ? 0u : 1u, velmora_test::CountOf("dsskeyUI_DestroyDsskeyDlg"));
-      EXPECT_EQ(0, xmlbrowser_double::EnterCount());
+      EXPECT_EQ(0u, BrowserLoads());
     }
   }
 }
@@ -289,8 +322,11 @@ TEST_F(DirectoryKeysTest, LdapSwitchOffAndEmptyBrowserUrlRefuse) {
     EXPECT_FALSE(dsskey_OnMemkeyClick(kLdap));
     EXPECT_TRUE(menu_double::Pages().empty());
     EXPECT_EQ(0u, velmora_test::CountOf("dsskeyUI_DestroyDsskeyDlg"));
+    // The browser is never called: it stays hidden and loads nothing.
+    xmlbrowser_HideXmlBrowser(true);
     EXPECT_FALSE(dsskey_OnMemkeyClick(kBrowserEmpty));
-    EXPECT_EQ(0, xmlbrowser_double::EnterCount());
+    EXPECT_TRUE(GetXMLBrowserManagerInstance()->IsHidden());
+    EXPECT_EQ(0u, BrowserLoads());
   }
   SetConfig("LdapSwitch", "1");
   EXPECT_TRUE(dsskey_OnMemkeyClick(kLdap));
