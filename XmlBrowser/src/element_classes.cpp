@@ -1,5 +1,6 @@
 #include "element_classes.h"
 
+#include "XmlBrowser/element_config.h"
 #include "XmlBrowser/element_directory.h"
 #include "XmlBrowser/element_execute.h"
 #include "XmlBrowser/element_formatted_text.h"
@@ -26,6 +27,8 @@ CElementBase* CreateLibraryElement(XML_ELEMENT_TYPE type) {
       return new CElementExecute();
     case XMT_IMAGESCREEN:
       return new CElementImageScreen();
+    case XMT_CONFIGURATION:
+      return new CElementConfig();
     case XMT_STATUS:
       return new CElementStatus();
     case XMT_FORMATTEDTEXTSCREEN:
