@@ -9,7 +9,7 @@
 set(PHONE_FUZZ_TARGETS
   xml_file xml_markup ini autop_code contact_files contact_import
   remote_page hosted_page csta remote_control http_answer zone_file
-  dsskey_keyfile dsskey_keylist dsskey_blflist regex calllog_documents language_file super_search_sources
+  dsskey_keyfile dsskey_keylist dsskey_blflist dsskey_setting regex calllog_documents language_file super_search_sources
   text_messages menu_files ipcamera_file xmlbrowser_document xmlbrowser_objects xmlbrowser_menus
   redirect_url)
 
@@ -36,6 +36,7 @@ set(FUZZ_ipcamera_file_LIBS setting qyx)
 set(FUZZ_dsskey_keyfile_LIBS dsskey qyx)
 set(FUZZ_dsskey_keylist_LIBS dsskey qyx)
 set(FUZZ_dsskey_blflist_LIBS dsskey qyx)
+set(FUZZ_dsskey_setting_LIBS setting dsskey qyx)
 set(FUZZ_calllog_documents_LIBS calllog qyx)
 set(FUZZ_calllog_documents_INCLUDES CallLog/src)
 set(FUZZ_super_search_sources_LIBS supersearch qyx)

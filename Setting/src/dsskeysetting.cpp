@@ -26,6 +26,8 @@ namespace {
 constexpr char kItem[] = "item";
 constexpr char kItemData[] = "itemdata";
 constexpr char kRoot[] = "dsskey";
+// The declaration the base library writes for a document without one.
+constexpr char kUtf8Declaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
 // Page types and key-event sub types, each by its key-type name.
 const char* const kPageTypeNames[] = {"N/A",     "",    "SpeedDial", "Intercom",  "Line", "BLF",
@@ -169,10 +171,11 @@ bool CDssKeyController::SetDssKeyDataById(const DssKeyData& data, int keyIndex, 
   bool changed = false;
   xmlElement* root = doc.GetFirstChildElement();
   if (root == nullptr || std::strcmp(root->GetName(), kRoot) != 0) {
-    // A document holds one root: a root of another name is replaced, since a
-    // second root would make the file unreadable for the key library.
+    // The key library reads the document's first element as the bank: a
+    // first element of another name is replaced by the key root, so the key
+    // written here is the one it loads.
     if (root != nullptr) doc.DeleteChild(root);
-    root = doc.AddChildElement(kRoot);
+    root = doc.AddFirstChildElement(kRoot);
     changed = true;
   }
   xmlElement* item = root->FindChildElement(kItem);
@@ -204,7 +207,21 @@ bool CDssKeyController::SetDssKeyDataById(const DssKeyData& data, int keyIndex, 
   if (!changed) return true;
 
   // The key file first, in one atomic write: when it fails, the old file,
-  // the mirror and the key library stay as they were.
+  // the mirror and the key library stay as they were. It is written with the
+  // plain UTF-8 declaration: a declaration read from a damaged file may not
+  // survive being written back.
+  doc.SetDeclaration("");
+  // Never a key file that does not read back as written: names and texts
+  // kept from a damaged file may not survive being written out.
+  // (Checked as the file will hold it: the UTF-8 declaration, then the tree.)
+  QYX_FileHelper::xmlDocument check;
+  const std::string text = std::string(doc.ExportToText().c_str());
+  const std::string file = std::string(kUtf8Declaration) + "\n" + text;
+  if (!check.ParseDocument(file.c_str(), static_cast<int>(file.size())) ||
+      std::string(check.ExportToText().c_str()) != text) {
+    qyxTrace(2, "-----------save dsskey refused: %s would not read back, left as it was", path);
+    return false;
+  }
   if (!doc.SaveToFile(path)) {
     qyxTrace(2, "-----------save dsskey failed: %s left as it was, nothing announced", path);
     return false;

@@ -362,22 +362,41 @@ TEST_F(DssKeySettingTest, RefusedIndexesUnreadableFilesAndAnInterruptedSaveChang
   EXPECT_EQ(2u, qyx::TraceCount(qyx::TraceKind::Trace, "------------load dsskey file fail!"));
   EXPECT_EQ(ini, testkit::ReadFile(kDssKeyIniFile));
 
+  // A file whose edited text would not read back as written (a byte-order
+  // mark in a name reads as a blank under the UTF-8 declaration).
+  const std::string odd = "<dsskey><item type=\"0\"/><\xEF\xBB\xBFitem type=\"14\"/></dsskey>";
+  testkit::WriteFile(kDssKeyMemKeyFile, odd);
+  qyx::TraceClear();
+  EXPECT_FALSE(Controller().SetDssKeyDataById(speed, 1, false));
+  EXPECT_EQ(odd, testkit::ReadFile(kDssKeyMemKeyFile));
+  EXPECT_EQ(1u,
+            qyx::TraceCount(qyx::TraceKind::Trace,
+                            "-----------save dsskey refused: /config/data/memkey.xml would not read back, "
+                            "left as it was"));
+
   testkit::Pump();
   EXPECT_TRUE(Received().empty());
   EXPECT_EQ(0u, observer.Count(msgids::kConfigChanged));
 }
 
-TEST_F(DssKeySettingTest, AForeignRootIsReplacedByAKeyRoot) {
-  testkit::WriteFile(kDssKeyMemKeyFile, "<other><item type=\"13\"/></other>");
-  ASSERT_TRUE(Controller().SetDssKeyDataById(Record(2, 0, 0, "55"), 0, false));
-  QYX_FileHelper::xmlFile doc;
-  ASSERT_TRUE(doc.LoadFromFile(kDssKeyMemKeyFile));
-  QYX_FileHelper::xmlElement* root = doc.GetFirstChildElement();
-  ASSERT_NE(nullptr, root);
-  EXPECT_STREQ("dsskey", root->GetName());
-  EXPECT_EQ(nullptr, root->GetNextSiblingElement());
-  ASSERT_NE(nullptr, root->FindChildElement("item"));
-  EXPECT_EQ("13", std::string(root->FindChildElement("item")->GetAttributeValue("type").c_str()));
+TEST_F(DssKeySettingTest, AForeignFirstElementIsReplacedByTheKeyRootTheKeyLibraryReads) {
+  // The key library reads the first element as the bank.
+  for (const char* text :
+       {"<other><item type=\"13\"/></other>", "<other/><dsskey><item type=\"40\"/></dsskey>"}) {
+    SCOPED_TRACE(text);
+    testkit::WriteFile(kDssKeyMemKeyFile, text);
+    ASSERT_TRUE(Controller().SetDssKeyDataById(Record(2, 0, 0, "55"), 0, false));
+    QYX_FileHelper::xmlFile doc;
+    ASSERT_TRUE(doc.LoadFromFile(kDssKeyMemKeyFile));
+    QYX_FileHelper::xmlElement* root = doc.GetFirstChildElement();
+    ASSERT_NE(nullptr, root);
+    EXPECT_STREQ("dsskey", root->GetName());
+    ASSERT_NE(nullptr, root->FindChildElement("item"));
+    EXPECT_EQ("13", std::string(root->FindChildElement("item")->GetAttributeValue("type").c_str()));
+    EXPECT_EQ(nullptr, root->FindChildElement("item")->GetNextSiblingElement());
+    EXPECT_EQ(DSSKEY_LOAD_DONE, GetDsskeyManagerInstance()->GetMemKeyModule()->LoadFromFile());
+    EXPECT_EQ(DT_SPEEDDIAL, GetDsskeyManagerInstance()->GetDsskeyByArrayIndex(0)->GetDsskeyType());
+  }
 }
 
 TEST_F(DssKeySettingTest, AccountsOfThePage) {
