@@ -8,12 +8,14 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTimerEvent>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "Glavin/languagehelper.h"
+#include "Olvane/zero_controller.h"
 #include "Setting/datetime.h"
 #include "drimmel/drimmel_test.h"
 #include "olvaneui/olvaneui.h"
@@ -25,6 +27,7 @@
 #include "setupwizard/setup_main.h"
 #include "setupwizard/setupdialogs.h"
 #include "setupwizard/setupscreen.h"
+#include "setupwizard/zeropages.h"
 #include "shared/msgids.h"
 #include "testkit/temp_root.h"
 
@@ -160,6 +163,25 @@ TEST(SetupProgram, StartsInTwentyStepsPumpsMessagesAndWalksThePages) {
   Key(Qt::Key_F3);
   EXPECT_EQ("CDlgAutoProvision", Top());
   Key(Qt::Key_F4);
+  EXPECT_FALSE(qyx::TraceContains(kPassword));
+
+  // The credentials page hands what was typed to the flow before "next";
+  // the password field shows no text and the password reaches no trace.
+  Olvane_OpenDlg("zero_redirector_config", false);
+  ASSERT_EQ("zero_redirector_config", Top());
+  auto* page = dynamic_cast<CDlgZeroPage*>(CSetupScreen::GetInstance()->TopPage());
+  ASSERT_NE(nullptr, page);
+  ASSERT_NE(nullptr, page->UserEdit());
+  EXPECT_EQ(QLineEdit::Password, page->PasswordEdit()->echoMode());
+  page->UserEdit()->setText("bob");
+  page->PasswordEdit()->setText(kPassword);
+  Key(Qt::Key_F4);
+  CRedirectModel* redirect = GetZeroController()->GetRedirectController().GetRedirectModel();
+  ASSERT_NE(nullptr, redirect);
+  EXPECT_EQ("bob", redirect->GetUserName());
+  EXPECT_EQ(kPassword, redirect->GetPassword());
+  // Redirect off: no row for the page, so the main page follows.
+  EXPECT_EQ("zero_main", Top());
   EXPECT_FALSE(qyx::TraceContains(kPassword));
 
   setupwizard::SetupShutdown();
