@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -203,9 +204,12 @@ TEST_F(ConfigTest, ExportThenTwoBroadcastsThatTheKeyLibraryFollows) {
   }
   ASSERT_EQ(GetDsskeyManagerInstance()->GetDsskeyInfo(DMT_LINEKEY_MODULE, 0)->GetDsskeyType(), DT_LINE);
   std::remove(testkit::Real(kDssKeyIniFile).c_str());
-  testkit::Peer peer("app_Korvast");
+  // The INI file as each broadcast finds it (written on the peer's thread).
+  std::mutex mutex;
   std::vector<std::string> iniAtBroadcast;
+  testkit::Peer peer("app_Korvast");
   peer.OnMessage(msgids::kConfigChanged, [&](const testkit::PeerMessage&) {
+    std::lock_guard<std::mutex> lock(mutex);
     iniAtBroadcast.push_back(testkit::Exists(kDssKeyIniFile) ? testkit::ReadFile(kDssKeyIniFile) : "");
     return 0;
   });
@@ -218,8 +222,11 @@ TEST_F(ConfigTest, ExportThenTwoBroadcastsThatTheKeyLibraryFollows) {
   EXPECT_EQ(seen[1].wParam, 10);
   EXPECT_EQ(seen[1].lParam, 0);
   // The export was there before the first broadcast.
-  ASSERT_FALSE(iniAtBroadcast.empty());
-  EXPECT_NE(iniAtBroadcast[0].find("2001"), std::string::npos);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    ASSERT_FALSE(iniAtBroadcast.empty());
+    EXPECT_NE(iniAtBroadcast[0].find("2001"), std::string::npos);
+  }
   // The key library reloads: line key 0 is a BLF key now.
   ASSERT_TRUE(testkit::PumpUntil([] {
     return GetDsskeyManagerInstance()->GetDsskeyInfo(DMT_LINEKEY_MODULE, 0)->GetDsskeyType() == DT_BLF;
