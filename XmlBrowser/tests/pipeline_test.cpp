@@ -46,6 +46,9 @@ class PipelineTest : public XmlBrowserTest {
     put("one.xml", Document("MyTextMenu", "", "Beep=\"no\" title=\"one\""));
     put("two.xml", Document("MyTextMenu", "", "Beep=\"no\" title=\"two\""));
     put("picture.png", std::string(1000, 'p'));
+    put("realmenu.xml",
+        "<AnyTextMenu Beep=\"no\"><Title>Real</Title><MenuItem><Prompt>One</Prompt><URI>http://x/1.xml</URI>"
+        "</MenuItem></AnyTextMenu>");
     put("bigpicture.png", std::string(5242881, 'p'));
     ASSERT_TRUE(
         server_.Start({kPython, std::string(DOWNLOAD_TEST_SERVER_DIR) + "/http_server.py", "--dir", files},
@@ -222,6 +225,22 @@ TEST_F(PipelineTest, AnImageOverItsLimitGivesTipNine) {
   EXPECT_TRUE(WaitIdle());
   EXPECT_FALSE(testkit::Exists(picture));
   EXPECT_EQ(0u, velmora_test::CountOf("XmlBrowserUI_UpdateWnd"));
+}
+
+// The library's own element classes on the whole road: download, parse on
+// a worker, the element shown, its soft keys through the interface.
+TEST_F(PipelineTest, TheLibrarysOwnTextMenuTravelsTheWholeRoad) {
+  CElementManager::SetElementFactory(nullptr);
+  xmlbrowser_Enter(Url("/files/realmenu.xml").c_str(), false);
+  ASSERT_TRUE(testkit::PumpUntil([] { return Shown(XMT_TEXTMENU) == 1; }, 20000));
+  XML_ELEMENT_TYPE type = XMT_NONE;
+  EXPECT_NE(nullptr, xmlbrowser_GetData(type));
+  EXPECT_EQ(XMT_TEXTMENU, type);
+  ASSERT_NE(nullptr, xmlbrowser_GetCurrentSoftkey());
+  EXPECT_EQ("SoftKey:Select", xmlbrowser_GetCurrentSoftkey()[0].strURI);
+  EXPECT_EQ("SoftKey:Exit", xmlbrowser_GetCurrentSoftkey()[3].strURI);
+  EXPECT_TRUE(xmlbrowser_OnAction(XB_ACTION_EXIT, nullptr));
+  EXPECT_EQ(nullptr, GetElementManagerInstance()->GetTopElement());
 }
 
 }  // namespace
