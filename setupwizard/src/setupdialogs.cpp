@@ -356,7 +356,9 @@ CDlgSetupForm::CDlgSetupForm(const char* className, const char* title, bool edit
 
 void CDlgSetupForm::Init() {
   Load();
-  if (!m_fields.empty()) setFocusProxy(m_fields.front());
+  // Only a field that takes input gets the focus (a focused label paints its
+  // text through a text document, past the style's translation).
+  if (m_bEditable && !m_fields.empty()) setFocusProxy(m_fields.front());
 }
 
 QString CDlgSetupForm::Title() const { return Tr(m_pszTitle); }
