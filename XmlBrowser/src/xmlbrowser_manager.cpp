@@ -70,17 +70,8 @@ CElementHaveUIBase* TopUIElement() {
   return static_cast<CElementHaveUIBase*>(GetElementManagerInstance()->GetTopElement());
 }
 
-// What taking over the hand-off file came to.
-enum HandOffResult { kHandOffTaken, kHandOffMissing, kHandOffRefused, kHandOffTooLarge };
-
-}  // namespace
-
-CXMLBrowserManager::CXMLBrowserManager() = default;
-
-CXMLBrowserManager::~CXMLBrowserManager() {
-  if (m_strPrivateFolder.empty()) return;
-  // Our own folder: whatever is left in it goes with it.
-  const std::string real = qyx::RealPath(m_strPrivateFolder);
+// Our own folder with whatever is left in it.
+void RemovePrivateFolder(const std::string& real) {
   if (!IsPrivateFolder(real)) return;
   if (DIR* dir = opendir(real.c_str())) {
     std::vector<std::string> names;
@@ -97,6 +88,27 @@ CXMLBrowserManager::~CXMLBrowserManager() {
     }
   }
   rmdir(real.c_str());
+}
+
+// The folder in use, removed when the process ends (the manager itself
+// lives to the end). A plain buffer: it outlives every static object.
+char g_exitFolder[4096];
+
+void RemovePrivateFolderAtExit() {
+  if (g_exitFolder[0] != '\0') RemovePrivateFolder(g_exitFolder);
+}
+
+// What taking over the hand-off file came to.
+enum HandOffResult { kHandOffTaken, kHandOffMissing, kHandOffRefused, kHandOffTooLarge };
+
+}  // namespace
+
+CXMLBrowserManager::CXMLBrowserManager() = default;
+
+CXMLBrowserManager::~CXMLBrowserManager() {
+  if (m_strPrivateFolder.empty()) return;
+  RemovePrivateFolder(qyx::RealPath(m_strPrivateFolder));
+  g_exitFolder[0] = '\0';
 }
 
 void CXMLBrowserManager::Init() {
@@ -353,6 +365,11 @@ std::string CXMLBrowserManager::GetPrivateFolder() {
     return "/tmp";
   }
   m_strPrivateFolder = qyx::LogicalPath(text.data());
+  if (text.size() <= sizeof g_exitFolder) {
+    std::snprintf(g_exitFolder, sizeof g_exitFolder, "%s", text.data());
+    static const bool registered = std::atexit(&RemovePrivateFolderAtExit) == 0;
+    (void)registered;
+  }
   return m_strPrivateFolder;
 }
 
