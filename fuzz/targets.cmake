@@ -11,6 +11,7 @@ set(PHONE_FUZZ_TARGETS
   remote_page hosted_page csta remote_control http_answer zone_file
   dsskey_keyfile dsskey_keylist dsskey_blflist dsskey_setting regex calllog_documents language_file super_search_sources
   text_messages menu_files ipcamera_file xmlbrowser_document xmlbrowser_objects xmlbrowser_menus xmlbrowser_forms
+  xmlbrowser_config_file
   redirect_url)
 
 set(FUZZ_xml_file_LIBS qyx)
@@ -46,6 +47,7 @@ set(FUZZ_xmlbrowser_document_LIBS xmlbrowser qyx)
 set(FUZZ_xmlbrowser_objects_LIBS xmlbrowser qyx)
 set(FUZZ_xmlbrowser_menus_LIBS xmlbrowser qyx)
 set(FUZZ_xmlbrowser_forms_LIBS xmlbrowser dsskey qyx)
+set(FUZZ_xmlbrowser_config_file_LIBS xmlbrowser dsskey qyx)
 
 # phone_fuzz_parts(NAME SOURCES_VAR LIBS_VAR): the target's extra sources as
 # full paths, and its libraries that this tree builds with the host

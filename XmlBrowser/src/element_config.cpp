@@ -14,6 +14,7 @@
 #include "qyx/file.h"
 #include "qyx/msgqueue.h"
 #include "qyx/root.h"
+#include "qyx/tinyxmlload.h"
 #include "qyx/trace.h"
 #include "shared/msgids.h"
 
@@ -246,9 +247,10 @@ void CElementConfig::ModifyDsskeyItem(TiXmlElement* root, const std::string& sec
 bool CElementConfig::ModifyConfig() {
   bool saved = false;
   for (const PathItem* path : m_listPaths) {
-    const std::string real = qyx::RealPath(path->strPath);
     TiXmlDocument document;
-    if (!document.LoadFile(real.c_str(), TIXML_DEFAULT_ENCODING)) {
+    // The base library's bounded reading: size, nesting and UTF-8 checked
+    // before TinyXML sees the text.
+    if (!qyx::LoadTinyXmlFile(&document, path->strPath)) {
       qyxTrace(1, "[XmlBrowser] config: %s cannot be loaded; the edit stops", path->strPath.c_str());
       break;
     }
@@ -266,6 +268,17 @@ bool CElementConfig::ModifyConfig() {
     }
     TiXmlPrinter printer;
     document.Accept(&printer);
+    // Never a key file that does not read back as written: names and texts
+    // kept from a damaged file may print into other markup. Such a file is
+    // left as it is.
+    TiXmlDocument check;
+    TiXmlPrinter again;
+    if (!qyx::ParseTinyXml(&check, printer.Str(), path->strPath.c_str()) || !check.Accept(&again) ||
+        again.Str() != printer.Str()) {
+      qyxTrace(1, "[XmlBrowser] config: %s would not read back as written; left unchanged",
+               path->strPath.c_str());
+      continue;
+    }
     const bool ok = qyx::WriteFileAtomic(path->strPath, printer.CStr(), printer.Size());
     qyxTrace(2, "[XmlBrowser] config: save %s %s", path->strPath.c_str(), ok ? "done" : "failed");
     saved = saved || ok;

@@ -21,6 +21,7 @@
 #include "linekeys_support.h"
 #include "qyx/file.h"
 #include "qyx/root.h"
+#include "qyx/xmlfile.h"
 #include "qyx/xmltree.h"
 #include "shared/msgids.h"
 #include "testkit/temp_root.h"
@@ -268,6 +269,38 @@ TEST_F(ConfigTest, ARefusedRootAndACutSaveLeaveTheOldFiles) {
   Run(Config(Path("MemKey", {"memory1.Label=x"}) + Path("LineKey", {"linekey1.Label=x"})));
   EXPECT_EQ(testkit::ReadFile(kDssKeyLineKeyFile), lines);
   EXPECT_EQ(testkit::ReadFile(kDssKeyMemKeyFile), "<dsskey><item>");
+}
+
+TEST_F(ConfigTest, KeyFilesTheBaseLibraryRefusesAreLeftAsTheyAre) {
+  // TinyXML alone would read each of these; the base library's bounded
+  // reading refuses them, so the edit stops and nothing is announced.
+  std::string deep = "<dsskey><item type=\"15\"><itemdata/>";
+  for (int i = 0; i < 300; ++i) deep += "<x>";
+  for (int i = 0; i < 300; ++i) deep += "</x>";
+  deep += "</item></dsskey>";
+  const struct {
+    const char* what;
+    std::string file;
+  } cases[] = {
+      {"nested past the bound", deep},
+      {"unquoted attribute", "<dsskey><item type=15><itemdata/></item></dsskey>"},
+      {"over the size bound", "<dsskey><item type=\"15\"><itemdata label=\"" +
+                                  std::string(QYX_FileHelper::kMaxXmlFileSize, 'a') + "\"/></item></dsskey>"},
+  };
+  testkit::Peer peer("app_Korvast");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::WriteFile(kDssKeyLineKeyFile, c.file);
+    Run(Config(Path("LineKey", {"linekey1.DKtype=BLF"})));
+    EXPECT_TRUE(testkit::ReadFile(kDssKeyLineKeyFile) == c.file);
+    testkit::Pump();
+    EXPECT_EQ(peer.Count(msgids::kConfigChanged), 0u);
+  }
+  // A sound file after them is edited and announced again.
+  testkit::WriteFile(kDssKeyLineKeyFile, Keys(4, 15));
+  Run(Config(Path("LineKey", {"linekey1.DKtype=BLF"})));
+  EXPECT_EQ(Attr(kDssKeyLineKeyFile, 1, "type"), "16");
+  EXPECT_TRUE(peer.WaitForCount(msgids::kConfigChanged, 2));
 }
 
 }  // namespace
