@@ -24,26 +24,24 @@ enum msgKind : int {
 // The in-process synchronous sender's side of a send. Shared between the
 // sender and the message (two references).
 struct msgWaiter {
-  std::mutex mutex;
+  std::mutex mutex;  // orders a sleeping sender's look at spunDone with its wake-up
   std::condition_variable cond;
-  bool done = false;
-  bool ok = false;
-  msgResult result = 0;
-  bool sleeping = false;  // the sender waits on cond (under mutex): only then is it woken
+  bool ok = false;       // written before spunDone is set
+  msgResult result = 0;  // written before spunDone is set
   std::atomic<int> refs{2};
-  std::atomic<bool> spunDone{false};  // set with done, read by a spinning sender
+  std::atomic<bool> spunDone{false};  // the answer is there (ok and result with it)
+  std::atomic<bool> sleeping{false};  // the sender waits on cond: only then is it woken
   std::atomic<bool> taken{false};     // the receiver has taken the message out of its queue
   void Release() {
     if (refs.fetch_sub(1) == 1) delete this;
   }
   // Ready for another send; only for a waiter no message refers to.
   void Rearm() {
-    done = false;
     ok = false;
     result = 0;
-    sleeping = false;
     refs.store(2, std::memory_order_relaxed);
     spunDone.store(false, std::memory_order_relaxed);
+    sleeping.store(false, std::memory_order_relaxed);
     taken.store(false, std::memory_order_relaxed);
   }
 };

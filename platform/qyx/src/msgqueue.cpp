@@ -16,6 +16,11 @@
 #include "msg_internal.h"
 #include "qyx/trace.h"
 
+// The library is linked by every program that uses it (never loaded later
+// with dlopen), so its hot per-thread variables can live in the static TLS
+// block: one %fs-relative access each instead of a __tls_get_addr call.
+#define QYX_FAST_TLS __attribute__((tls_model("initial-exec")))
+
 namespace QYX_MsgQueueHelper {
 namespace {
 
@@ -99,8 +104,8 @@ Registry& Reg() {
   return *r;
 }
 
-thread_local chThreadLocal* t_current = nullptr;
-thread_local msgObject* t_dispatching = nullptr;
+thread_local chThreadLocal* t_current QYX_FAST_TLS = nullptr;
+thread_local msgObject* t_dispatching QYX_FAST_TLS = nullptr;
 
 // Before sleeping, a thread whose queue just ran empty (and a sender waiting
 // for its reply) may watch for a few microseconds: a busy peer's next
@@ -144,7 +149,7 @@ struct SpinView {
   int freeCores = 0;
   std::chrono::steady_clock::time_point next{};
 };
-thread_local SpinView t_spinView;
+thread_local SpinView t_spinView QYX_FAST_TLS;
 
 bool SpinPays() {
   SpinView& v = t_spinView;
@@ -205,7 +210,7 @@ struct SpinBackoff {
   unsigned skip = 0;  // spins still to be skipped
   unsigned misses = 0;
 };
-thread_local SpinBackoff t_backoff;
+thread_local SpinBackoff t_backoff QYX_FAST_TLS;
 
 // Renames of any thread; a poster's cached copy of its own name is current
 // while this has not moved.
@@ -257,7 +262,7 @@ struct LocalCache {  // trivially destructible: valid for the whole thread
   FreeNode* spare;  // a full batch or null
   int state;        // 0 new, 1 flusher registered, 2 thread ending
 };
-thread_local LocalCache t_cache = {nullptr, 0, nullptr, 0};
+thread_local LocalCache t_cache QYX_FAST_TLS = {nullptr, 0, nullptr, 0};
 
 void FreeChain(FreeNode* n) {
   while (n) {
@@ -343,7 +348,7 @@ void PoolFree(void* p) {
 #endif
 
 msgTaskId CurrentTaskId() {
-  static thread_local msgTaskId id = static_cast<msgTaskId>(syscall(SYS_gettid));
+  static thread_local msgTaskId id QYX_FAST_TLS = static_cast<msgTaskId>(syscall(SYS_gettid));
   return id;
 }
 
@@ -791,17 +796,18 @@ void msgBusAccess::Complete(msgObject* m, bool ok, msgResult result) {
   if (m->m_pWaiter) {
     msgWaiter* w = m->m_pWaiter;
     m->m_pWaiter = nullptr;
-    bool wake = false;
-    {
-      std::lock_guard<std::mutex> lock(w->mutex);
-      w->done = true;
-      w->ok = ok;
-      w->result = result;
-      w->spunDone.store(true, std::memory_order_release);
-      wake = w->sleeping;
+    w->ok = ok;
+    w->result = result;
+    // Either the sender sees the answer before it would sleep, or we see it
+    // asleep (both sides look after their own store): only a sleeping
+    // sender is woken, through its lock, so the wake-up cannot fall between
+    // its look and its wait.
+    w->spunDone.store(true, std::memory_order_seq_cst);
+    if (w->sleeping.load(std::memory_order_seq_cst)) {
+      w->mutex.lock();
+      w->mutex.unlock();
+      w->cond.notify_all();
     }
-    // A sender that is not asleep on the condition finds done by itself.
-    if (wake) w->cond.notify_all();
     w->Release();
   }
   if (m->m_nReplyFd >= 0) {
@@ -1214,7 +1220,7 @@ bool msgSendMsgToThreadTimeout(msgThread thread, unsigned int id, msgWParam w, m
     msgWaiter* waiter = nullptr;
     ~SpareWaiter() { delete waiter; }
   };
-  static thread_local SpareWaiter t_spare;
+  static thread_local SpareWaiter t_spare QYX_FAST_TLS;
   msgWaiter* waiter = t_spare.waiter;
   t_spare.waiter = nullptr;
   if (waiter == nullptr) waiter = new msgWaiter;
@@ -1236,20 +1242,16 @@ bool msgSendMsgToThreadTimeout(msgThread thread, unsigned int id, msgWParam w, m
     // side then sleeps or wakes the other.
     sched_yield();
   }
-  if (waiter->spunDone.load(std::memory_order_acquire)) {
-    // Answered already: ok and result were written before spunDone was set.
-    ok = waiter->ok;
-    if (ok) *reply = waiter->result;
-  } else {
+  if (!waiter->spunDone.load(std::memory_order_acquire)) {
     std::unique_lock<std::mutex> lock(waiter->mutex);
-    if (!waiter->done) {
-      waiter->sleeping = true;
-      waiter->cond.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return waiter->done; });
-      waiter->sleeping = false;
-    }
-    ok = waiter->done && waiter->ok;
-    if (ok) *reply = waiter->result;
+    waiter->sleeping.store(true, std::memory_order_seq_cst);
+    waiter->cond.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                          [&] { return waiter->spunDone.load(std::memory_order_seq_cst); });
+    waiter->sleeping.store(false, std::memory_order_relaxed);
   }
+  // ok and result were written before spunDone was set.
+  ok = waiter->spunDone.load(std::memory_order_acquire) && waiter->ok;
+  if (ok) *reply = waiter->result;
   if (!ok)
     qyxTrace(2, "[MSG] send of 0x%x to thread %llu failed or timed out", id,
              static_cast<unsigned long long>(thread));
