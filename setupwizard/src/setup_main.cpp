@@ -2,7 +2,6 @@
 
 #include <QFont>
 #include <QTimerEvent>
-#include <cstdio>
 
 #include "Glavin/guihelper.h"
 #include "Glavin/languagehelper.h"
