@@ -207,6 +207,13 @@ std::string CElementInputScreen::BuildSubmitURL(const XBInputValues& values, boo
 }
 
 void CElementInputScreen::Submit(const XBInputValues& values) {
+  // The transfer layers trace the URLs they fetch: a password field's value
+  // is registered so that no trace shows it.
+  for (const auto& pair : values) {
+    const InputField* field = GetField(pair.first);
+    if (field != nullptr && field->bPassword)
+      qyx::AddTraceSecret(xmlelement_read::PercentEncode(pair.second));
+  }
   const std::string url = BuildSubmitURL(values, false);
   qyxTrace(2, "----CElementInputScreen::Submit(%s)", BuildSubmitURL(values, true).c_str());
   GetURIProcesserInstance()->ProcessURI(url);

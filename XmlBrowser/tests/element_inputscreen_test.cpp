@@ -213,16 +213,11 @@ TEST_F(InputScreenTest, SubmitFollowsTheUrlAndNoTraceHoldsAPassword) {
   ASSERT_TRUE(WaitForTips(2));
   WaitIdle();
   EXPECT_TRUE(qyx::TraceContains("CElementInputScreen::Submit(http://127.0.0.1:1/form?k=1&user=ann&pin=***"));
-  // No trace of the browser holds the value. (The transfer layers below,
-  // task actions and the download library, trace the whole URL they fetch;
-  // the base library redacts only a URL's user-info.)
-  for (const qyx::TraceRecord& record : qyx::TraceSnapshot()) {
-    if (record.text.find("4711") == std::string::npos) continue;
-    const bool transfer = record.text.find("[download]") != std::string::npos ||
-                          record.text.find("--TaskAction") != std::string::npos ||
-                          record.text.find("HttpDownload") != std::string::npos;
-    EXPECT_TRUE(transfer) << record.text;
-  }
+  // No trace holds the value: neither the browser's nor those of the
+  // transfer layers below, which trace the whole URL they fetch.
+  EXPECT_TRUE(qyx::TraceContains("remotePath[http://127.0.0.1:1/form?k=1&user=ann&pin=***&selection=go]"));
+  for (const qyx::TraceRecord& record : qyx::TraceSnapshot())
+    EXPECT_EQ(record.text.find("4711"), std::string::npos) << record.text;
 }
 
 }  // namespace

@@ -46,6 +46,22 @@ void Record(TraceRecord rec) {
   while (s.records.size() > kCaptureBound) s.records.pop_front();
 }
 
+struct SecretState {
+  std::mutex lock;
+  std::deque<std::string> values;
+};
+
+SecretState& Secrets() {
+  static SecretState* state = new SecretState;  // outlives static destructors
+  return *state;
+}
+
+// Where a URL ends inside a trace text.
+bool EndsUrl(char c) {
+  return std::isspace(static_cast<unsigned char>(c)) || c == '"' || c == '\'' || c == '<' || c == '>' ||
+         c == ']' || c == ')' || c == '#';
+}
+
 bool IsSchemeChar(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
 }
@@ -120,6 +136,58 @@ std::string RedactUrl(const std::string& text) {
   return out;
 }
 
+void AddTraceSecret(const std::string& queryValue) {
+  if (queryValue.empty()) return;
+  SecretState& s = Secrets();
+  std::lock_guard<std::mutex> guard(s.lock);
+  for (const std::string& known : s.values)
+    if (known == queryValue) return;
+  s.values.push_back(queryValue);
+  while (s.values.size() > kMaxTraceSecrets) s.values.pop_front();
+}
+
+std::string RedactSecrets(const std::string& text) {
+  SecretState& s = Secrets();
+  std::lock_guard<std::mutex> guard(s.lock);
+  if (s.values.empty() || text.find("://") == std::string::npos) return text;
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t sep = text.find("://", i);
+    if (sep == std::string::npos) break;
+    std::size_t end = sep + 3;
+    while (end < text.size() && !EndsUrl(text[end])) ++end;
+    const std::size_t query = text.find('?', sep + 3);
+    if (query == std::string::npos || query >= end) {
+      out.append(text, i, end - i);
+      i = end;
+      continue;
+    }
+    out.append(text, i, query + 1 - i);
+    // Each name=value pair of the query; a value equal to a secret masked.
+    std::size_t pair = query + 1;
+    while (pair <= end) {
+      std::size_t next = text.find('&', pair);
+      if (next == std::string::npos || next > end) next = end;
+      const std::size_t equals = text.find('=', pair);
+      bool masked = false;
+      if (equals != std::string::npos && equals < next) {
+        const std::string value = text.substr(equals + 1, next - equals - 1);
+        for (const std::string& secret : s.values)
+          if (value == secret) masked = true;
+        if (masked) out.append(text, pair, equals + 1 - pair).append("***");
+      }
+      if (!masked) out.append(text, pair, next - pair);
+      if (next < end) out += '&';
+      pair = next + 1;
+    }
+    i = end;
+  }
+  if (i < text.size()) out.append(text, i, std::string::npos);
+  return out;
+}
+
 }  // namespace qyx
 
 void qyxTrace(int level, const char* format, ...) {
@@ -145,7 +213,7 @@ void qyxTrace(int level, const char* format, ...) {
   qyx::TraceRecord rec;
   rec.kind = qyx::TraceKind::Trace;
   rec.level = level;
-  rec.text = qyx::RedactUrl(text);
+  rec.text = qyx::RedactSecrets(qyx::RedactUrl(text));
   qyx::Record(std::move(rec));
 }
 
@@ -154,7 +222,7 @@ int Report(qyx::TraceKind kind, int condition, const char* file, int line, const
   if (condition != 0) return condition;
   qyx::TraceRecord rec;
   rec.kind = kind;
-  rec.text = qyx::RedactUrl(text ? text : "");
+  rec.text = qyx::RedactSecrets(qyx::RedactUrl(text ? text : ""));
   rec.file = file ? file : "";
   rec.line = line;
   qyx::Record(std::move(rec));

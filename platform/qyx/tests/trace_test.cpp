@@ -26,6 +26,30 @@ TEST(Trace, TracedUrlNeverShowsThePassword) {
   EXPECT_FALSE(qyx::TraceContains("s3cret"));
 }
 
+TEST(Trace, RegisteredSecretQueryValuesAreMaskedInEveryUrl) {
+  qyx::AddTraceSecret("Secret%234711");
+  qyx::AddTraceSecret("");
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"get http://h/f?u=ann&pin=Secret%234711&s=go", "get http://h/f?u=ann&pin=***&s=go"},
+      {"remotePath[http://h/f?pin=Secret%234711]", "remotePath[http://h/f?pin=***]"},
+      {"a http://h/?x=Secret%234711 b http://g/?y=Secret%234711#f", "a http://h/?x=*** b http://g/?y=***#f"},
+      // Only a whole value of a URL's query.
+      {"http://h/f?pin=Secret%2347110&q=1", "http://h/f?pin=Secret%2347110&q=1"},
+      {"http://h/Secret%234711?a=b", "http://h/Secret%234711?a=b"},
+      {"pin=Secret%234711 outside a URL", "pin=Secret%234711 outside a URL"},
+      {"http://h/f?=Secret%234711&&x", "http://h/f?=***&&x"},
+      {"http://h/f?", "http://h/f?"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(qyx::RedactSecrets(c.in), c.out) << c.in;
+  qyx::TraceClear();
+  qyxTrace(2, "HttpDownload: remotePath[%s]", "http://u:p@h/f?pin=Secret%234711");
+  EXPECT_TRUE(qyx::TraceContains("remotePath[http://***@h/f?pin=***]"));
+  EXPECT_FALSE(qyx::TraceContains("4711"));
+}
+
 TEST(Trace, ReportsOnlyFalseConditions) {
   qyx::TraceClear();
   qyxErrorMessage(1, "f.cpp", 3, "fine");

@@ -7,7 +7,8 @@
 //
 // The two reports do something only when the condition is 0; the caller goes
 // on either way. Every trace text passes through RedactUrl first, so the
-// user-info of a URL ("user:password@") never reaches a log.
+// user-info of a URL ("user:password@") never reaches a log, and through
+// RedactSecrets, so neither does a registered secret query value.
 //
 // Traces are printed to standard error up to the level set in the environment
 // variable PHONE_TRACE_LEVEL (0, the default, prints nothing) and are always
@@ -50,5 +51,14 @@ std::size_t TraceCount(TraceKind kind, const std::string& needle);
 // Replace the user-info of every URL in the text ("scheme://user:pw@host"
 // becomes "scheme://***@host"). Text without URLs comes back unchanged.
 std::string RedactUrl(const std::string& text);
+
+// Registers a secret sent as a URL query value (as it stands in the URL,
+// percent-encoded): from now on, wherever a traced URL's query holds a
+// parameter whose whole value equals it, the value is written as "***".
+// The last kMaxTraceSecrets secrets are kept; an empty one is ignored.
+constexpr std::size_t kMaxTraceSecrets = 64;
+void AddTraceSecret(const std::string& queryValue);
+// The text with every registered secret query value of its URLs masked.
+std::string RedactSecrets(const std::string& text);
 
 }  // namespace qyx
