@@ -14,6 +14,7 @@
 #include "Sorvel/mediafile.h"
 #include "Sorvel/rerror.h"
 #include "contact_files.h"
+#include "contact_reloader.h"
 #include "model_internal.h"
 #include "qyx/file.h"
 #include "qyx/root.h"

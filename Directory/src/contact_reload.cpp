@@ -15,6 +15,7 @@
 #include "Sorvel/pathhider.h"
 #include "TaskAction/taskaction_api.h"
 #include "contact_files.h"
+#include "contact_reloader.h"
 #include "model_internal.h"
 #include "qyx/file.h"
 #include "qyx/trace.h"

@@ -10,6 +10,7 @@
 
 #include "Sorvel/rerror.h"
 #include "TaskAction/taskaction_api.h"
+#include "contact_reloader.h"
 #include "qyx/trace.h"
 #include "test_helpers.h"
 #include "testkit/bus.h"

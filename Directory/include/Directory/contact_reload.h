@@ -3,8 +3,8 @@
 //
 // CContactLocalSaveAction (request type 10) reads and parses
 // contact_group_list.xml and contact_list.xml on a general worker thread into
-// its own lists (or writes both files from lists given to it). The
-// CContactLocalReloader is the book's ILocalReloader: it runs one such action
+// its own lists (or writes both files from lists given to it). The book's
+// own ILocalReloader (src/contact_reloader.h, internal) runs one such action
 // per reload and hands the parsed lists to the book on the GUI thread
 // (CContactGeneralModel::OnLocalReloadResult).
 //
@@ -67,31 +67,6 @@ class CContactLocalSaveAction : public NS_TA::CTaskAction {
   std::string m_strItemFilePath;
   bool m_bGroupDirty = false;
   bool m_bItemDirty = false;
-};
-
-// The book's background reloader. Make it on the GUI thread (its results
-// arrive there) and install it with SetLocalReloader before the reloads
-// start; it must outlive every reload it started.
-class CContactLocalReloader : public ILocalReloader, public NS_TA::CTaskActionCallbackBase {
- public:
-  CContactLocalReloader();
-  ~CContactLocalReloader() override;
-
-  bool StartReload(CContactGeneralModel* model, const std::string& groupPath,
-                   const std::string& contactPath) override;
-  void OnTaskActionCallback(NS_TA::CTaskAction* action) override;
-
-  // True while an action of this reloader runs.
-  bool IsRunning() const { return m_pRunning != nullptr; }
-
- private:
-  bool MyStart();
-
-  CContactLocalSaveAction* m_pRunning = nullptr;  // the action whose result counts
-  CContactGeneralModel* m_pModel = nullptr;
-  std::string m_strGroupPath;
-  std::string m_strContactPath;
-  bool m_bAgain = false;  // a request arrived while m_pRunning ran
 };
 
 }  // namespace NS_DIRECTORY

@@ -13,7 +13,7 @@
 // process without it), the platform, whose default is the process's message-handler
 // library and thread timers, the search caches, whose default is the local
 // contact search (contact_search.h), and the reloader, whose default is the
-// book's own CContactLocalReloader (contact_reload.h).
+// book's own CContactLocalReloader (src/contact_reloader.h).
 #include <list>
 #include <string>
 
