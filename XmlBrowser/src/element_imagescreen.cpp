@@ -6,6 +6,7 @@
 
 #include <cctype>
 
+#include "XmlBrowser/download_state.h"
 #include "XmlBrowser/element_manager.h"
 #include "XmlBrowser/softkey_processor.h"
 #include "XmlBrowser/xmlbrowser_manager.h"
@@ -111,7 +112,10 @@ int CElementImageScreen::AfterCreate() {
 }
 
 void CElementImageScreen::BeforeDestroy() {
-  for (const std::string& path : m_vecMadeFiles) {
+  for (std::string path : m_vecMadeFiles) {
+    // A download still running is no longer this element's: its picture is
+    // deleted when it arrives, and nothing is drawn or announced for it.
+    GetDownloadStateManagerInstance()->DeleteState(path);
     const std::string real = qyx::RealPath(path);
     struct stat st;
     if (lstat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;

@@ -18,6 +18,7 @@
 #include "XmlBrowser/xmlbrowser_api.h"
 #include "XmlBrowser/xmlbrowser_pipeline.h"
 #include "qyx/root.h"
+#include "qyx/trace.h"
 #include "qyx/xmltree.h"
 #include "testkit/servers.h"
 #include "testkit/temp_root.h"
@@ -192,6 +193,26 @@ TEST_F(ImageScreenTest, NamesFromTheUrlNeverChooseWhereThePictureGoes) {
   EXPECT_EQ(CElementImageScreen::GetImageExtension("http://h/a/b.p/g"), "");
   EXPECT_EQ(CElementImageScreen::GetImageExtension("http://h/a/b.toolong"), "");
   EXPECT_EQ(CElementImageScreen::GetImageExtension("http://h/a/b.p%2F"), "");
+}
+
+TEST_F(ImageScreenTest, APictureArrivingAfterItsScreenLeftIsDeletedUnshown) {
+  velmora_test::SetImageVerdict("1");
+  auto screen = Load(Screen(Image(Url("/files/pics/logo.png"))));
+  ASSERT_NE(screen, nullptr);
+  qyx::TraceClear();
+  velmora_test::ClearCalls();
+  // Gone before the GUI thread sees the download's result.
+  screen->DownloadImage();
+  ASSERT_FALSE(screen->GetItems().front()->strLocalPath.empty());
+  screen->BeforeDestroy();
+  screen.reset();
+  ASSERT_TRUE(
+      testkit::PumpUntil([] { return qyx::TraceContains("--TaskAction: Begin to Call back!"); }, 20000));
+  testkit::Pump();
+  EXPECT_TRUE(PrivateFiles().empty());
+  EXPECT_EQ(velmora_test::CountOf("XmlBrowserUI_UpdateWnd"), 0u);
+  EXPECT_EQ(Shown(XMT_IMAGESCREEN), 0u);
+  EXPECT_EQ(GetDownloadStateManagerInstance()->GetCount(), 0u);
 }
 
 TEST_F(ImageScreenTest, AttributesTheDoneActionAndEmptyDocuments) {
