@@ -18,6 +18,7 @@
 #include "DssKey/dsskey_remote_keys.h"
 #include "TaskAction/taskaction_callback.h"
 #include "qyx/msgqueue.h"
+#include "shared/msgids.h"
 
 class CAccount;
 class CBLFListParse;
@@ -37,8 +38,9 @@ constexpr unsigned int kQueryBlfStatus = 0x4000E;    // to the SIP stack
 constexpr unsigned int kSipRestartAck = 0x40015;     // to the SIP stack
 constexpr unsigned int kAccountState = 0x849;        // wParam account id, lParam old state
 constexpr unsigned int kBrowserObject = 0x88992308;  // wParam the XML object type shown
-constexpr int kConfigDsskey = 2;
-constexpr int kConfigDsskeyAnnounce = 10;
+// Configuration classes 2 (sent by the key page) and 10.
+constexpr int kConfigDsskey = msgids::kConfigClassDsskey;
+constexpr int kConfigDsskeyAnnounce = msgids::kConfigClassDsskeyOne;
 constexpr int kConfigBroadsoftSwitch = 28;
 constexpr int kConfigBlackListSwitch = 66;
 constexpr int kSettleMs = 300;
