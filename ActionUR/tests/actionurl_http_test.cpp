@@ -195,10 +195,10 @@ TEST_F(ActionUrlHttpTest, TemplateWithoutSchemeReachesTheServerWithTheValuesSubs
 TEST_F(ActionUrlHttpTest, FirstSendAlsoReportsSetupCompletedAndOutOfRangeSendsNothing) {
   // The phone's identity comes from the settings' status controller: model
   // and firmware from their keys, the MAC from the device.
-  kolbrin_TestSetValue("PhoneModel", "T48 G");
-  kolbrin_TestSetValue("PhoneFirmware", "48.80.0.1");
+  kolbrin_TestSetValue("PhoneModel", "DP10 G");
+  kolbrin_TestSetValue("PhoneFirmware", "2.1.0.1");
   kolbrin_TestSetValue("PhoneMac", "not-this-one");
-  const unsigned char mac[6] = {0x00, 0x15, 0x65, 0xaa, 0xbb, 0xcc};
+  const unsigned char mac[6] = {0x02, 0x00, 0x00, 0xaa, 0xbb, 0xcc};
   drimmel_test::SetMAC(mac);
   kolbrin_TestSetValue("AUSetupCompleted", base_ + "/setup?mac=$mac&model=$model&fw=$firmware");
   kolbrin_TestSetValue("AUIpChanged", base_ + "/ip?ip=$ip");
@@ -214,7 +214,7 @@ TEST_F(ActionUrlHttpTest, FirstSendAlsoReportsSetupCompletedAndOutOfRangeSendsNo
   std::sort(lines.begin(), lines.end());
   ASSERT_EQ(2u, lines.size());
   EXPECT_EQ(0u, lines[0].rfind("GET /ip?ip=192.168.1.10 HTTP/", 0)) << lines[0];
-  EXPECT_EQ(0u, lines[1].rfind("GET /setup?mac=00-15-65-AA-BB-CC&model=T48%20G&fw=48.80.0.1 HTTP/", 0))
+  EXPECT_EQ(0u, lines[1].rfind("GET /setup?mac=02-00-00-AA-BB-CC&model=DP10%20G&fw=2.1.0.1 HTTP/", 0))
       << lines[1];
   EXPECT_TRUE(TempFiles().empty());
 }

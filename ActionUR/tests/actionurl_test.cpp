@@ -88,9 +88,9 @@ TEST_F(ActionUrlTest, TemplatesGetThePhoneAndEventValues) {
   }());
   // The phone's identity as the settings' status controller reports it: the
   // model and firmware keys, the device's MAC.
-  kolbrin_TestSetValue("PhoneModel", "T48 G");
-  kolbrin_TestSetValue("PhoneFirmware", "48.80.0.1");
-  const unsigned char mac[6] = {0x00, 0x15, 0x65, 0xaa, 0xbb, 0xcc};
+  kolbrin_TestSetValue("PhoneModel", "DP10 G");
+  kolbrin_TestSetValue("PhoneFirmware", "2.1.0.1");
+  const unsigned char mac[6] = {0x02, 0x00, 0x00, 0xaa, 0xbb, 0xcc};
   drimmel_test::SetMAC(mac);
   NS_AU::CActionUrl* service = NS_AU::CActionUrl::GetInstance();
 
@@ -112,12 +112,12 @@ TEST_F(ActionUrlTest, TemplatesGetThePhoneAndEventValues) {
     const char* expected;
   } cases[] = {
       {"  srv/ev?ip=$ip  ", "http://srv/ev?ip=10.1.2.3"},
-      {"https://srv/ev?m=$mac", "https://srv/ev?m=00-15-65-AA-BB-CC"},
+      {"https://srv/ev?m=$mac", "https://srv/ev?m=02-00-00-AA-BB-CC"},
       {"http://srv/a?u=$active_user&u2=$active_user", "http://srv/a?u=1001&u2=1001"},
       {"http://srv/?r=$remote&d=$display_remote", "http://srv/?r=200&d=Bob"},
       {"http://srv/?dl=$display_local&l=$local", "http://srv/?dl=x%24duration&l=1001"},
       {"http://srv/?$model|$firmware|$active_url|$active_host|$call_id|$duration|$callDirection|$callNumber",
-       "http://srv/?T48%20G|48.80.0.1|sip%3A1001%40pbx.example|pbx.example|abc%4010.1.2.3|35|1|200"},
+       "http://srv/?DP10%20G|2.1.0.1|sip%3A1001%40pbx.example|pbx.example|abc%4010.1.2.3|35|1|200"},
       {"http://srv/?x=$hardware", "http://srv/?x=$hardware"},  // no such variable
   };
   for (const Case& c : cases) {
@@ -131,7 +131,7 @@ TEST_F(ActionUrlTest, FirstSendOfTheProcessReportsSetupCompletedFirst) {
   kolbrin_TestSetValue("AUIpChanged", "srv/ip?ip=$ip");
   EXPECT_TRUE(ActionUR_SendUrl(38));
   EXPECT_EQ(
-      (std::vector<std::string>{"http://srv/setup?mac=00-15-65-00-00-01", "http://srv/ip?ip=192.168.1.10"}),
+      (std::vector<std::string>{"http://srv/setup?mac=02-00-00-00-00-01", "http://srv/ip?ip=192.168.1.10"}),
       g_sent);
   // Only once per life of the service.
   EXPECT_TRUE(ActionUR_SendUrl(38));

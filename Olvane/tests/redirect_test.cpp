@@ -23,7 +23,7 @@ using testkit::ServerProcess;
 namespace {
 
 const char* kPython = "/usr/bin/python3";
-const char* kQuery = "/service.do?method=redirect&mac=00-15-65-00-00-01";
+const char* kQuery = "/service.do?method=redirect&mac=02-00-00-00-00-01";
 const char* kFtpUser = "bob";
 const char* kFtpPassword = "s3cr3t-ftp";
 const char* kHttpPassword = "s3cr3t-http";
@@ -147,9 +147,9 @@ TEST_F(RedirectTest, QueryRedirectCommonFileMissingPerPhoneFileFoundStartsProvis
   testkit::Peer pentrow(msgthreads::kProvision);
   SetAutopNow(1);
   Routes("{" + Route(kQuery, 302, Http("/prov/")) + ", " + Route("/prov/q000000000023.cfg", 404) + ", " +
-         Route("/prov/001565000001.cfg", 200) + "}");
+         Route("/prov/020000000001.cfg", 200) + "}");
   StartBySetup();
-  EXPECT_EQ((std::vector<std::string>{kQuery, "/prov/q000000000023.cfg", "/prov/001565000001.cfg"}),
+  EXPECT_EQ((std::vector<std::string>{kQuery, "/prov/q000000000023.cfg", "/prov/020000000001.cfg"}),
             Requests());
   ASSERT_TRUE(pentrow.WaitForCount(msgids::kProvisionStartUrl, 1));
   EXPECT_EQ(std::vector<std::string>{Http("/prov/")}, ProvisionUrls(pentrow));
@@ -329,7 +329,7 @@ TEST_F(RedirectTest, WithoutAFactoryServerOrDefaultHostNothingIsAsked) {
   qyx::Singleton<CZeroController>::Release();
   qyxSetProfileString(zero::kFactorySystemIni, zero::kRedirectSection, zero::kDefaultHostKey, "127.0.0.1:9");
   StartBySetup();
-  EXPECT_EQ("https://127.0.0.1:9/service.do?method=redirect&mac=00-15-65-00-00-01",
+  EXPECT_EQ("https://127.0.0.1:9/service.do?method=redirect&mac=02-00-00-00-00-01",
             GetZeroController()->GetRedirectController().GetQueryURL());
   EXPECT_EQ("zero_redirector_failed", Last());
 }
@@ -367,7 +367,7 @@ TEST_F(RedirectTest, TheSpawnedPentrowFetchesFromTheFoundServer) {
   testkit::MakeDirs("/boot/bin");
   fs::copy_file(PENTROW_STANDIN_PATH, testkit::Real("/boot/bin/Pentrow.exx"));
   Routes("{" + Route(kQuery, 302, Http("/prov/")) + ", " + Route("/prov/q000000000023.cfg", 404) + ", " +
-         Route("/prov/001565000001.cfg", 200) + "}");
+         Route("/prov/020000000001.cfg", 200) + "}");
   // Real time: the flow waits for the started program's thread.
   StartBySetup();
   CZeroModel* model = GetZeroController()->GetModel();
@@ -375,8 +375,8 @@ TEST_F(RedirectTest, TheSpawnedPentrowFetchesFromTheFoundServer) {
   ASSERT_TRUE(testkit::PumpUntil([] { return Last() == "zero_redirector_finish"; }, 15000)) << Last();
   // The probes, then Pentrow's own fetches of the folder: the common file,
   // then the phone's own.
-  EXPECT_EQ((std::vector<std::string>{kQuery, "/prov/q000000000023.cfg", "/prov/001565000001.cfg",
-                                      "/prov/q000000000023.cfg", "/prov/001565000001.cfg"}),
+  EXPECT_EQ((std::vector<std::string>{kQuery, "/prov/q000000000023.cfg", "/prov/020000000001.cfg",
+                                      "/prov/q000000000023.cfg", "/prov/020000000001.cfg"}),
             Requests());
   zero_Exit();
   EXPECT_TRUE(testkit::WaitUntil([&] { return model->ReapPentrow(); }, 10000));

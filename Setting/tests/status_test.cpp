@@ -43,24 +43,24 @@ class StatusTest : public testkit::BusTest {
 
 TEST_F(StatusTest, IdentityComesFromTheKeysAndTheDevice) {
   Set("PhoneModel", "   ");
-  Set("PhoneFirmware", "48.80.0.1");
+  Set("PhoneFirmware", "2.1.0.1");
   Set("PhoneProductId", "pid-9");
   Set("PhoneHardware", "stored-hw");
   Set("PhoneMac", "stored-mac");
-  const unsigned char mac[6] = {0x00, 0x15, 0x65, 0xaa, 0xbb, 0xcc};
+  const unsigned char mac[6] = {0x02, 0x00, 0x00, 0xaa, 0xbb, 0xcc};
   drimmel_test::SetMAC(mac);
-  drimmel_test::SetHardwareType("T48S");
+  drimmel_test::SetHardwareType("DP10S");
   drimmel_test::SetHardwareName("48.1.0.0.0.0.0");
   PhoneStatusData data;
   ASSERT_TRUE(CStatusController::GetInstance()->GetPhoneStatusData(&data));
-  EXPECT_EQ(data.model, "T48S");  // blank model: the device's hardware type
+  EXPECT_EQ(data.model, "DP10S");  // blank model: the device's hardware type
   EXPECT_EQ(data.hardware, "48.1.0.0.0.0.0");
-  EXPECT_EQ(data.firmware, "48.80.0.1");
+  EXPECT_EQ(data.firmware, "2.1.0.1");
   EXPECT_EQ(data.productId, "pid-9");
-  EXPECT_EQ(data.mac, "00-15-65-AA-BB-CC");
-  Set("PhoneModel", "  T48 G \t");
+  EXPECT_EQ(data.mac, "02-00-00-AA-BB-CC");
+  Set("PhoneModel", "  DP10 G \t");
   ASSERT_TRUE(CStatusController::GetInstance()->GetPhoneStatusData(&data));
-  EXPECT_EQ(data.model, "T48 G");
+  EXPECT_EQ(data.model, "DP10 G");
   EXPECT_FALSE(CStatusController::GetInstance()->GetPhoneStatusData(nullptr));
 }
 
@@ -92,8 +92,8 @@ TEST_F(StatusTest, SettersStoreAndAlwaysAnnounce) {
   // The reported hardware and MAC still come from the device.
   PhoneStatusData data;
   ASSERT_TRUE(CStatusController::GetInstance()->GetPhoneStatusData(&data));
-  EXPECT_EQ(data.hardware, "48.0.0.0.0.0.0");
-  EXPECT_EQ(data.mac, "00-15-65-00-00-01");
+  EXPECT_EQ(data.hardware, "10.0.0.0.0.0.0");
+  EXPECT_EQ(data.mac, "02-00-00-00-00-01");
   EXPECT_EQ(data.model, "X");
   EXPECT_EQ(model->GetMac(), "X");
 }

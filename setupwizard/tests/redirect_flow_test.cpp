@@ -87,10 +87,10 @@ TEST(SetupRedirect, FindsTheServerThroughTheRedirectServiceAndProvisions) {
   const std::vector<std::string> requests = Requests(server.Log());
   ASSERT_GE(requests.size(), 4u);
   EXPECT_EQ((std::vector<std::string>{"REQ /service.do 302", "REQ /redirect/q000000000023.cfg 404",
-                                      "REQ /redirect/001565000001.cfg 200"}),
+                                      "REQ /redirect/020000000001.cfg 200"}),
             std::vector<std::string>(requests.begin(), requests.begin() + 3));
   EXPECT_NE(requests.end(),
-            std::find(requests.begin() + 3, requests.end(), "REQ /redirect/001565000001.cfg 200"));
+            std::find(requests.begin() + 3, requests.end(), "REQ /redirect/020000000001.cfg 200"));
   EXPECT_EQ(0, drimmel_test::RebootCount());
 
   zero_Exit();

@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
        ok;
 
   QByteArray config =
-      "LanguageGuiLang=English\nZeroActive=1\nPhoneModel=T48\nPhoneFirmware=48.83.0.10\nPhoneProductId=23\n";
+      "LanguageGuiLang=English\nZeroActive=1\nPhoneModel=DP10\nPhoneFirmware=2.1.0.10\nPhoneProductId=23\n";
   QByteArray factory = "[Redirect]\n";
   for (int i = 2; i < argc; ++i) {
     const QByteArray arg(argv[i]);

@@ -4,10 +4,10 @@
 Answers from a route file (--routes, JSON, read again on every request so a
 test can change it between steps):
 
-  {"/service.do?method=redirect&mac=00-15-65-00-00-01":
+  {"/service.do?method=redirect&mac=02-00-00-00-00-01":
        {"status": 302, "location": "http://127.0.0.1:1234/prov/"},
    "/prov/q000000000023.cfg": {"status": 404},
-   "/prov/001565000001.cfg": {"status": 200, "user": "bob", "password": "x"}}
+   "/prov/020000000001.cfg": {"status": 200, "user": "bob", "password": "x"}}
 
 A request's path with its query is looked up first, then the path alone;
 anything else is 404. A route with "user" answers 401 unless the request

@@ -72,7 +72,7 @@ class CStatusController {
   static void ReleaseInstance() { qyx::Singleton<CStatusController>::Release(); }
 
   // Model, hardware (the device's name), firmware, product id and the
-  // device's MAC text ("00-15-65-AA-BB-CC"); false and nothing filled for a
+  // device's MAC text ("02-00-00-AA-BB-CC"); false and nothing filled for a
   // null record or without a model.
   bool GetPhoneStatusData(PhoneStatusData* data) const;
   // False for a null record or when the device gives no network information.

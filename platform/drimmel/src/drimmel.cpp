@@ -19,10 +19,10 @@ struct State {
   bool conflict = false;
   bool hasInfo = true;
   NetworkInfo info;
-  unsigned char mac[6] = {0x00, 0x15, 0x65, 0x00, 0x00, 0x01};
+  unsigned char mac[6] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
   time_t clock = kDefaultTime;
-  std::string hardwareType = "T48";
-  std::string hardwareName = "48.0.0.0.0.0.0";
+  std::string hardwareType = "DP10";
+  std::string hardwareName = "10.0.0.0.0.0.0";
   std::set<int> pressed;
   bool keyboardOpenable = true;
   int backlight = -1;

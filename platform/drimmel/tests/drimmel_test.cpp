@@ -51,10 +51,10 @@ TEST_F(DrimmelTest, NetworkAnswersFollowWhatTestsSet) {
   drimmel_test::ClearNetworkInfo();
   EXPECT_EQ(netGetNetworkInfo(), nullptr);
 
-  const unsigned char mac[6] = {0x00, 0x15, 0x65, 0xaa, 0x0b, 0xcc};
+  const unsigned char mac[6] = {0x02, 0x00, 0x00, 0xaa, 0x0b, 0xcc};
   drimmel_test::SetMAC(mac);
-  EXPECT_STREQ(netGetMACText('-'), "00-15-65-AA-0B-CC");
-  EXPECT_STREQ(netGetMACText(0), "001565AA0BCC");
+  EXPECT_STREQ(netGetMACText('-'), "02-00-00-AA-0B-CC");
+  EXPECT_STREQ(netGetMACText(0), "020000AA0BCC");
 }
 
 TEST_F(DrimmelTest, RecordsEveryCallWithItsArgumentsInOrder) {
@@ -196,7 +196,7 @@ TEST_F(DrimmelTest, RecordIsThreadSafeAndWaitable) {
 }
 
 TEST_F(DrimmelTest, IdentityAndLevelsAreSettableAndReadable) {
-  EXPECT_STREQ(dev_get_hardware_type(), "T48");
+  EXPECT_STREQ(dev_get_hardware_type(), "DP10");
   drimmel_test::SetHardwareType("T99");
   drimmel_test::SetHardwareName("99.1.0.0.0.0.0");
   EXPECT_STREQ(dev_get_hardware_type(), "T99");

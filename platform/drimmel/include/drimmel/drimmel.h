@@ -41,7 +41,7 @@ const char* addr2String(unsigned int address);
 // returns the text's length, -1 for a null buffer or a size below 1.
 int netGetLocalIP(char* buffer, int size);
 // MAC address as text, the six bytes in upper-case hex joined by the
-// separator ("00-15-65-AA-BB-CC" for '-'; "001565AABBCC" for 0). Per-thread
+// separator ("02-00-00-AA-BB-CC" for '-'; "020000AABBCC" for 0). Per-thread
 // buffer, valid until the thread's next call.
 const char* netGetMACText(char separator);
 

@@ -14,8 +14,8 @@ namespace drimmel_test {
 // Back to the defaults below; record, listener and answers cleared.
 //   network state 2, cable connected, no IP conflict, network information
 //   {wanType 0, 192.168.1.10/255.255.255.0, gateway 192.168.1.1, DNS
-//   192.168.1.1 and 0.0.0.0}, MAC 00:15:65:00:00:01, local time 1704067200
-//   (2024-01-01 00:00:00), hardware type "T48", hardware name "48.0.0.0.0.0.0",
+//   192.168.1.1 and 0.0.0.0}, MAC 02:00:00:00:00:01, local time 1704067200
+//   (2024-01-01 00:00:00), hardware type "DP10", hardware name "10.0.0.0.0.0.0",
 //   keyboard openable with no key pressed, backlight -1 and input volume -1
 //   (never set), no password files, command answer 0.
 void Reset();
