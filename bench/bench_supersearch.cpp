@@ -186,7 +186,7 @@ int main() {
   PageWaiter waiter;
   const char* keys[] = {"5", "55", "555", "5551", "555"};
   const bool narrowing[] = {false, true, true, true, false};
-  std::vector<double> full, narrow, plainFull, plainNarrow;
+  std::vector<double> full, narrow, plainFull, plainNarrow, narrowPass;
   std::vector<SuperSearchItemData> plainPage;
   int lastTotals[5] = {0};
   for (int round = 0; round < 60; ++round) {
@@ -210,9 +210,15 @@ int main() {
       if (round == 0) continue;  // warm-up
       (narrowing[k] ? narrow : full).push_back(Micros(a, b));
       (narrowing[k] ? plainNarrow : plainFull).push_back(Micros(b, c));
+      if (narrowing[k])
+        narrowPass.push_back(
+            static_cast<double>(
+                NS_SS::CSuperSearchController::GetInstance()->GetSearchAction()->GetLastNarrowNs()) /
+            1000.0);
     }
   }
-  const Stats f = Summary(full), n = Summary(narrow), pf = Summary(plainFull), pn = Summary(plainNarrow);
+  const Stats f = Summary(full), n = Summary(narrow), pf = Summary(plainFull), pn = Summary(plainNarrow),
+              np = Summary(narrowPass);
   std::printf("merged rows: %zu; plain-scan totals per key: %d %d %d %d %d\n", merged.size(), lastTotals[0],
               lastTotals[1], lastTotals[2], lastTotals[3], lastTotals[4]);
   std::printf(
@@ -224,6 +230,14 @@ int main() {
               n.median, n.p99);
   std::printf("   plain scan of the merged rows:    median %.1f us, p99 %.1f us, ratio %.2fx (target < 1x)\n",
               pn.median, pn.p99, pn.median > 0 ? n.median / pn.median : 0.0);
+  // The engine's own work for a narrowing key (its pass on the worker up to
+  // the page handed over), without the two thread hand-overs of the line
+  // above, beside the same plain scans.
+  std::printf(
+      "narrowing pass on the worker:          median %.1f us, p99 %.1f us | plain scan median %.1f us | "
+      "ratio %.2fx (target < 1x) %s\n",
+      np.median, np.p99, pn.median, pn.median > 0 ? np.median / pn.median : 0.0,
+      pn.median > 0 && np.median < pn.median ? "meets" : "misses");
   NS_SS::CSuperSearchController::ReleaseInstance();
   Ldap_Final();
   NS_LDAP::SetLdapActionFactory(nullptr);

@@ -1,6 +1,7 @@
 #include "search/supersearch_action.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstring>
 
 #include "CallLog/calllog_api.h"
@@ -182,6 +183,7 @@ std::vector<std::pair<std::string, int>> CSuperSearchAction::GetSlotStates() con
 bool CSuperSearchAction::Exec() { return IsRead() ? Read() : Write(); }
 
 bool CSuperSearchAction::Read() {
+  const auto passStart = std::chrono::steady_clock::now();
   if (m_pResultData == nullptr) {
     SetTaskActionErrorType(40);
     return false;
@@ -213,6 +215,10 @@ bool CSuperSearchAction::Read() {
       // narrowed page goes out first, then LDAP is asked for the new key.
       if (ResultData* ldap = MyFindSlot(kLdapSourceId)) ldap->m_nState = STATE_SEARCHING;
       result = MySearchFromResult(key, req.requestedKey);
+      m_nLastNarrowNs.store(
+          std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - passStart)
+              .count(),
+          std::memory_order_relaxed);
       if (!MyKeyChanged(key)) MyReSearchLdap(key);
       MyTakeLdapAnswer();
     } else {
@@ -796,11 +802,13 @@ bool CSuperSearchAction::MyDealRemoteMessage() {
 int CSuperSearchAction::MyInsertRemoteResult(const ItemData& row) {
   std::lock_guard<std::mutex> g(m_lock);
   auto cache = std::make_shared<RemoteCache>(*m_pRemote);
+  // The cache holds the directory's entries in its index's order, which is
+  // not sorted: an equal pair is looked for in all of it, not only before
+  // the place the row would take.
+  for (const ItemData& held : cache->rows)
+    if (!(held < row) && !(row < held)) return -1;
   auto it = cache->rows.begin();
-  for (; it != cache->rows.end(); ++it) {
-    if (!(*it < row) && !(row < *it)) return -1;
-    if (row < *it) break;
-  }
+  while (it != cache->rows.end() && !(row < *it)) ++it;
   const int position = static_cast<int>(it - cache->rows.begin());
   cache->rows.insert(it, row);
   m_pRemote = cache;

@@ -16,6 +16,7 @@
 // the GUI thread when the directory's downloads finish) and the source list
 // are built apart and swapped in under the same lock. Everything else
 // belongs to the worker.
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <list>
@@ -168,6 +169,9 @@ class CSuperSearchAction : public NS_TA::CTaskActionCallbackBase, public NS_TA::
   int GetNarrowCount() const { return m_nNarrows; }
   int GetCopyCount() const { return m_nCopies; }
   int GetLdapRequestCount() const { return m_nLdapRequests; }
+  // Nanoseconds the last narrowing pass took on the worker, from its start
+  // to its page handed to the receiver (0: no narrowing yet).
+  std::int64_t GetLastNarrowNs() const { return m_nLastNarrowNs.load(std::memory_order_relaxed); }
   std::vector<std::pair<std::string, int>> GetSlotStates() const;
 
  private:
@@ -262,6 +266,7 @@ class CSuperSearchAction : public NS_TA::CTaskActionCallbackBase, public NS_TA::
   int m_nNarrows = 0;
   int m_nCopies = 0;
   int m_nLdapRequests = 0;
+  std::atomic<std::int64_t> m_nLastNarrowNs{0};
 };
 
 }  // namespace NS_SS
