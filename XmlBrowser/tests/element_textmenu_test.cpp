@@ -338,7 +338,7 @@ TEST_F(TextMenuRoadTest, DownloadedParsedStackedDrawnBeepedAndAnnounced) {
   EXPECT_EQ(data->pItems->front()->strPrompt, "first");
   // The number of the focused item for the main program.
   EXPECT_EQ(GetXMLBrowserManagerInstance()->GetNumberByIndex(1), "12");
-  // Select on the first item follows its URL with the selection-free URI.
+  // The document came from the server.
   const std::string log = server_.Log();
   EXPECT_NE(log.find("REQ GET /files/menu.xml"), std::string::npos);
 }
