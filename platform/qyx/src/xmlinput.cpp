@@ -36,6 +36,14 @@ bool IsTagSpace(unsigned char c) { return (kByteClasses.of[c] & kTagSpace) != 0;
 bool IsNameStart(unsigned char c) { return (kByteClasses.of[c] & kNameStart) != 0; }
 bool IsNameChar(unsigned char c) { return (kByteClasses.of[c] & kNameChar) != 0; }
 
+// The first byte from p on that is not a name character (or end).
+const char* SkipNameChars(const char* p, const char* end) {
+  auto name = [](const char* q) { return IsNameChar(static_cast<unsigned char>(*q)); };
+  while (end - p >= 4 && name(p) && name(p + 1) && name(p + 2) && name(p + 3)) p += 4;
+  while (p < end && name(p)) ++p;
+  return p;
+}
+
 const char* FindText(const char* from, const char* end, const char* what) {
   const std::size_t n = std::strlen(what);
   if (static_cast<std::size_t>(end - from) < n) return nullptr;
@@ -114,7 +122,9 @@ XmlMarkupResult CheckXmlMarkup(const char* text, std::size_t size, int maxDepth,
   auto u = [](const char* q) { return static_cast<unsigned char>(*q); };
 
   while (result == XML_MARKUP_OK && p < end) {
-    p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
+    // Tags often follow each other directly: look at the next byte before
+    // searching.
+    if (*p != '<') p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
     if (p == nullptr) break;
     // The byte after '<' tells which kind of markup may start here.
     const char next = p + 1 < end ? p[1] : '\0';
@@ -125,7 +135,7 @@ XmlMarkupResult CheckXmlMarkup(const char* text, std::size_t size, int maxDepth,
         refuse(XML_MARKUP_AMBIGUOUS, "'<' not followed by a name");
         break;
       }
-      while (q < end && IsNameChar(u(q))) ++q;
+      q = SkipNameChars(q, end);
       if (depth + 1 > deepest) deepest = depth + 1;
       if (deepest > maxDepth) {
         refuse(XML_MARKUP_TOO_DEEP, "elements nested too deep");
@@ -150,7 +160,7 @@ XmlMarkupResult CheckXmlMarkup(const char* text, std::size_t size, int maxDepth,
         } else if (!IsNameStart(u(q))) {
           refuse(XML_MARKUP_AMBIGUOUS, "malformed attribute");
         } else {
-          while (q < end && IsNameChar(u(q))) ++q;
+          q = SkipNameChars(q, end);
           while (q < end && IsTagSpace(u(q))) ++q;
           if (q >= end || *q != '=') {
             refuse(XML_MARKUP_AMBIGUOUS, "attribute without '='");
@@ -177,7 +187,7 @@ XmlMarkupResult CheckXmlMarkup(const char* text, std::size_t size, int maxDepth,
         refuse(XML_MARKUP_AMBIGUOUS, "end tag without a name");
         break;
       }
-      while (q < end && IsNameChar(u(q))) ++q;
+      q = SkipNameChars(q, end);
       while (q < end && IsTagSpace(u(q))) ++q;
       if (q >= end || *q != '>') {
         refuse(XML_MARKUP_AMBIGUOUS, "malformed end tag");
