@@ -147,12 +147,17 @@ int RunnableThreads() {
 struct SpinView {
   int cpus = 0;
   int freeCores = 0;
+  unsigned oneCoreLooks = 0;  // looks since the affinity was read, while it allowed one core
   std::chrono::steady_clock::time_point next{};
 };
 thread_local SpinView t_spinView QYX_FAST_TLS;
 
 bool SpinPays() {
   SpinView& v = t_spinView;
+  // A thread allowed one core reads its affinity again every 1024 looks,
+  // without reading the clock in between.
+  if (v.cpus == 1 && ++v.oneCoreLooks < 1024) return false;
+  v.oneCoreLooks = 0;
   const auto now = std::chrono::steady_clock::now();
   if (now >= v.next) {
     cpu_set_t set;
@@ -733,6 +738,8 @@ msgObject* msgBusAccess::Pop(chThreadLocal& t, bool wait, std::uint64_t waitUnti
     SpinBackoff& b = t_backoff;
     if (b.skip > 0) {
       --b.skip;
+    } else if (!SpinPays()) {
+      // No spin can pay (one core, or none free): block at once, keeping the lock.
     } else {
       lock.unlock();
       const bool got = SpinFor(
