@@ -32,7 +32,8 @@ enum class Shape {
   Tab,
   TabOn,
   Button,
-  ButtonOn
+  ButtonOn,
+  Chosen
 };
 
 QImage Draw(QSize size, Shape shape) {
@@ -88,6 +89,11 @@ QImage Draw(QSize size, Shape shape) {
       break;
     case Shape::Groove:
       image.fill(QColor(200, 210, 222));
+      break;
+    case Shape::Chosen:
+      p.setPen(QPen(frame, 1));
+      p.setBrush(QColor(50, 120, 90));
+      p.drawRoundedRect(r, 6, 6);
       break;
     case Shape::Handle:
       p.setPen(QPen(frame, 1));
@@ -154,6 +160,16 @@ const Item kWidgetImages[] = {
     {"button/btn_note.png", QSize(110, 40), Shape::ButtonOn},
     {"button/btn_note_press.png", QSize(110, 40), Shape::Button},
     {"general/gen_select_bg1.png", QSize(590, 58), Shape::ButtonOn},
+    {"msgbox/msgbox2.png", QSize(480, 300), Shape::Button},
+    {"msgbox/msgbox3.png", QSize(480, 250), Shape::Button},
+    {"msgbox/msgbox_select_bg.png", QSize(480, 50), Shape::ButtonOn},
+    {"widget/radiobox/radiobox_selected.png", QSize(32, 32), Shape::Dot},
+    {"icon/icon_contact_normal.png", QSize(174, 67), Shape::ButtonOn},
+    {"icon/icon_contact_pressed.png", QSize(174, 67), Shape::Button},
+    {"icon/icon_contact_selected.png", QSize(174, 67), Shape::Chosen},
+    {"icon/icon_contact_unselected.png", QSize(174, 67), Shape::Tab},
+    {"button/btn_dial_plate.png", QSize(130, 69), Shape::ButtonOn},
+    {"button/btn_dial_plate_press.png", QSize(130, 69), Shape::Button},
 };
 
 bool Save(const QString& root, const Item& item) {
