@@ -147,3 +147,96 @@ TEST(XmlFile, SaveIsAtomicAndRoundTrips) {
   xmlFile unnamed;
   EXPECT_EQ(unnamed.SaveToFile(), 0);
 }
+
+TEST(XmlFile, NeverSavesAFileThatDoesNotLoadBackAsTheTree) {
+  const std::string clean = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>";
+  struct Case {
+    const char* name;
+    std::string file;         // the file as found
+    bool saved;               // whether the save writes it
+    std::string declaration;  // the saved file's first line
+  } cases[] = {
+      {"a stored file", kZones, true, "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>"},
+      {"a file read byte by byte",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\n<a n=\"caf\xe9\">\xe9t\xe9</a>",
+       true, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\" ?>"},
+      // The encoding's value ends the declaration early when written back.
+      {"a declaration holding '?>'",
+       "<?xml version=\"1.0\" encoding=\"?>-8TUF\"\n<dsskey><item type=\"13\"><itemdata line=\"1\" "
+       "value=\"100\"/></item><item type=\"abc\"/></dsskey>\n",
+       true, clean},
+      // An unknown pseudo-attribute runs over markup up to the next '>'.
+      {"a declaration holding markup",
+       "<?xml \x8a\x9a\x8d\x8cion=\"1.0\" encoding=\"UTF-8*?>\n<dsskey><item rype=\"26\"><iteitlad "
+       "mane=\"1\" "
+       "value=\"100\"/></item><item type=\"26\"><itemdata value=\"x\"/></item></dsskey>\n",
+       true, clean},
+      // Read without declaration a byte-order mark is part of a name; the
+      // saved file's UTF-8 reading skips it as a blank.
+      {"a byte-order mark in an element name",
+       "<dsskey><item type=\"14\"/><\xEF\xBB\xBFitem type=\"14\"/></dsskey>", false, ""},
+      {"a byte-order mark in an attribute name", "<dsskey><item \xEF\xBB\xBFtype=\"14\"/></dsskey>", false,
+       ""},
+  };
+  for (const auto& c : cases) {
+    testkit::WriteFile("/config/data/keys.xml", c.file);
+    xmlFile file;
+    ASSERT_NE(file.LoadFromFile("/config/data/keys.xml"), 0) << c.name;
+    const std::string tree(file.ExportToText());
+    qyx::TraceClear();
+    EXPECT_EQ(file.SaveToFile() != 0, c.saved) << c.name;
+    const std::string saved = testkit::ReadFile("/config/data/keys.xml");
+    if (!c.saved) {
+      EXPECT_TRUE(qyx::TraceContains("[/config/data/keys.xml] not written, the document would not read back"))
+          << c.name;
+      EXPECT_TRUE(testkit::SameContent(saved, c.file)) << c.name;
+      EXPECT_EQ(FilesIn("/config/data"), 1) << c.name;
+      continue;
+    }
+    EXPECT_EQ(saved.substr(0, saved.find('\n')), c.declaration) << c.name;
+    EXPECT_EQ(saved.substr(saved.find('\n') + 1), tree) << c.name;
+    xmlFile again;
+    ASSERT_NE(again.LoadFromFile("/config/data/keys.xml"), 0) << c.name;
+    EXPECT_EQ(std::string(again.ExportToText()), tree) << c.name;
+    // And from then on byte for byte.
+    ASSERT_NE(again.SaveToFile(), 0) << c.name;
+    EXPECT_TRUE(testkit::SameContent(testkit::ReadFile("/config/data/keys.xml"), saved)) << c.name;
+  }
+}
+
+TEST(XmlFile, SavesWhatATreeLosesOnlyInWhiteSpaceButNoBrokenMarkup) {
+  struct Case {
+    const char* name;
+    void (*build)(xmlElement* root);
+    bool saved;
+  } cases[] = {
+      {"an empty text", [](xmlElement* r) { r->AddChildElement("e")->SetValue(""); }, true},
+      {"white space in a text", [](xmlElement* r) { r->AddChildElement("w")->SetValue("  a \r\n  b\t"); },
+       true},
+      {"a text beside elements",
+       [](xmlElement* r) {
+         r->SetValue("head");
+         r->AddChildElement("x");
+       },
+       true},
+      {"bytes that are not UTF-8", [](xmlElement* r) { r->SetAttribute("n", "caf\xe9"); }, true},
+      {"a name with a space", [](xmlElement* r) { r->AddChildElement("left over"); }, false},
+      {"a comment ending early",
+       [](xmlElement* r) { r->push_back_child_branch(new xmlComment(" a --><b/><!-- ")); }, false},
+      {"an attribute name with a quote", [](xmlElement* r) { r->SetAttribute("a=\"1\" b", "2"); }, false},
+  };
+  for (const auto& c : cases) {
+    testkit::WriteFile("/config/data/built.xml", "<old />\n");
+    xmlFile file;
+    c.build(file.AddChildElement("root"));
+    qyx::TraceClear();
+    EXPECT_EQ(file.SaveToFile("/config/data/built.xml") != 0, c.saved) << c.name;
+    if (c.saved) {
+      xmlFile again;
+      EXPECT_NE(again.LoadFromFile("/config/data/built.xml"), 0) << c.name;
+    } else {
+      EXPECT_TRUE(qyx::TraceContains("not written, the document would not read back")) << c.name;
+      EXPECT_EQ(testkit::ReadFile("/config/data/built.xml"), "<old />\n") << c.name;
+    }
+  }
+}

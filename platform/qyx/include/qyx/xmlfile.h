@@ -28,7 +28,11 @@ class xmlFile : public xmlDocument {
 
   // Writes the document (with its declaration, or a UTF-8 one when it was
   // read without) to the path, or to the path it was loaded from when path
-  // is null; non-zero when written.
+  // is null; non-zero when written. A declaration read from a damaged file
+  // (not of the plain form version/encoding/standalone) is written as a
+  // clean one. A document whose text would not load back as this tree (up
+  // to white space and empty or neighbouring texts) is not written: 0, a
+  // trace, the file stays as it was.
   int SaveToFile(const char* path = nullptr);
 
   const char* GetFilePath() const { return m_strFilePath; }
