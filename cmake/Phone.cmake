@@ -67,6 +67,11 @@ function(phone_test name)
   add_executable(${name} ${PT_SOURCES})
   target_compile_options(${name} PRIVATE ${PHONE_WARNINGS})
   target_link_libraries(${name} PRIVATE ${PT_LIBS} testkit_main GTest::gtest GTest::gmock)
+  # The test files this call lists (phone_check_tests_listed looks here).
+  foreach(s ${PT_SOURCES})
+    get_filename_component(_abs ${s} ABSOLUTE)
+    set_property(GLOBAL APPEND PROPERTY PHONE_LISTED_TEST_SOURCES ${_abs})
+  endforeach()
   if(NOT PT_TIMEOUT)
     set(PT_TIMEOUT 120)
   endif()
@@ -76,17 +81,18 @@ function(phone_test name)
 endfunction()
 
 # phone_check_tests_listed(PREFIX DIR)
-# Every DIR/*_test.cpp must have its own phone_test call (target
+# Every DIR/*_test.cpp must be in a phone_test call (usually the target
 # PREFIX_<file name>) that names the libraries it needs; a file nobody listed
 # is reported, so a new test cannot silently stay out of the suite.
 function(phone_check_tests_listed prefix dir)
   if(NOT PHONE_BUILD_TESTS)
     return()
   endif()
+  get_property(_listed GLOBAL PROPERTY PHONE_LISTED_TEST_SOURCES)
   file(GLOB _tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
   foreach(t ${_tests})
     get_filename_component(n ${t} NAME_WE)
-    if(NOT TARGET ${prefix}_${n})
+    if(NOT TARGET ${prefix}_${n} AND NOT t IN_LIST _listed)
       message(WARNING "${t}: not listed with its libraries in ${CMAKE_CURRENT_LIST_FILE}")
     endif()
   endforeach()
