@@ -35,21 +35,9 @@ void Paint(QWidget* w, const QColor& colour) {
 
 }  // namespace
 
-CSetupScreen* CSetupScreen::s_pInstance = nullptr;
-
 QRect SetupPageArea() {
   return QRect(0, kBarHeight + kTitleHeight, CSetupScreen::kWidth,
                CSetupScreen::kHeight - 2 * kBarHeight - kTitleHeight);
-}
-
-CSetupScreen* CSetupScreen::GetInstance() {
-  if (s_pInstance == nullptr) s_pInstance = new CSetupScreen();
-  return s_pInstance;
-}
-
-void CSetupScreen::ReleaseInstance() {
-  delete s_pInstance;
-  s_pInstance = nullptr;
 }
 
 CSetupScreen::CSetupScreen() : QWidget(nullptr, Qt::FramelessWindowHint) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "qyx/singleton.h"
+
 class CBaseDialog;
 class QLabel;
 class frmStatusBar;
@@ -25,9 +27,9 @@ class CSetupScreen : public QWidget {
   static constexpr int kHeight = 480;
 
   // The main window, made on first use (hidden until Ondrel_ShowMainWnd).
-  static CSetupScreen* GetInstance();
+  static CSetupScreen* GetInstance() { return qyx::Singleton<CSetupScreen>::Get(); }
   // Deletes the window and its pages (tests).
-  static void ReleaseInstance();
+  static void ReleaseInstance() { qyx::Singleton<CSetupScreen>::Release(); }
 
   // Puts the page on top (the screen owns it from now on) and paints the
   // screen before returning.
@@ -61,6 +63,7 @@ class CSetupScreen : public QWidget {
   void OnSoftKey(qSoftButton* button);
 
  private:
+  friend class qyx::Singleton<CSetupScreen>;
   CSetupScreen();
   ~CSetupScreen() override;
   void SaveDemoShot(const std::string& name);
@@ -75,7 +78,6 @@ class CSetupScreen : public QWidget {
   std::vector<std::string> m_shown;
   std::vector<int> m_icons;
   int m_nShots = 0;
-  static CSetupScreen* s_pInstance;
 };
 
 // Geometry of the page area inside the main window.
