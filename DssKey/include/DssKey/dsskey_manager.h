@@ -17,6 +17,7 @@
 #include "DssKey/dsskey_module.h"
 #include "DssKey/dsskey_remote_keys.h"
 #include "TaskAction/taskaction_callback.h"
+#include "XmlBrowser/xmlbrowser_api.h"
 #include "qyx/msgqueue.h"
 #include "shared/msgids.h"
 
@@ -31,13 +32,14 @@ constexpr const char kDssKeyBlfListValuesFile[] = "/tmp/tmpBLFListValues";
 namespace dsskeymsg {
 constexpr unsigned int kSipFirst = 0xA0000;
 constexpr unsigned int kSipLast = 0xA0029;
-constexpr unsigned int kRemoteStatus = 0xA0012;      // extra: the remote-status array
-constexpr unsigned int kSipAskRestart = 0xA001B;     // answered with kSipRestartAck
-constexpr unsigned int kBlfListBody = 0xA0024;       // presence list of an account
-constexpr unsigned int kQueryBlfStatus = 0x4000E;    // to the SIP stack
-constexpr unsigned int kSipRestartAck = 0x40015;     // to the SIP stack
-constexpr unsigned int kAccountState = 0x849;        // wParam account id, lParam old state
-constexpr unsigned int kBrowserObject = 0x88992308;  // wParam the XML object type shown
+constexpr unsigned int kRemoteStatus = 0xA0012;    // extra: the remote-status array
+constexpr unsigned int kSipAskRestart = 0xA001B;   // answered with kSipRestartAck
+constexpr unsigned int kBlfListBody = 0xA0024;     // presence list of an account
+constexpr unsigned int kQueryBlfStatus = 0x4000E;  // to the SIP stack
+constexpr unsigned int kSipRestartAck = 0x40015;   // to the SIP stack
+constexpr unsigned int kAccountState = 0x849;      // wParam account id, lParam old state
+// The browser showed an XML object (wParam its type).
+constexpr unsigned int kBrowserObject = xmlbrowsermsg::kElementShown;
 // Configuration classes 2 (sent by the key page) and 10.
 constexpr int kConfigDsskey = msgids::kConfigClassDsskey;
 constexpr int kConfigDsskeyAnnounce = msgids::kConfigClassDsskeyOne;
