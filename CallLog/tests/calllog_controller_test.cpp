@@ -9,7 +9,6 @@
 #include "CallLog/bs_calllog.h"
 #include "CallLog/calllog_api.h"
 #include "calllog_test_support.h"
-#include "menu_double/menu_double.h"
 #include "shared/menu/menu_title_manager.h"
 
 using namespace calllog_test;
@@ -23,13 +22,13 @@ class CallLogControllerTest : public CallLogTest {
  protected:
   void SetUp() override {
     CallLogTest::SetUp();
-    menu_double::Reset();
     qyxmsghandler::NotificationClear();
   }
   void TearDown() override {
     CCallLogController::ReleaseInstance();
     NS_CALLLOG::CBSCallLogController::ReleaseInstance();
     QyxMsgHandler_UnregisterMsgHandle(0x10007, 0x10007, &NS_CALLLOG::OnCallLogMessage);
+    NS_MENU::CMenuTitleManager::ReleaseInstance();
     CallLogTest::TearDown();
   }
   CCallLogController* C() { return CCallLogController::GetInstance(); }

@@ -1,5 +1,6 @@
-// The menu controller over real menu files, the page-layer and host
-// stand-ins and the message bus.
+// The full menu controller over real menu files, the page-layer and host
+// stand-ins and the message bus (what it shares with the reduced build is in
+// menu_common_test.cpp).
 #include "shared/menu/menu_controller.h"
 
 #include <gtest/gtest.h>
@@ -75,16 +76,11 @@ TEST_F(MenuControllerTest, DoActionOpensWhatTheVerbNames) {
       {"OpenCallLogPage(local_call_log_list.xml)",
        true,
        {{"CallLogUI_CreatePage", {"OpenCallLogPage(local_call_log_list.xml)", "0"}}}},
-      {"OpenSubPage(call_log_2)", true, {{"Prelvin_CreateSubPage", {"OpenSubPage(call_log_2)"}}}},
       {"EnterDial(123)", true, {{"talkLogic_EnterDialUI", {"", "-1", "1"}}}},
       {"EnterFavorites(x)", true, {{"DM_EnterFavorateUI", {}}}},
       {"OpenDynamic(calllog)",
        true,
        {{"CallLogUI_CreatePage", {"OpenCallLogPage(local_call_log_list.xml)", "0"}}}},
-      {"OpenDynamic(other)", false, {}},
-      {"Unknown(x)", false, {}},
-      {"no brackets", false, {}},
-      {"", false, {}},
   };
   CMenuController* controller = CMenuController::GetInstance();
   for (const Case& c : cases) {
@@ -100,19 +96,9 @@ TEST_F(MenuControllerTest, DoActionOpensWhatTheVerbNames) {
   }
 }
 
-TEST_F(MenuControllerTest, OpenPagePassesTheActionAndTheOpenersAnswer) {
-  CMenuController* controller = CMenuController::GetInstance();
-  EXPECT_TRUE(controller->DoAction("OpenPage(network_list.xml)"));
-  ASSERT_EQ(prelvin_test::Pages().size(), 1u);
-  const SubMenuData page = prelvin_test::Pages()[0];
-  EXPECT_EQ(page.m_strClickAction, "OpenPage(network_list.xml)");
-  EXPECT_EQ(page.m_nParam, 0);
-  EXPECT_FALSE(page.m_bFlag);
-  prelvin_test::SetResult("Prelvin_CreatePage", false);
-  EXPECT_FALSE(controller->DoAction("OpenPage(network_list.xml)"));
+TEST_F(MenuControllerTest, TheDirectoryOpenersAnswerIsTheActions) {
   velmora_test::SetResult("DM_EnterLocalDir", 0);
-  EXPECT_FALSE(controller->DoAction("OpenDirectoryPage(local_contact_list.xml)"));
-  EXPECT_TRUE(controller->DoLongAction("OpenPage(network_list.xml)"));
+  EXPECT_FALSE(CMenuController::GetInstance()->DoAction("OpenDirectoryPage(local_contact_list.xml)"));
 }
 
 TEST_F(MenuControllerTest, EnterPageByTypeTable) {
@@ -124,14 +110,6 @@ TEST_F(MenuControllerTest, EnterPageByTypeTable) {
     std::vector<Call> calls;
   };
   const std::vector<Case> cases = {
-      {0, 0, false, true, {}},
-      {117, 0, false, true, {}},
-      {-5, 0, false, true, {}},
-      {2, 0, true, true, {}},
-      {104, 0, true, true, {}},
-      {112, 0, true, true, {}},
-      {116, 0, true, true, {}},
-      {1, 0, true, false, {{"Prelvin_CreateMenu", {"", "0"}}}},
       {100, 3, true, false, {{"DM_EnterLocalDir", {"3"}}}},
       {101, 1, true, false, {{"DM_EnterRemoteDir", {"1"}}}},
       {102, 1, true, false, {{"DM_EnterBroadSoftUI", {"1"}}}},
@@ -161,52 +139,13 @@ TEST_F(MenuControllerTest, EnterPageByTypeTable) {
   EXPECT_FALSE(controller->IsPageValid(117));
 }
 
-TEST_F(MenuControllerTest, CallForwardAndVoiceMailPages) {
-  CMenuController* controller = CMenuController::GetInstance();
-  EXPECT_TRUE(controller->EnterPageByType(108, 2));
-  EXPECT_TRUE(controller->EnterPageByType(110, 1));
+TEST_F(MenuControllerTest, VoiceMailPage) {
+  EXPECT_TRUE(CMenuController::GetInstance()->EnterPageByType(110, 1));
   const std::vector<SubMenuData> pages = prelvin_test::Pages();
-  ASSERT_EQ(pages.size(), 2u);
-  EXPECT_EQ(pages[0].m_strClickAction, "OpenPage(call_forward_list.xml)");
-  EXPECT_EQ(pages[0].m_nParam, 2);
-  EXPECT_TRUE(pages[0].m_bFlag);
-  EXPECT_EQ(pages[0].m_ePageMode, PAGE_MODE_DEFAULT);
-  EXPECT_EQ(pages[0].m_nReserved, 0);
-  EXPECT_EQ(pages[1].m_strClickAction, "OpenPage(voice_mail_list.xml)");
-  EXPECT_EQ(pages[1].m_nParam, 1);
-  EXPECT_FALSE(pages[1].m_bFlag);
-}
-
-TEST_F(MenuControllerTest, ListsTitlesLevelsAndIndexesComeFromTheMenuFiles) {
-  testkit::WriteFile("/config/menu/call_log_list.xml",
-                     "<root_menu>"
-                     "<item id_name=\"a\" display_name=\"All\" click_action=\"OpenSubPage(call_log_1)\"/>"
-                     "<item id_name=\"b\" display_name=\"Missed\" click_action=\"OpenSubPage(call_log_2)\"/>"
-                     "<item id_name=\"c\" display_name=\"Placed\" click_action=\"OpenSubPage(call_log_3)\""
-                     " user_level=\"admin\"/>"
-                     "</root_menu>");
-  CMenuController* controller = CMenuController::GetInstance();
-  EXPECT_EQ(controller, CMenuController::GetInstance());
-  const MenuItemListData list = controller->GetMenuListByClickAction("OpenMenu(call_log_list.xml)");
-  ASSERT_TRUE(list.IsValid());
-  EXPECT_EQ(list.m_strClickAction, "OpenMenu(call_log_list.xml)");
-  EXPECT_EQ(list.m_pItemList->size(), 3u);
-  EXPECT_EQ(controller->GetMenuListByClickAction("OpenPage(call_log_list.xml)").m_pItemList,
-            list.m_pItemList);
-  const MenuItemListData missing = controller->GetMenuListByClickAction("OpenMenu(missing.xml)");
-  EXPECT_EQ(missing.m_strClickAction, "OpenMenu(missing.xml)");
-  EXPECT_FALSE(missing.IsValid());
-  EXPECT_TRUE(controller->GetMenuListByClickAction("").m_strClickAction.empty());
-  EXPECT_TRUE(controller->GetMenuListByClickAction("no brackets").m_strClickAction.empty());
-
-  EXPECT_EQ(controller->GetTitleByClickAction("OpenSubPage(call_log_2)"), "Missed");
-  EXPECT_EQ(controller->GetPriviledgeByClickAction("OpenSubPage(call_log_3)"), "admin");
-  EXPECT_EQ(controller->GetIndexByPageEnum(114), 2);
-  EXPECT_EQ(controller->GetIndexByPageEnum(111), -1);
-  // Release frees the model; a new controller loads the files again.
-  CMenuController::ReleaseInstance();
-  CMenuController::ReleaseInstance();
-  EXPECT_EQ(CMenuController::GetInstance()->GetIndexByPageEnum(112), 0);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].m_strClickAction, "OpenPage(voice_mail_list.xml)");
+  EXPECT_EQ(pages[0].m_nParam, 1);
+  EXPECT_FALSE(pages[0].m_bFlag);
 }
 
 TEST_F(MenuControllerTest, LdapConfigurationTitlesTheLdapDirectory) {

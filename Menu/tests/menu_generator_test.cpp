@@ -15,6 +15,7 @@
 #include "prelvin/prelvin_test.h"
 #include "shared/menu/menu_controller.h"
 #include "shared/menu/menu_title_manager.h"
+#include "shared/msgids.h"
 #include "testkit/bus.h"
 #include "testkit/temp_root.h"
 #include "velmora/velmora_test.h"
@@ -222,4 +223,30 @@ TEST_F(MenuGeneratorTest, RegistrationTitlesAndTheControllersUseOfTheGenerator) 
   EXPECT_TRUE(controller->DoAction("OpenDynamic(directory)"));
   EXPECT_EQ(velmora_test::CallsOf("DM_EnterLocalDir").size(), 1u);
   EXPECT_FALSE(controller->DoAction("OpenDynamic(other)"));
+}
+
+// The shipped directory without an installed title service titles its pages
+// in this table.
+class TitleManagerWithDirectoryTest : public testkit::BusTest {};
+
+TEST_F(TitleManagerWithDirectoryTest, TheRemoteListIsTitledByItsDisplayNameOnItsConfigurationChange) {
+  drimmel_test::Reset();
+  drimmel_test::SetNetworkState(0);  // no downloads
+  testkit::WriteFile(
+      "/config/data/remote_phonebook_list.xml",
+      "<root_remote_phonebook display_name=\"Company\"><item name=\"R\" url=\"http://127.0.0.1:9/\"/>"
+      "</root_remote_phonebook>");
+  ASSERT_EQ(NS_DIRECTORY::GetMenuTitleService(), nullptr);
+  QYX_MsgQueueHelper::msgObject msg(msgids::kConfigChanged, 39, 0);
+  NS_DIRECTORY::OnDirectoryMessage(msg);
+  EXPECT_EQ(
+      CMenuTitleManager::GetInstance()->GetTitleByClickAction("OpenDirectoryPage(remote_contact_list.xml)"),
+      "Company");
+  MenuTitle_SetTitle(nullptr, "x");
+  MenuTitle_SetTitle("OpenPage(a.xml)", "A");
+  EXPECT_EQ(CMenuTitleManager::GetInstance()->GetTitleByClickAction("OpenPage(a.xml)"), "A");
+  NS_DIRECTORY::CContactRemoteController::ReleaseInstance();
+  NS_DIRECTORY::CContactRemoteModel::ReleaseInstance();
+  CDirectoryShortcut::ReleaseInstance();
+  CMenuTitleManager::ReleaseInstance();
 }

@@ -1,6 +1,7 @@
 // The reduced menu build of the setup program (Pavrik) over real menu files
-// and the page-layer stand-in: what it opens, what it refuses, its page
-// types and the fixed titles of the setup pages.
+// and the page-layer stand-in: where it differs from the full build (what it
+// opens, what it refuses, its page types, the fixed titles of the setup
+// pages); the shared behaviour is in menu_common_test.cpp.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -61,13 +62,10 @@ TEST_F(PavrikTest, DoActionOpensOnlyThroughThePageLayer) {
       {"OpenPage(help_list.xml)",
        true,
        {{"Prelvin_CreatePage", {"OpenPage(help_list.xml)", "0", "0", "0", "0"}}}},
-      {"OpenMenu(menu.xml)", true, {{"Prelvin_CreateMenu", {"OpenMenu(menu.xml)", "0"}}}},
-      {"OpenSubPage(CDlgNetwork_VLAN)", true, {{"Prelvin_CreateSubPage", {"OpenSubPage(CDlgNetwork_VLAN)"}}}},
       {"OpenDirectoryPage(local_contact_list.xml)", true, {}},
       {"OpenCallLogPage(local_call_log_list.xml)", true, {}},
       {"EnterDial(123)", true, {}},
       {"EnterFavorites(x)", false, {}},
-      {"NoBrackets", false, {}},
   };
   CMenuController* controller = CMenuController::GetInstance();
   for (const Case& c : cases) {
@@ -77,16 +75,15 @@ TEST_F(PavrikTest, DoActionOpensOnlyThroughThePageLayer) {
   }
 }
 
-TEST_F(PavrikTest, PageTypesOpenTheRootMenuAndTheForwardPageOnly) {
+TEST_F(PavrikTest, TheMainProgramsPageTypesOpenNothing) {
   CMenuController* controller = CMenuController::GetInstance();
   struct Case {
     int type;
     bool result;
     bool warns;
   };
-  const std::vector<Case> cases = {{111, true, true},  {104, true, true},  {2, true, true},
-                                   {116, true, true},  {100, true, false}, {106, true, false},
-                                   {110, true, false}, {0, false, true},   {117, false, true}};
+  const std::vector<Case> cases = {
+      {111, true, true}, {100, true, false}, {106, true, false}, {110, true, false}};
   for (const Case& c : cases) {
     prelvin_test::Reset();
     const std::size_t before = Warnings();
@@ -94,15 +91,6 @@ TEST_F(PavrikTest, PageTypesOpenTheRootMenuAndTheForwardPageOnly) {
     EXPECT_EQ(c.warns ? before + 1 : before, Warnings()) << c.type;
     EXPECT_TRUE(prelvin_test::Calls().empty()) << c.type;
   }
-  EXPECT_TRUE(controller->EnterPageByType(1, 0));
-  EXPECT_EQ((std::vector<Call>{{"Prelvin_CreateMenu", {"", "0"}}}), prelvin_test::Calls());
-  prelvin_test::Reset();
-  EXPECT_TRUE(controller->EnterPageByType(108, 2));
-  ASSERT_EQ(1u, prelvin_test::Pages().size());
-  EXPECT_EQ("OpenPage(call_forward_list.xml)", prelvin_test::Pages()[0].m_strClickAction);
-  EXPECT_EQ(2, prelvin_test::Pages()[0].m_nParam);
-  EXPECT_TRUE(prelvin_test::Pages()[0].m_bFlag);
-
   // Only the zero-touch page type is valid here, without a warning.
   const std::size_t before = Warnings();
   EXPECT_TRUE(controller->IsPageValid(111));
