@@ -14,7 +14,6 @@
 
 #include "Directory/contact_controller.h"
 #include "Directory/contact_records.h"
-#include "Directory/remote_parser.h"
 #include "TaskAction/network_action.h"
 #include "TaskAction/taskaction_api.h"
 #include "kolbrin/kolbrin.h"
@@ -24,6 +23,7 @@
 #include "qyx/trace.h"
 #include "qyx/xmlinput.h"
 #include "qyxmsghandler/qyxmsghandler.h"
+#include "remote_parser.h"
 #include "ressic/ressic.h"
 #include "velmora/velmora.h"
 

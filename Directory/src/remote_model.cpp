@@ -36,8 +36,6 @@ CContactRemoteModel* g_pContactRemoteModel = nullptr;
 // so no parse runs on a model being destroyed.
 std::shared_mutex g_modelLife;
 
-CContactRemoteController* g_pController = nullptr;
-
 // Process-wide counters (under the tree lock).
 unsigned int g_nUnitIndex = 0;
 unsigned int g_nHotKeyIndex = 0;
@@ -855,18 +853,17 @@ bool RemoteRunWithModel(const std::function<bool(CContactRemoteModel*)>& fn) {
 // ---------------------------------------------------------------- controller
 
 CContactRemoteController* CContactRemoteController::GetInstance() {
-  if (g_pController == nullptr) {
-    g_pController = new CContactRemoteController;
-    QyxMsgHandler_RegisterMsgHandle(TM_THREAD_TIMER, TM_THREAD_TIMER, &CContactRemoteController::OnMessage);
-  }
-  return g_pController;
+  return qyx::Singleton<CContactRemoteController>::Get();
 }
 
-void CContactRemoteController::ReleaseInstance() {
-  if (g_pController == nullptr) return;
+void CContactRemoteController::ReleaseInstance() { qyx::Singleton<CContactRemoteController>::Release(); }
+
+void CContactRemoteController::MyInit() {
+  QyxMsgHandler_RegisterMsgHandle(TM_THREAD_TIMER, TM_THREAD_TIMER, &CContactRemoteController::OnMessage);
+}
+
+void CContactRemoteController::MyFinal() {
   QyxMsgHandler_UnregisterMsgHandle(TM_THREAD_TIMER, TM_THREAD_TIMER, &CContactRemoteController::OnMessage);
-  delete g_pController;
-  g_pController = nullptr;
 }
 
 int CContactRemoteController::OnMessage(QYX_MsgQueueHelper::msgObject& msg) {

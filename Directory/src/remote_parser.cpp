@@ -1,5 +1,5 @@
 // Page formats of the remote phonebook: recognition and parsers.
-#include "Directory/remote_parser.h"
+#include "remote_parser.h"
 
 #include <algorithm>
 #include <cstdio>

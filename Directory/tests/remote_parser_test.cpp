@@ -1,6 +1,6 @@
 // Page recognition and parsing into the tree, without downloads, and the
 // base-library XML helpers.
-#include "Directory/remote_parser.h"
+#include "remote_parser.h"
 
 #include <gtest/gtest.h>
 

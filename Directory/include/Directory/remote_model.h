@@ -25,10 +25,10 @@
 #include <vector>
 
 #include "Directory/remote_items.h"
-#include "Directory/remote_parser.h"
 #include "TaskAction/network_action.h"
 #include "TaskAction/taskaction_callback.h"
 #include "qyx/msgqueue.h"
+#include "qyx/singleton.h"
 #include "qyx/sync.h"
 
 struct ContactRemoteItemData;
@@ -324,7 +324,12 @@ class CContactRemoteController {
                    NS_TA::CTaskActionCallbackBase* callback);
 
  private:
+  friend class qyx::Singleton<CContactRemoteController>;
   CContactRemoteController() = default;
+  ~CContactRemoteController() = default;
+  // The refresh-timer handler is registered while the controller exists.
+  void MyInit();
+  void MyFinal();
   int MyRemote2Book(int index, bool black);
 };
 
