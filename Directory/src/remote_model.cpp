@@ -319,8 +319,9 @@ int CContactRemoteModel::MyAddChildLocked(Node* parent, const std::string& paren
   data.m_nLevel = parent->GetData().m_nLevel + 1;
   // The node's key is data's url; a taken key leaves data as it is.
   if (parent->TryAddChild(std::move(data)) == nullptr) {
+    // A refused add does not move from data (see above).
     qyxTrace(3, "CContactRemoteModel::MyAddNodeByUrl Node[%s] add duplicate child[%s]!", parentUrl.c_str(),
-             data.m_strUrl.c_str());
+             data.m_strUrl.c_str());  // NOLINT(bugprone-use-after-move)
     return -1;
   }
   return 0;

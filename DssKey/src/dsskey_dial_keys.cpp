@@ -154,7 +154,7 @@ bool CDssKeyCustom::OnTimer(unsigned timerId) {
     Stop();
     return true;
   }
-  for (std::size_t i = static_cast<std::size_t>(m_iPosition + 1); i < m_strValue.size(); ++i) {
+  for (std::size_t i = static_cast<std::size_t>(m_iPosition) + 1; i < m_strValue.size(); ++i) {
     if (!IsDtmfChar(m_strValue[i])) continue;
     inputHook_SendKey(static_cast<unsigned char>(m_strValue[i]), true);
     m_iPosition = static_cast<int>(i);

@@ -117,6 +117,7 @@ void CAnimation::InitData() {
   connect(&m_timer, SIGNAL(timeout()), this, SLOT(Play()), Qt::UniqueConnection);
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the exported signature stays as it is
 bool CAnimation::LoadListImage(std::string folder) {
   m_strImagePath = folder;
   m_listImage.clear();

@@ -32,7 +32,7 @@ constexpr int kBucketCount = 128;
 // replacement; a translation that leads back to its own marker would never
 // end, so resolution stops after this many replacements or at this size.
 constexpr int kMaxMarkerReplacements = 256;
-constexpr std::size_t kMaxResolvedBytes = 64 * 1024;
+constexpr std::size_t kMaxResolvedBytes = std::size_t{64} * 1024;
 // Keys whose length two digits can state.
 constexpr std::size_t kMaxMarkedKeyBytes = 99;
 

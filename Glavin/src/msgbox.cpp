@@ -58,6 +58,7 @@ CDlgMessageBox::~CDlgMessageBox() {
 QLabel* CDlgMessageBox::TitleLabel() const { return ui->labTitle; }
 QLabel* CDlgMessageBox::TextLabel() const { return ui->labText; }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the exported signature stays as it is
 void CDlgMessageBox::SetMessageBoxType(QString strTitle, QString strText, MSGBOX_TYPE eType, QWidget* pWidget,
                                        int nTimeout) {
   m_eMsgBoxType = eType;
@@ -115,12 +116,14 @@ qUIPushButton* CDlgMessageBox::CreateButton(bool ok, const char* label) {
   return button;
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the exported signature stays as it is
 void CDlgMessageBox::SetdlgMessageBoxNote(QString strTitle, QString strText, QWidget*, int nTimeout) {
   ApplyLayout(Layout::Note);
   SetTexts(strTitle, strText);
   setTimer(nTimeout);
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the exported signature stays as it is
 void CDlgMessageBox::SetdlgMessageBoxCancel(QString strTitle, QString strText, QWidget*, int nTimeout) {
   ApplyLayout(Layout::Buttons);
   SetTexts(strTitle, strText);
@@ -128,6 +131,7 @@ void CDlgMessageBox::SetdlgMessageBoxCancel(QString strTitle, QString strText, Q
   setTimer(nTimeout);
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the exported signature stays as it is
 void CDlgMessageBox::SetdlgMessageBoxOkCancel(QString strTitle, QString strText, QWidget*, int nTimeout) {
   ApplyLayout(Layout::Buttons);
   SetTexts(strTitle, strText);
@@ -220,6 +224,7 @@ bool CDlgMessageBox::event(QEvent* e) {
   return CModalDialogBase::event(e);
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the exported signature stays as it is
 void CDlgVoiceMailMessageBox::SetVoiceMailMessageBox(QString strTitle, QString strText, QWidget*,
                                                      int nTimeout) {
   ApplyLayout(Layout::Buttons);

@@ -8,6 +8,7 @@
 #include <QPalette>
 #include <QPixmap>
 #include <algorithm>
+#include <utility>
 
 #include "Glavin/guihelper.h"
 #include "Glavin/languagehelper.h"
@@ -42,8 +43,10 @@ struct CDlgOptionBox::Form {
   QLabel* labTitle = nullptr;
 };
 
+// NOLINTBEGIN(performance-unnecessary-value-param): the exported signature stays as it is
 CDlgOptionBox::CDlgOptionBox(const std::list<OptionItemData>& lstItems, QWidget* parent, int nSelected,
                              std::string strAcceptText, std::string strTitle)
+    // NOLINTEND(performance-unnecessary-value-param)
     : CModalDialogBase(parent) {
   ui = new Form;
   resize(480, 300);
@@ -59,7 +62,7 @@ CDlgOptionBox::CDlgOptionBox(const std::list<OptionItemData>& lstItems, QWidget*
 
   m_pList = new CSwitchPageList(this);
   SetStyleByData(lstItems);
-  SetButton(strAcceptText);
+  SetButton(std::move(strAcceptText));
 
   const int rows = std::min(m_nItemCount, 4);
   m_pList->setGeometry(QRect(-1, 47, 482, rows * 52));
@@ -94,6 +97,7 @@ CDlgOptionBox::~CDlgOptionBox() {
 
 QLabel* CDlgOptionBox::TitleLabel() const { return ui->labTitle; }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the exported signature stays as it is
 void CDlgOptionBox::SetStyleByData(std::list<OptionItemData> lstItems) {
   m_nItemCount = static_cast<int>(lstItems.size());
   setAutoFillBackground(true);
@@ -121,6 +125,7 @@ void CDlgOptionBox::SetStyleByData(std::list<OptionItemData> lstItems) {
   setPalette(pal);
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the exported signature stays as it is
 void CDlgOptionBox::SetButton(std::string strAcceptText) {
   if (m_pBtnAccept == nullptr || m_pBtnCancel == nullptr) return;
   if (strAcceptText.empty()) {
@@ -166,7 +171,7 @@ void CDlgOptionBox::RefreshScrollBarText() {
   m_pPageBar->update();
 }
 
-void CDlgOptionBox::OnGetClickAtion(QString strAction) { m_strFocusAction = strAction; }
+void CDlgOptionBox::OnGetClickAtion(QString strAction) { m_strFocusAction = std::move(strAction); }
 
 bool CDlgOptionBox::IsBtnAcceptVisible() const {
   return m_pBtnAccept != nullptr && m_pBtnAccept->isVisible();
@@ -228,6 +233,7 @@ CDlgOptionBox* OptionBoxManager::CreateOptionBox(const std::list<OptionItemData>
   return box;
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the exported signature stays as it is
 void OptionBoxManager::OnClickAction(QString strAction) {
   if (strAction.isEmpty()) return;
   m_strClickedAction = strAction;

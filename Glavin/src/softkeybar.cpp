@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QPixmap>
 #include <set>
+#include <utility>
 
 #include "Glavin/guihelper.h"
 #include "qyx/root.h"
@@ -167,7 +168,7 @@ qSoftButton* qSoftKeyBar::SetButton(int index, const char* name, QString title, 
   if (record == nullptr) record = new qSoftButton(QString(), nullptr, nullptr);
   if (!qyxWarningMessage(record != nullptr, "qSoftKeyBar", __LINE__, "pButton != NULL")) return nullptr;
   if (index <= 3) m_pItems[index]->setData(nullptr);
-  record->m_strTitle = title;
+  record->m_strTitle = std::move(title);
   record->m_strName = name == nullptr ? QString() : QString::fromLatin1(name);
   record->m_pReceiver = receiver;
   record->m_strSlot = slot == nullptr ? QString() : QString::fromLatin1(slot);

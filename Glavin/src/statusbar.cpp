@@ -163,6 +163,7 @@ void frmStatusBar::setMenuIcon(const QString& icon, int align) {
   if (align > 0 && align != m_pBtnMenu->m_iIconAlign) m_pBtnMenu->m_iIconAlign = align;
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the exported signature stays as it is
 void frmStatusBar::SetBackGroundImage(QString path) {
   QPixmap picture;
   if (!path.isEmpty()) picture.load(QString::fromStdString(qyx::RealPath(path.toStdString())));
@@ -286,6 +287,7 @@ STBPushButton* frmStatusBar::CreateItem(int id, const QString& param1, const QSt
   return item;
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the exported signature stays as it is
 int frmStatusBar::AddItem(int id, QString param1, QString param2, QString icon, QSize size, bool fixed,
                           int flashInterval) {
   if (STBPushButton* item = GetStatusItemByID(id)) {

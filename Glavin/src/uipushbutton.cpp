@@ -116,6 +116,7 @@ void qUIPushButton::paintEvent(QPaintEvent*) {
   st->drawItemText(&painter, textRect, m_iTextAlign, option.palette, isEnabled(), text(), QPalette::NoRole);
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the exported signature stays as it is
 qUIPushButton* CreateUIPushButton(QRect rect, QString name, QWidget* parent) {
   auto* button = new qUIPushButton(parent);
   button->setGeometry(rect);

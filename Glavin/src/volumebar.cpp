@@ -3,6 +3,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <utility>
 
 #include "Glavin/guihelper.h"
 #include "Glavin/uipushbutton.h"
@@ -157,9 +158,9 @@ void CVolumeBar::SetImage(VOLUMEBAR_CTRL_ELEMENT which, QString normal, QString 
   else if (which == VOLUMEBAR_MINUS)
     button = GetMinusButton();
   if (button == nullptr) return;
-  button->m_strNormalImage = normal;
-  button->m_strPressedImage = pressed;
-  button->m_strDisabledImage = disabled;
+  button->m_strNormalImage = std::move(normal);
+  button->m_strPressedImage = std::move(pressed);
+  button->m_strDisabledImage = std::move(disabled);
 }
 
 void CVolumeBar::SetControlButtonVisible(bool visible) {

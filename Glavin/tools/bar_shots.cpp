@@ -24,9 +24,8 @@
 namespace {
 
 // A 30 x 30 status icon: a coloured disc with a letter.
-QString WriteIcon(const QString& root, const char* name, QColor colour, const char* letter) {
-  const QString logical =
-      QStringLiteral("/phone/resource/theme/default/image/icon/") + QString::fromLatin1(name);
+QString WriteIcon(const QString& root, const char* name, const QColor& colour, const char* letter) {
+  QString logical = QStringLiteral("/phone/resource/theme/default/image/icon/") + QString::fromLatin1(name);
   QDir().mkpath(root + QStringLiteral("/phone/resource/theme/default/image/icon"));
   QImage image(30, 30, QImage::Format_ARGB32);
   image.fill(Qt::transparent);

@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
   QComboBox combo(&window);
   combo.setGeometry(300, 70, 300, 40);
   for (const char* t : {"English", "Deutsch", "Polski",
-                        "Fran\xC3\xA7"
+                        // Split so that the escape ends before the 'a'.
+                        "Fran\xC3\xA7"  // NOLINT(bugprone-suspicious-missing-comma)
                         "ais",
                         "Italiano", "Espa\xC3\xB1ol"})
     combo.addItem(QString::fromUtf8(t));

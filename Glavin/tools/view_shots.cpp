@@ -53,7 +53,7 @@ void Page(QWidget& page) {
 
 // A round contact photo outside the theme (the image manager's side).
 std::string WritePhoto(const std::string& root) {
-  const std::string logical = "/data/contacts/photo/ann.png";
+  std::string logical = "/data/contacts/photo/ann.png";
   QDir().mkpath(QString::fromStdString(root + "/data/contacts/photo"));
   QImage image(96, 96, QImage::Format_ARGB32);
   image.fill(QColor(230, 170, 120));

@@ -27,13 +27,15 @@ namespace NS_MENU {
 
 namespace {
 
+constexpr const char* kOpenDynamic = "OpenDynamic";
+constexpr const char* kPageTypeError = "CMenuController::EnterPageByType page type error!";
+#ifndef MENU_SETUP_BUILD
 constexpr unsigned int kConfigChanged = 0x10007;
 constexpr unsigned int kLdapConfigClass = 35;
 constexpr unsigned int kLdapTitleChanged = 0x7E4;
-constexpr const char* kOpenDynamic = "OpenDynamic";
 constexpr const char* kEnterFavorites = "EnterFavorites";
 constexpr const char* kLdapListAction = "OpenDirectoryPage(ldpa_contact_list.xml)";
-constexpr const char* kPageTypeError = "CMenuController::EnterPageByType page type error!";
+#endif
 
 bool Split(const std::string& action, std::string* verb, std::string* argument) {
   return Ressic_ParseActionInfo(verb, argument, action);

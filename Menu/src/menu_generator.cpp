@@ -35,7 +35,6 @@ constexpr const char* kLdapContacts = "OpenDirectoryPage(ldpa_contact_list.xml)"
 constexpr const char* kCallLogMenu = "OpenMenu(calllog_list.xml)";
 constexpr const char* kLocalCallLog = "OpenCallLogPage(local_call_log_list.xml)";
 constexpr const char* kBroadSoftCallLog = "OpenCallLogPage(broadsoft_calllog_list.xml)";
-constexpr const char* kCallFeatureMenu = "OpenMenu(call_feature_list.xml)";
 
 #ifdef MENU_SETUP_BUILD
 // The seven dynamic actions of the setup build, in their registration order.
@@ -43,6 +42,7 @@ const char* const kDynamicActions[] = {kDirectoryMenu, kLocalContacts, kRemoteCo
                                        kLdapContacts,  kCallLogMenu,   kBroadSoftCallLog};
 constexpr const char* kRemoteContactsTitle = "Remote PhoneBook";
 #else
+constexpr const char* kCallFeatureMenu = "OpenMenu(call_feature_list.xml)";
 // The eight dynamic actions, in their registration order.
 const char* const kDynamicActions[] = {kDirectoryMenu, kLocalContacts, kRemoteContacts,   kBroadSoftContacts,
                                        kLdapContacts,  kCallLogMenu,   kBroadSoftCallLog, kCallFeatureMenu};

@@ -286,7 +286,7 @@ int CTextMessageModel::CountGroup(int group) const {
 }
 
 std::string CTextMessageModel::MyGetIconPath(int group, int status) {
-  const std::string folder = kIconFolder;
+  std::string folder = kIconFolder;
   switch (group) {
     case kTextMsgInbox:
       if (status == STATUS_UNREAD) return folder + "general_in_message_unread.png";

@@ -81,7 +81,7 @@ std::string CElementImageScreen::GetImageExtension(const std::string& url) {
   if (slash != std::string::npos) name = name.substr(slash + 1);
   const std::size_t dot = name.rfind('.');
   if (dot == std::string::npos) return std::string();
-  const std::string extension = name.substr(dot + 1);
+  std::string extension = name.substr(dot + 1);
   if (extension.empty() || extension.size() > 5) return std::string();
   for (unsigned char c : extension)
     if (!std::isalnum(c)) return std::string();

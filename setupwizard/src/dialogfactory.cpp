@@ -22,7 +22,7 @@ CBaseDialog::CBaseDialog(QWidget* parent) : QWidget(parent) { setObjectName(QStr
 
 CBaseDialog::~CBaseDialog() = default;
 
-bool CDialogFactory::RegisterDialog(std::string name, CBaseDialog* (*create)()) {
+bool CDialogFactory::RegisterDialog(const std::string& name, CBaseDialog* (*create)()) {
   if (name.empty() || create == nullptr) {
     qyxTrace(1, "CDialogFactory::RegisterDialog refused [%s]", name.c_str());
     return false;

@@ -111,7 +111,7 @@ void CDlgMenuPage::OpenCurrent() {
   OnItemAction(static_cast<CSwitchPageListViewItem*>(item)->GetClickAction());
 }
 
-void CDlgMenuPage::OnItemAction(QString action) {
+void CDlgMenuPage::OnItemAction(const QString& action) {
   const std::string text = action.toStdString();
   qyxTrace(2, "[Page] %s: open [%s]", PageName().c_str(), text.c_str());
   NS_MENU::CMenuController::GetInstance()->DoAction(text);

@@ -29,7 +29,7 @@ bool Write(const QString& logical, const QByteArray& text) {
   return f.write(text) == text.size();
 }
 
-bool Image(const QString& logical, QSize size, QColor fill, const QString& letter, bool round) {
+bool Image(const QString& logical, QSize size, const QColor& fill, const QString& letter, bool round) {
   QImage image(size, QImage::Format_ARGB32);
   image.fill(Qt::transparent);
   QPainter p(&image);

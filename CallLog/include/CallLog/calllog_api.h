@@ -24,6 +24,7 @@ int CallLog_SuperSearchRecentOutCall(SuperSearchListData* list);
 int CallLog_AddLog(const CallLogAddItemData* data);
 int CallLog_UpdateLog(const CallLogUpdateData* data);
 int CallLog_ResetLogContactName();
+// The host resolves these by their C names, std::string result and all.
 std::string CallLog_GetLastNewInCall();
 std::string CallLog_GetLastOutCall();
 // Whether the hosted call log has a configured source (and is switched on);

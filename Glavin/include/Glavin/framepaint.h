@@ -90,7 +90,7 @@ class qLine : public QWidget {
   qLine(QRect rect, QWidget* parent);
 
   void SetLineWidth(int width);
-  void SetLineColor(QColor colour) { m_clrLine = colour; }
+  void SetLineColor(QColor colour) { m_clrLine = std::move(colour); }
   bool IsHorizontal() const { return m_bHorizontal; }
   int LineWidth() const { return m_iLineWidth; }
 

@@ -19,7 +19,7 @@ bool Ldap_SearchAsync(const std::string& key, int fromIndex, int count,
 // "LdapSwitch" is 1.
 bool Ldap_IsOn();
 void Ldap_SetStatus(bool on);
-// "LdapName", "LDAP" when empty.
+// "LdapName", "LDAP" when empty. The host resolves it by its C name.
 std::string Ldap_GetName();
 void Ldap_SetName(const std::string& name);
 bool Ldap_IsCallInSearchOn();

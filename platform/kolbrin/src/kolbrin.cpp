@@ -39,7 +39,7 @@ const char kAccountFactoryFileFormat[] = "/phone/factory/user/voip/sipAccount%d.
 
 // A settings file larger than this is not a settings file; it is neither
 // loaded nor overwritten.
-constexpr off_t kMaxFileSize = 1024 * 1024;
+constexpr off_t kMaxFileSize = off_t{1024} * 1024;
 
 // The account part of a composed name: "<key>@<id>".
 constexpr char kAccountSeparator = '@';

@@ -136,7 +136,8 @@ int MaxHitsSetting() {
 void CopyText(char* dst, std::size_t size, const std::string& src) {
   const std::string cut = ldapclient::CutText(src, size - 1);
   std::memset(dst, 0, size);
-  std::memcpy(dst, cut.data(), cut.size());
+  // cut is at most size - 1 bytes: the zeroed last byte ends the text.
+  std::memcpy(dst, cut.data(), cut.size());  // NOLINT(bugprone-not-null-terminated-result)
 }
 
 // The first value of the first listed attribute that has one.
@@ -353,6 +354,7 @@ extern "C" int quorvex_ldap_search(int* handle, int* msgid, const char* key) {
     return 0;
   }
   std::vector<char*> attrs;
+  attrs.reserve(nameAttrs.size() + numberAttrs.size() + 1);
   for (std::string& a : nameAttrs) attrs.push_back(&a[0]);
   for (std::string& a : numberAttrs) attrs.push_back(&a[0]);
   attrs.push_back(nullptr);

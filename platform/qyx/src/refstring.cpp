@@ -110,6 +110,9 @@ int chGetFormattedLength<char>(const char* format, va_list args) {
     }
 
     bool textItem = false;
+    // Each branch reads the argument as the C type the format names; two such
+    // types read alike on some machines, which is no reason to merge them.
+    // NOLINTBEGIN(bugprone-branch-clone)
     switch (*p) {
       case 'c':
       case 'C':
@@ -182,6 +185,7 @@ int chGetFormattedLength<char>(const char* format, va_list args) {
         if (*p == 0) return total;
         break;
     }
+    // NOLINTEND(bugprone-branch-clone)
     if (textItem) {
       if (hasPrecision && precision < item) item = precision;
       if (width > item) item = width;

@@ -109,7 +109,7 @@ bool SplitPlainDeclaration(const std::string& decl, std::string* version, std::s
 // in (UTF-8, or ISO-8859-1 where it was read byte by byte).
 std::string DeclarationToWrite(const xmlString& kept, const char* where) {
   if (kept.IsEmpty()) return kUtf8Declaration;
-  const std::string decl(kept.c_str());
+  std::string decl(kept.c_str());
   std::string version;
   std::string encoding;
   if (SplitPlainDeclaration(decl, &version, &encoding)) return decl;

@@ -5,10 +5,13 @@
 // Leak checks of sanitizer builds: the font library under Qt's font database
 // keeps a few blocks of its own for the life of the process. Only that
 // outside library is exempt; every leak in our code or in Qt is reported.
+// The runtimes look these two names up as they are (reserved names by design).
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 // Thread checks of sanitizer builds: Qt's own thread hand-overs (QMutex and
 // the end of a QThread) run on futexes inside Qt, which the checker cannot
 // see, so it takes the destruction of a finished QThread's wait condition for
 // a race. Only that function of Qt Core is exempt; our code is not.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" const char* __tsan_default_suppressions() { return "race:QWaitCondition::~QWaitCondition\n"; }

@@ -43,7 +43,7 @@ class CDialogFactory {
  public:
   // Registers (or replaces) the creator of a class name; a null creator or
   // an empty name is refused.
-  static bool RegisterDialog(std::string name, CBaseDialog* (*create)());
+  static bool RegisterDialog(const std::string& name, CBaseDialog* (*create)());
   // A new page of the class, or null for a class nobody registered.
   static CBaseDialog* CreateDialog(const std::string& name);
   // The class names in registration order (a replaced one keeps its place).

@@ -34,7 +34,7 @@ class CDlgMenuPage : public CBaseDialog {
   static CBaseDialog* CreateInstance();
 
  private slots:
-  void OnItemAction(QString action);
+  void OnItemAction(const QString& action);
 
  private:
   bool m_bFlow = false;

@@ -20,7 +20,7 @@
 namespace qyxpasswd {
 
 // Largest password file that is read (bytes); a larger file counts as empty.
-constexpr long kMaxPasswordFileSize = 64 * 1024;
+constexpr long kMaxPasswordFileSize = 64L * 1024;
 
 class filePassword {
  public:

@@ -120,10 +120,12 @@ class chMeth_ObjArray {
   // Room for n elements: the smallest multiple of grow at or above n.
   bool Reserve(int n) {
     if (n <= m_nAllocCount || n < 1) return true;
-    const int kMax = 0x7FFFFFFF / static_cast<int>(sizeof(T)) - grow;
+    // T may itself be a pointer: sizeof(T) is the element's size all the same.
+    const int kMax = 0x7FFFFFFF / static_cast<int>(sizeof(T)) - grow;  // NOLINT(bugprone-sizeof-expression)
     if (!QYX_ASSERT(n <= kMax, "nNewCount >= 0")) return false;
     int alloc = (n + grow - 1) / grow * grow;
     if (alloc < m_nElementCount) return false;
+    // NOLINTNEXTLINE(bugprone-sizeof-expression)
     T* buffer = static_cast<T*>(std::malloc(static_cast<std::size_t>(alloc) * sizeof(T)));
     if (!QYX_ASSERT(buffer != nullptr, "this->m_aT != NULL")) return false;
     for (int i = 0; i < m_nElementCount; ++i) {

@@ -247,6 +247,8 @@ class chReferenceStringT {
   }
 
   chReferenceStringT& operator=(const T* text) { return CopyTextFrom(text, -1); }
+  // CopyFromObject returns at once for a self-assignment.
+  // NOLINTNEXTLINE(bugprone-unhandled-self-assignment)
   chReferenceStringT& operator=(const chReferenceStringT& other) { return CopyFromObject(other); }
   chReferenceStringT& operator=(chReferenceStringT&& other) noexcept {
     if (this != &other) {
