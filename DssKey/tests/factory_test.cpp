@@ -70,9 +70,10 @@ TEST_F(FactoryTest, EveryCodeMakesTheClassItsRowNames) {
     ASSERT_TRUE(DssKey_HasCreator(row.code));
     std::unique_ptr<CDssKey> key(module.CreateDsskey(row.code));
     ASSERT_NE(nullptr, key);
-    EXPECT_EQ(expected->type, std::type_index(typeid(*key)));
+    const CDssKey& object = *key;
+    EXPECT_EQ(expected->type, std::type_index(typeid(object)));
     EXPECT_EQ(row.code, key->GetDsskeyType());
-    made.insert(std::type_index(typeid(*key)));
+    made.insert(std::type_index(typeid(object)));
     switch (row.base) {
       case DSSKEY_BASE_BIND_SESSION:
         EXPECT_NE(nullptr, dynamic_cast<CDssKeyBindSession*>(key.get()));

@@ -42,8 +42,6 @@ using NS_SETTING::CVoiceMailController;
 using QYX_MsgQueueHelper::msgObject;
 
 const char kInbox[] = "OpenSubPage(text_message_inbox)";
-const char kOutbox[] = "OpenSubPage(text_message_outbox)";
-const char kSent[] = "OpenSubPage(text_message_sentbox)";
 constexpr unsigned kSentinel = 0x7FFFF;
 
 void WriteAccount(int id, const std::string& user, const std::string& server,

@@ -29,7 +29,6 @@ namespace {
 
 using xbtest::XmlBrowserTest;
 
-const int kOffHook = 0x2000081;
 const int kOnHook = 0x2000080;
 
 std::string Item(const std::string& prompt, const std::string& uri = "", const std::string& dial = "",
