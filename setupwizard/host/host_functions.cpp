@@ -8,15 +8,12 @@
 // definitions, their recording stand-ins or the action-URL library.
 #include <string>
 
-#include "ActionUR/actionurl_data.h"
+#include "ActionUR/actionurl_api.h"
+#include "DssKey/dsskey_api.h"
 #include "Setting/setting_api.h"
+#include "XmlBrowser/xmlbrowser_api.h"
 #include "shared/dsskey/dsskey_keys.h"
 #include "velmora/velmora.h"
-
-extern "C" {
-bool ActionUR_SendUrl(int event);
-bool ActionUR_SendUrlAndData(int event, const ActionUrlData& data);
-}
 
 extern "C" {
 
@@ -60,9 +57,15 @@ bool ActionUR_SendUrl(int event) { return true; }
 
 bool ActionUR_SendUrlAndData(int event, const ActionUrlData& data) { return true; }
 
+bool xmlbrowser_LinekeyCallOut(int index, bool isLineKey) { return true; }
+
 }  // extern "C"
 
 // No programmable keys and no wallpaper in the setup program.
 bool dsskey_OnLinekeyClick(int index) { return false; }
+
+void dsskey_OnLinekeyLongClick(int index) {}
+
+bool dsskey_BeLightDsskeyIcon() { return true; }
 
 std::string Setting_GetCurrentWallpaper() { return std::string(); }

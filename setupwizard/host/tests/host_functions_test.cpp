@@ -1,19 +1,17 @@
 // The setup program's host functions: the digit-key rule, the talk queries
-// and the action URL that sends nothing.
+// the action URL that sends nothing and the programmable-key and browser
+// calls that answer without a key.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <string>
 
-#include "ActionUR/actionurl_data.h"
+#include "ActionUR/actionurl_api.h"
+#include "DssKey/dsskey_api.h"
 #include "Setting/setting_api.h"
+#include "XmlBrowser/xmlbrowser_api.h"
 #include "shared/dsskey/dsskey_keys.h"
 #include "velmora/velmora.h"
-
-extern "C" {
-bool ActionUR_SendUrl(int event);
-bool ActionUR_SendUrlAndData(int event, const ActionUrlData& data);
-}
 
 TEST(SetupHostFunctions, DigitKeysAreTheDialableCharacters) {
   const std::string digits = "0123456789*#ABCD";
@@ -53,6 +51,9 @@ TEST(SetupHostFunctions, KeyAndSettingsFunctionsGiveTheirFixedResults) {
   EXPECT_EQ(1, dsskeyUI_OpenDsskeyDlg());
   EXPECT_EQ(1, dsskeyUI_DestroyDsskeyDlg());
   EXPECT_FALSE(dsskey_OnLinekeyClick(0));
+  dsskey_OnLinekeyLongClick(0);
+  EXPECT_TRUE(dsskey_BeLightDsskeyIcon());
+  EXPECT_TRUE(xmlbrowser_LinekeyCallOut(2, true));
   // The voice-mail list is left as the caller gave it.
   NS_SETTING::VoiceMailInfoListData list;
   list.m_listInfo.emplace_back();
