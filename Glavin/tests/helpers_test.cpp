@@ -174,8 +174,16 @@ TEST_F(HelpersTest, StringListsSortInByteOrder) {
 TEST_F(HelpersTest, TimeTraceLine) {
   testing::internal::CaptureStdout();
   printTime("dial %s in %d ms", "1234", 25);
+  // A null format prints the stamp alone (on purpose not a literal).
   const char* noFormat = nullptr;
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wformat-security"
+#endif
   printTime(noFormat);
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif
   std::string out = testing::internal::GetCapturedStdout();
   QRegularExpression line(
       "^##############Time:\\(([0-9]+)\\.([0-9]+)\\)\\tdial 1234 in 25 ms\\n"
