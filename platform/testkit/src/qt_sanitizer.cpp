@@ -12,6 +12,12 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 // Thread checks of sanitizer builds: Qt's own thread hand-overs (QMutex and
 // the end of a QThread) run on futexes inside Qt, which the checker cannot
 // see, so it takes the destruction of a finished QThread's wait condition for
-// a race. Only that function of Qt Core is exempt; our code is not.
+// a race. The same holds for GLib's main-loop wake-up, which Qt's event
+// dispatcher uses: GLib locks with futexes too, so a thread's wake-up file
+// being written by a poster while the ending thread closes it under that lock
+// looks like a race. Only that Qt Core function and GLib are exempt; our code
+// is not.
 // NOLINTNEXTLINE(bugprone-reserved-identifier)
-extern "C" const char* __tsan_default_suppressions() { return "race:QWaitCondition::~QWaitCondition\n"; }
+extern "C" const char* __tsan_default_suppressions() {
+  return "race:QWaitCondition::~QWaitCondition\nrace:libglib-2.0.so\n";
+}
