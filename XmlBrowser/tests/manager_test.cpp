@@ -247,7 +247,8 @@ TEST_F(ManagerTest, TheBeepPlaysUnlessTheDocumentSaysNo) {
   testkit::Peer media("app_Dulmeth");
   Push(Document("MyTextScreen", "", "title=\"loud\""));
   ASSERT_TRUE(testkit::PumpUntil([] { return Shown(XMT_TEXTSCREEN) == 1; }));
-  ASSERT_TRUE(media.WaitForCount(0x70006, 1));
+  // The tone and its stop: both in before the count starts again.
+  ASSERT_TRUE(media.WaitForCount(0x70006, 2));
   bool tone8 = false;
   for (const testkit::PeerMessage& m : media.MessagesWithId(0x70006)) tone8 = tone8 || m.wParam == 8;
   EXPECT_TRUE(tone8);
