@@ -45,28 +45,9 @@ void CElementDirectory::SavePageAttribute(QYX_FileHelper::xmlElement* root) {
 
 bool CElementDirectory::DetectAndSave(QYX_FileHelper::xmlElement* root, XB_TIP_TYPE& tip) {
   Clear();
-  if (root == nullptr) {
-    tip = XB_TIP_NO_CONTENT;
-    return false;
-  }
-  for (QYX_FileHelper::xmlElement* element = root->FindChildElement("MenuItem"); element != nullptr;
-       element = element->GetNextSiblingElement()) {
-    if (!xmlelement_read::IsNamed(element, "MenuItem")) continue;
-    std::string prompt;
-    if (!GetItemValue(element, "Prompt", prompt) || prompt.empty()) continue;
-    if (m_listItems.size() == kMaxItems) {
-      // One more than the limit decides: the rest is not read.
-      Clear();
-      tip = XB_TIP_TOO_MANY_ITEMS;
-      return false;
-    }
-    DirMenuItem* item = new DirMenuItem();
-    item->strPrompt = prompt;
-    GetItemValue(element, "URI", item->strURI);
-    m_listItems.push_back(item);
-  }
-  if (m_listItems.empty()) {
-    tip = XB_TIP_NO_CONTENT;
+  if (!xmlelement_read::ReadMenuItems(
+          root, kMaxItems, m_listItems, [](QYX_FileHelper::xmlElement*, DirMenuItem&) {}, tip)) {
+    Clear();
     return false;
   }
   if (m_attr.iDefaultIndex > static_cast<int>(m_listItems.size()) - 1) m_attr.iDefaultIndex = 0;

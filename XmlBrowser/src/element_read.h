@@ -4,6 +4,7 @@
 // Internal to the library.
 #include <cstdlib>
 #include <cstring>
+#include <list>
 #include <string>
 
 #include "XmlBrowser/element_base.h"
@@ -68,6 +69,41 @@ inline std::string PercentEncode(const std::string& text) {
 
 inline bool IsNamed(QYX_FileHelper::xmlElement* element, const char* name) {
   return element != nullptr && std::strcmp(element->GetName(), name) == 0;
+}
+
+// The "MenuItem" children of a menu or directory document that carry a
+// non-empty Prompt, in order: each becomes a new Item with its prompt and URI,
+// and fill(element, item) reads the rest. One item more than maxItems stops
+// the reading with XB_TIP_TOO_MANY_ITEMS, no item gives XB_TIP_NO_CONTENT;
+// both answer false and leave the caller to free what was read.
+template <typename Item, typename Fill>
+bool ReadMenuItems(QYX_FileHelper::xmlElement* root, std::size_t maxItems, std::list<Item*>& items, Fill fill,
+                   XB_TIP_TYPE& tip) {
+  if (root == nullptr) {
+    tip = XB_TIP_NO_CONTENT;
+    return false;
+  }
+  for (QYX_FileHelper::xmlElement* element = root->FindChildElement("MenuItem"); element != nullptr;
+       element = element->GetNextSiblingElement()) {
+    if (!IsNamed(element, "MenuItem")) continue;
+    std::string prompt;
+    if (!CElementBase::GetItemValue(element, "Prompt", prompt) || prompt.empty()) continue;
+    if (items.size() == maxItems) {
+      // One more than the limit decides: the rest is not read.
+      tip = XB_TIP_TOO_MANY_ITEMS;
+      return false;
+    }
+    Item* item = new Item();
+    item->strPrompt = prompt;
+    CElementBase::GetItemValue(element, "URI", item->strURI);
+    fill(element, *item);
+    items.push_back(item);
+  }
+  if (items.empty()) {
+    tip = XB_TIP_NO_CONTENT;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace xmlelement_read

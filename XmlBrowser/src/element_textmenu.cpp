@@ -62,30 +62,14 @@ void CElementTextMenu::SavePageAttribute(QYX_FileHelper::xmlElement* root) {
 
 bool CElementTextMenu::DetectAndSave(QYX_FileHelper::xmlElement* root, XB_TIP_TYPE& tip) {
   Clear();
-  if (root == nullptr) {
-    tip = XB_TIP_NO_CONTENT;
-    return false;
-  }
-  for (QYX_FileHelper::xmlElement* element = root->FindChildElement("MenuItem"); element != nullptr;
-       element = element->GetNextSiblingElement()) {
-    if (!xmlelement_read::IsNamed(element, "MenuItem")) continue;
-    std::string prompt;
-    if (!GetItemValue(element, "Prompt", prompt) || prompt.empty()) continue;
-    if (m_listItems.size() == kMaxItems) {
-      // One more than the limit decides: the rest is not read.
-      Clear();
-      tip = XB_TIP_TOO_MANY_ITEMS;
-      return false;
-    }
-    MenuItem* item = new MenuItem();
-    item->strPrompt = prompt;
-    GetItemValue(element, "URI", item->strURI);
-    GetItemValue(element, "Dial", item->strDial);
-    GetItemValue(element, "Selection", item->strSelection);
-    m_listItems.push_back(item);
-  }
-  if (m_listItems.empty()) {
-    tip = XB_TIP_NO_CONTENT;
+  if (!xmlelement_read::ReadMenuItems(
+          root, kMaxItems, m_listItems,
+          [](QYX_FileHelper::xmlElement* element, MenuItem& item) {
+            GetItemValue(element, "Dial", item.strDial);
+            GetItemValue(element, "Selection", item.strSelection);
+          },
+          tip)) {
+    Clear();
     return false;
   }
   if (m_attr.iDefaultIndex > static_cast<int>(m_listItems.size()) - 1) m_attr.iDefaultIndex = 0;
