@@ -17,6 +17,7 @@
 
 #include "Olvane/zero_api.h"
 #include "drimmel/drimmel_test.h"
+#include "flow_support.h"
 #include "olvaneui/olvaneui.h"
 #include "qyx/ini.h"
 #include "qyx/trace.h"
@@ -26,28 +27,14 @@
 #include "testkit/servers.h"
 #include "testkit/temp_root.h"
 
+using flowtest::RunUntilTop;
+using flowtest::Top;
+
 namespace {
 
 void Key(int key) {
   QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
   QCoreApplication::sendEvent(CSetupScreen::GetInstance(), &press);
-}
-
-std::string Top() {
-  CBaseDialog* top = CSetupScreen::GetInstance()->TopPage();
-  return top == nullptr ? std::string() : top->PageName();
-}
-
-// Runs the event loop (and with it the pump) until the page is on top.
-bool RunUntilTop(const std::string& page, int timeoutMs = 20000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (Top() != page) {
-    if (clock.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(5);
-  }
-  return true;
 }
 
 }  // namespace

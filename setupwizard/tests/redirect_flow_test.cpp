@@ -14,29 +14,17 @@
 
 #include "Olvane/zero_api.h"
 #include "drimmel/drimmel_test.h"
+#include "flow_support.h"
 #include "setupwizard/dialogfactory.h"
 #include "setupwizard/setup_main.h"
 #include "setupwizard/setupscreen.h"
 #include "testkit/servers.h"
 #include "testkit/temp_root.h"
 
+using flowtest::RunUntilTop;
+using flowtest::Top;
+
 namespace {
-
-std::string Top() {
-  CBaseDialog* top = CSetupScreen::GetInstance()->TopPage();
-  return top == nullptr ? std::string() : top->PageName();
-}
-
-bool RunUntilTop(const std::string& page, int timeoutMs = 20000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (Top() != page) {
-    if (clock.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(5);
-  }
-  return true;
-}
 
 // The request lines of the server's log, in order.
 std::vector<std::string> Requests(const std::string& log) {
