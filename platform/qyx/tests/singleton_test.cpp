@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -139,6 +140,177 @@ TEST(Singleton, OtherThreadsGetTheInstanceOnlyOnceItsInitIsDone) {
   second.join();
   EXPECT_TRUE(readyWhenSeen);
   qyx::Singleton<SlowInit>::Release();
+}
+
+// ---------------------------------------------------------------------------
+// The class's own instance member, kept in step by the template.
+
+class PlainMirror {
+ public:
+  static PlainMirror* GetInstance() { return qyx::Singleton<PlainMirror>::Get(); }
+  static void ReleaseInstance() { qyx::Singleton<PlainMirror>::Release(); }
+  static PlainMirror* m_pInst;
+  // What the member held while MyInit ran (on the creating thread).
+  PlainMirror* mirrorInInit = reinterpret_cast<PlainMirror*>(1);
+
+ private:
+  friend class qyx::Singleton<PlainMirror>;
+  static constexpr auto kSingletonMirror = &m_pInst;
+  PlainMirror() = default;
+  ~PlainMirror() { mirrorInDestructor = m_pInst; }
+  void MyInit() { mirrorInInit = m_pInst; }
+  void MyFinal() { mirrorInFinal = m_pInst; }
+
+ public:
+  static inline PlainMirror* mirrorInFinal = nullptr;
+  static inline PlainMirror* mirrorInDestructor = reinterpret_cast<PlainMirror*>(1);
+};
+PlainMirror* PlainMirror::m_pInst = nullptr;
+
+// A mirror other threads read, published before MyInit.
+class AtomicMirrorEarly {
+ public:
+  static AtomicMirrorEarly* GetInstance() { return qyx::Singleton<AtomicMirrorEarly>::Get(); }
+  static void ReleaseInstance() { qyx::Singleton<AtomicMirrorEarly>::Release(); }
+  static std::atomic<AtomicMirrorEarly*> m_pInst;
+  static constexpr auto kSingletonMirror = &m_pInst;
+  static constexpr bool kPublishBeforeInit = true;
+  AtomicMirrorEarly* mirrorInInit = nullptr;
+  void MyInit() { mirrorInInit = m_pInst.load(); }
+  void MyFinal() { mirrorInFinal = m_pInst.load(); }
+  static inline AtomicMirrorEarly* mirrorInFinal = nullptr;
+};
+std::atomic<AtomicMirrorEarly*> AtomicMirrorEarly::m_pInst{nullptr};
+
+template <typename C>
+C* MirrorOf() {
+  if constexpr (std::is_same_v<C, AtomicMirrorEarly>) {
+    return C::m_pInst.load();
+  } else {
+    return C::m_pInst;
+  }
+}
+
+template <typename C>
+class SingletonMirror : public ::testing::Test {};
+using MirrorKinds = ::testing::Types<PlainMirror, AtomicMirrorEarly>;
+TYPED_TEST_SUITE(SingletonMirror, MirrorKinds);
+
+TYPED_TEST(SingletonMirror, FollowsGetAndRelease) {
+  using C = TypeParam;
+  EXPECT_EQ(MirrorOf<C>(), nullptr);
+  C* first = C::GetInstance();
+  EXPECT_EQ(MirrorOf<C>(), first);
+  EXPECT_EQ(MirrorOf<C>(), qyx::Singleton<C>::Peek());
+  // MyFinal still sees the member set; it is cleared before the destructor.
+  C::ReleaseInstance();
+  EXPECT_EQ(C::mirrorInFinal, first);
+  EXPECT_EQ(MirrorOf<C>(), nullptr);
+  C::ReleaseInstance();
+  EXPECT_EQ(MirrorOf<C>(), nullptr);
+  // Made again: the member names the new instance.
+  C* second = C::GetInstance();
+  EXPECT_EQ(MirrorOf<C>(), second);
+  C::ReleaseInstance();
+  EXPECT_EQ(MirrorOf<C>(), nullptr);
+}
+
+TEST(Singleton, MirrorIsSetWhenTheInstanceIsPublished) {
+  // Default mode: published after MyInit, so the member is still empty in it.
+  EXPECT_EQ(PlainMirror::GetInstance()->mirrorInInit, nullptr);
+  PlainMirror::ReleaseInstance();
+  EXPECT_EQ(PlainMirror::mirrorInDestructor, nullptr);
+  // Published before MyInit: the member is already set in it.
+  AtomicMirrorEarly* early = AtomicMirrorEarly::GetInstance();
+  EXPECT_EQ(early->mirrorInInit, early);
+  AtomicMirrorEarly::ReleaseInstance();
+}
+
+// ---------------------------------------------------------------------------
+// Who finds the object while its MyInit runs. MyInit starts a thread that
+// looks the instance up (as a worker parsing the first download would) and
+// waits, bounded, for its answer before returning.
+
+template <typename C>
+class LookedUpInInit {
+ public:
+  static C* GetInstance() { return qyx::Singleton<C>::Get(); }
+  // What the other thread got while MyInit ran (null: nothing, or not yet).
+  std::atomic<C*> peeked{nullptr};
+  std::atomic<C*> got{nullptr};
+  std::thread asker;
+
+  void MyInit() {
+    std::atomic<bool> peekDone{false};
+    asker = std::thread([this, &peekDone] {
+      peeked = qyx::Singleton<C>::Peek();
+      peekDone = true;
+      got = GetInstance();  // hidden: waits here until MyInit has returned
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!peekDone.load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    const auto settle =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(C::kPublishBeforeInit ? 5000 : 20);
+    while (got.load() == nullptr && std::chrono::steady_clock::now() < settle) std::this_thread::yield();
+    gotDuringInit = got.load();
+  }
+  C* gotDuringInit = nullptr;
+};
+
+class HiddenDuringInit : public LookedUpInInit<HiddenDuringInit> {
+ public:
+  static constexpr bool kPublishBeforeInit = false;
+};
+
+class FoundDuringInit : public LookedUpInInit<FoundDuringInit> {
+ public:
+  static constexpr bool kPublishBeforeInit = true;
+};
+
+template <typename C>
+class SingletonInitVisibility : public ::testing::Test {};
+using InitModes = ::testing::Types<HiddenDuringInit, FoundDuringInit>;
+TYPED_TEST_SUITE(SingletonInitVisibility, InitModes);
+
+TYPED_TEST(SingletonInitVisibility, OtherThreadFindsTheObjectDuringInitOnlyWhenPublishedEarly) {
+  using C = TypeParam;
+  C* self = C::GetInstance();
+  self->asker.join();
+  C* expected = C::kPublishBeforeInit ? self : nullptr;
+  EXPECT_EQ(self->peeked.load(), expected);
+  EXPECT_EQ(self->gotDuringInit, expected);
+  // Either way the other thread ends up with the one instance.
+  EXPECT_EQ(self->got.load(), self);
+  qyx::Singleton<C>::Release();
+}
+
+// A release from another thread waits until an early published object's
+// MyInit has returned.
+class ReleasedDuringInit {
+ public:
+  static ReleasedDuringInit* GetInstance() { return qyx::Singleton<ReleasedDuringInit>::Get(); }
+  static constexpr bool kPublishBeforeInit = true;
+  static inline std::atomic<bool> initEnded{false};
+  static inline std::atomic<bool> releaseReturned{false};
+  static inline std::atomic<bool> releaseReturnedBeforeInitEnded{false};
+  static inline std::thread releaser;
+  void MyInit() {
+    releaser = std::thread([] {
+      qyx::Singleton<ReleasedDuringInit>::Release();
+      releaseReturnedBeforeInitEnded = !initEnded.load();
+      releaseReturned = true;
+    });
+    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+    while (!releaseReturned.load() && std::chrono::steady_clock::now() < settle) std::this_thread::yield();
+    initEnded = true;
+  }
+};
+
+TEST(Singleton, ReleaseFromAnotherThreadWaitsForAnEarlyPublishedInit) {
+  ReleasedDuringInit::GetInstance();
+  ReleasedDuringInit::releaser.join();
+  EXPECT_FALSE(ReleasedDuringInit::releaseReturnedBeforeInitEnded.load());
+  EXPECT_EQ(qyx::Singleton<ReleasedDuringInit>::Peek(), nullptr);
 }
 
 }  // namespace

@@ -15,8 +15,38 @@
 // The libraries' objects belong to the GUI thread, but creation and release
 // are still serialised, so a worker reading a singleton never sees a half
 // made one. Get after Release on another thread is the caller's race to avoid.
+//
+// Two opt-ins, read from T (private members are seen through the friend
+// declaration):
+//
+// * A class whose own static pointer member is part of its interface keeps
+//   it, and names it once:
+//
+//     static CFoo* m_pInst;
+//     static constexpr auto kSingletonMirror = &m_pInst;
+//
+//   The template writes the member whenever it publishes the instance and
+//   clears it when the instance is unpublished (after MyFinal, before the
+//   destructor), always under the creation lock. The member therefore holds
+//   exactly what Peek would return to another thread. It may also be a
+//   std::atomic<T*> for readers on other threads; a plain pointer is for
+//   the owning thread only, like any other plain member.
+//
+// * A class that must be found while its MyInit runs (MyInit starts work on
+//   another thread that looks the instance up) declares
+//
+//     static constexpr bool kPublishBeforeInit = true;
+//
+//   Get then publishes the new object (and its mirror) before MyInit. What
+//   still holds: one instance is made; MyInit runs once, on the creating
+//   thread, under the creation lock; a Release from any thread waits until
+//   MyInit has returned. What no longer holds: a Get or Peek on another
+//   thread can return the object while its MyInit is still running, so
+//   every member such a thread may reach needs the class's own
+//   synchronisation (its lock), exactly as for a reader after MyInit.
 #include <atomic>
 #include <mutex>
+#include <type_traits>
 
 namespace qyx {
 
@@ -32,12 +62,17 @@ class Singleton {
     p = s_instance.load(std::memory_order_relaxed);
     if (p == nullptr) {
       p = new T();
-      s_initialising = p;
-      CallInit(p, 0);
-      s_initialising = nullptr;
-      // Published only once MyInit is done: another thread never gets an
-      // object whose initialisation is still running.
-      s_instance.store(p, std::memory_order_release);
+      if constexpr (PublishesBeforeInit<T>(0)) {
+        Publish(p);
+        CallInit(p, 0);
+      } else {
+        s_initialising = p;
+        CallInit(p, 0);
+        s_initialising = nullptr;
+        // Published only once MyInit is done: another thread never gets an
+        // object whose initialisation is still running.
+        Publish(p);
+      }
     }
     return p;
   }
@@ -54,11 +89,16 @@ class Singleton {
     T* p = s_instance.load(std::memory_order_relaxed);
     if (p == nullptr) return;
     CallFinal(p, 0);
-    s_instance.store(nullptr, std::memory_order_release);
+    Publish(nullptr);
     delete p;
   }
 
  private:
+  static void Publish(T* p) {
+    s_instance.store(p, std::memory_order_release);
+    WriteMirror<T>(p, 0);
+  }
+
   // The hooks are looked up here, inside the class T befriends, so that
   // private ones are found too (a trait outside it would not see them and
   // silently skip them). The int overload wins when the hook exists.
@@ -74,10 +114,25 @@ class Singleton {
   }
   template <typename U>
   static void CallFinal(U*, long) {}
+  template <typename U>
+  static auto WriteMirror(T* p, int) -> decltype(*U::kSingletonMirror = p, void()) {
+    *U::kSingletonMirror = p;
+  }
+  template <typename U>
+  static void WriteMirror(T*, long) {}
+  template <typename U>
+  static constexpr auto PublishesBeforeInit(int) -> decltype(bool(U::kPublishBeforeInit)) {
+    return U::kPublishBeforeInit;
+  }
+  template <typename U>
+  static constexpr bool PublishesBeforeInit(long) {
+    return false;
+  }
 
   static std::recursive_mutex& Mutex() {
-    static std::recursive_mutex m;
-    return m;
+    // Never destroyed: a Release from a static destructor still finds it.
+    static std::recursive_mutex* m = new std::recursive_mutex;
+    return *m;
   }
   static inline std::atomic<T*> s_instance{nullptr};
   // The instance whose MyInit runs on this thread (null otherwise).
