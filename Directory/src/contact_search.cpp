@@ -1,6 +1,6 @@
 // Local contact search: the narrowing helper, the asynchronous search
 // action and the provider of the book's search caches.
-#include "Directory/contact_search.h"
+#include "contact_search.h"
 
 #include <algorithm>
 #include <cctype>

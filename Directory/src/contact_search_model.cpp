@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "Directory/contact_general_model.h"
-#include "Directory/contact_search.h"
 #include "Sorvel/rerror.h"
 #include "TaskAction/taskaction_api.h"
+#include "contact_search.h"
 #include "qyx/trace.h"
 #include "ressic/ressic.h"
 #include "shared/errorids.h"

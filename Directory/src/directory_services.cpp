@@ -4,7 +4,7 @@
 
 #include "CallLog/calllog_api.h"
 #include "CallLog/calllog_controller.h"
-#include "Directory/contact_search.h"
+#include "contact_search.h"
 #include "qyx/timer.h"
 #include "qyx/trace.h"
 #ifdef DIRECTORY_HAVE_MSGHANDLER

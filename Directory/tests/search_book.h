@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Directory/contact_search.h"
 #include "Sorvel/charmap.h"
+#include "contact_search.h"
 #include "kolbrin/kolbrin_test.h"
 #include "test_helpers.h"
 

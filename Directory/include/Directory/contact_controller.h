@@ -9,8 +9,11 @@
 #include <list>
 #include <string>
 
+// The book's header comes before the editor's record declared below: inside
+// NS_DIRECTORY it names the callers' ContactGeneralItemData, which that
+// declaration would hide from it if it came later.
+#include "Directory/contact_general_model.h"
 #include "Directory/contact_records.h"
-#include "Directory/contact_search.h"
 #include "qyx/singleton.h"
 
 namespace NS_TA {

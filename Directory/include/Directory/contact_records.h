@@ -70,6 +70,24 @@ typedef ContactPagedListData<ContactGeneralItemData> ContactGeneralItemListData;
 typedef ContactPagedListData<ContactGroupData> ContactGroupListData;
 typedef ContactPagedListData<ContactGroupSimpleData> ContactGroupSimpleListData;
 
+// Request and result of a local search (the unified search uses it too).
+struct ContactGeneralSearchItemListData {
+  std::list<ContactGeneralItemData> m_listData;  // the page, in result order
+  std::string m_strKey;                          // after a search: the key as given
+  int m_nIndexFrom = 0;                          // first wanted result (caller)
+  int m_nCountToGet = 0;                         // wanted results, 0 all (caller)
+  int m_nTotalCount = 0;                         // after a search: the matches
+
+  ContactGeneralSearchItemListData() = default;
+  void Reset() {
+    m_listData.clear();
+    m_strKey.clear();
+    m_nIndexFrom = 0;
+    m_nCountToGet = 0;
+    m_nTotalCount = 0;
+  }
+};
+
 // What the call history is told: entries with one of the non-empty numbers
 // take the display name (an empty name shows their number again).
 struct CallLogUpdateData {

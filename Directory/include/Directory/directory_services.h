@@ -12,7 +12,7 @@
 // CCallLogController::UpdateDispName, resolved in the host; nothing in a
 // process without it), the platform, whose default is the process's message-handler
 // library and thread timers, the search caches, whose default is the local
-// contact search (contact_search.h), and the reloader, whose default is the
+// contact search (src/contact_search.h), and the reloader, whose default is the
 // book's own CContactLocalReloader (src/contact_reloader.h).
 #include <list>
 #include <string>

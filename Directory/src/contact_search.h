@@ -2,7 +2,8 @@
 // Local contact search: a key typed on the dial pad (digits, '*', '#': the
 // numbers and the names spelled on the keypad) or with letters (the names)
 // gives a page of the matching contacts of one group and the number of
-// matches.
+// matches. The page and its request are the public record
+// ContactGeneralSearchItemListData (Directory/contact_records.h).
 //
 // A full search asks the book's key index (contact_key_index.h) and walks
 // the book only while that index is being caught up with a change.
@@ -28,7 +29,6 @@
 // ResetKey takes the cache lock only, so the book may call it while it holds
 // its guard exclusively.
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -39,24 +39,6 @@
 #include "Directory/contact_records.h"
 #include "Directory/directory_services.h"
 #include "TaskAction/taskaction.h"
-
-// Request and result of a local search (the unified search uses it too).
-struct ContactGeneralSearchItemListData {
-  std::list<ContactGeneralItemData> m_listData;  // the page, in result order
-  std::string m_strKey;                          // after a search: the key as given
-  int m_nIndexFrom = 0;                          // first wanted result (caller)
-  int m_nCountToGet = 0;                         // wanted results, 0 all (caller)
-  int m_nTotalCount = 0;                         // after a search: the matches
-
-  ContactGeneralSearchItemListData() = default;
-  void Reset() {
-    m_listData.clear();
-    m_strKey.clear();
-    m_nIndexFrom = 0;
-    m_nCountToGet = 0;
-    m_nTotalCount = 0;
-  }
-};
 
 namespace NS_DIRECTORY {
 
