@@ -27,10 +27,10 @@
 #include <vector>
 
 #include "Directory/contact_general_model.h"
-#include "Directory/contact_key_index.h"
 #include "Directory/directory_services.h"
 #include "Sorvel/charmap.h"
 #include "contact_data.h"
+#include "contact_key_index.h"
 #include "contact_search.h"
 #include "qyx/file.h"
 #include "qyx/root.h"

@@ -3,9 +3,9 @@
 #include <mutex>
 
 #include "Directory/contact_general_model.h"
-#include "Directory/contact_key_index.h"
 #include "Sorvel/charmap.h"
 #include "Sorvel/rerror.h"
+#include "contact_key_index.h"
 #include "model_internal.h"
 #include "qyx/trace.h"
 #include "shared/errorids.h"

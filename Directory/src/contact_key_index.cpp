@@ -1,5 +1,5 @@
 // The sorted keys of the local search (see contact_key_index.h).
-#include "Directory/contact_key_index.h"
+#include "contact_key_index.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "Directory/contact_key_index.h"
+#include "contact_key_index.h"
 #include "qyx/trace.h"
 #include "ressic/ressic.h"
 

@@ -35,10 +35,10 @@
 #include <vector>
 
 #include "Directory/contact_general_model.h"
-#include "Directory/contact_key_index.h"
 #include "Directory/contact_records.h"
 #include "Directory/directory_services.h"
 #include "TaskAction/taskaction.h"
+#include "contact_key_index.h"
 
 namespace NS_DIRECTORY {
 

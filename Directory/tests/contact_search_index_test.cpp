@@ -7,7 +7,7 @@
 #include <functional>
 #include <random>
 
-#include "Directory/contact_key_index.h"
+#include "contact_key_index.h"
 #include "search_book.h"
 
 using namespace directory_test;

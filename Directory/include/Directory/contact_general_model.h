@@ -145,7 +145,7 @@ class CContactGeneralModel {
   // ---- Reading (GUI thread, or a reader holding a CReadGuard) ----
   const GroupList& GroupListForRead() const { return m_listGroup; }
   const ContactList& ContactListForRead() const { return m_listContact; }
-  // The sorted search keys of the contacts (contact_key_index.h).
+  // The sorted search keys of the contacts (src/contact_key_index.h).
   const CContactKeyIndex* KeyIndexForRead() const { return m_pKeyIndex.get(); }
 
   // ---- Queries (contact_queries.cpp; GUI thread) ----
