@@ -8,12 +8,12 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "Directory/contact_reload.h"
 #include "Sorvel/charmap.h"
 #include "Sorvel/mediafile.h"
 #include "Sorvel/rerror.h"
 #include "contact_files.h"
 #include "contact_key_index.h"
+#include "contact_reload.h"
 #include "contact_reloader.h"
 #include "model_internal.h"
 #include "qyx/file.h"

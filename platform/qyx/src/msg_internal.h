@@ -24,14 +24,14 @@ enum msgKind : int {
 // The in-process synchronous sender's side of a send. Shared between the
 // sender and the message (two references).
 struct msgWaiter {
-  std::mutex mutex;  // orders a sleeping sender's look at spunDone with its wake-up
-  std::condition_variable cond;
   bool ok = false;       // written before spunDone is set
   msgResult result = 0;  // written before spunDone is set
   std::atomic<int> refs{2};
-  std::atomic<bool> spunDone{false};  // the answer is there (ok and result with it)
-  std::atomic<bool> sleeping{false};  // the sender waits on cond: only then is it woken
-  std::atomic<bool> taken{false};     // the receiver has taken the message out of its queue
+  // 1: the answer is there (ok and result with it). A sleeping sender waits
+  // on this word (a futex word: an int).
+  std::atomic<int> spunDone{0};
+  std::atomic<int> sleeping{0};    // the sender waits on spunDone: only then is it woken
+  std::atomic<bool> taken{false};  // the receiver has taken the message out of its queue
   void Release() {
     if (refs.fetch_sub(1) == 1) delete this;
   }
@@ -40,11 +40,18 @@ struct msgWaiter {
     ok = false;
     result = 0;
     refs.store(2, std::memory_order_relaxed);
-    spunDone.store(false, std::memory_order_relaxed);
-    sleeping.store(false, std::memory_order_relaxed);
+    spunDone.store(0, std::memory_order_relaxed);
+    sleeping.store(0, std::memory_order_relaxed);
     taken.store(false, std::memory_order_relaxed);
   }
 };
+
+// Sleep on a futex word while it holds `expected`, at most `timeoutNs`
+// (< 0: no limit). May return early (a wake-up, a signal, a changed word):
+// callers look again.
+void FutexWait(std::atomic<int>* word, int expected, std::int64_t timeoutNs);
+// Wake up to n threads sleeping on the word.
+void FutexWake(std::atomic<int>* word, int n);
 
 struct msgTimerEntry {
   int period = 0;

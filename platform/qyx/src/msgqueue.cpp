@@ -1,15 +1,19 @@
 #include "qyx/msgqueue.h"
 
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <shared_mutex>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -43,10 +47,16 @@ ProcesserSet& Processers() {
 // several lines instead (chosen per thread); the rare writer (a thread
 // registered or leaving) raises its flag and waits until every line is at
 // zero. A thread that already holds it shared may take it again.
+struct RegistryHolder {
+  int depth;
+  int slot;  // -1 until chosen
+};
+thread_local RegistryHolder t_registryHolder QYX_FAST_TLS = {0, -1};
+
 class RegistryLock {
  public:
   void lock_shared() {
-    Holder& h = t_holder;
+    RegistryHolder& h = t_registryHolder;
     if (h.depth++ > 0) return;  // the outer hold keeps writers out
     Slot& slot = m_slots[MySlot(h)];
     for (;;) {
@@ -57,7 +67,7 @@ class RegistryLock {
     }
   }
   void unlock_shared() {
-    Holder& h = t_holder;
+    RegistryHolder& h = t_registryHolder;
     if (--h.depth > 0) return;
     m_slots[MySlot(h)].readers.fetch_sub(1, std::memory_order_release);
   }
@@ -77,12 +87,7 @@ class RegistryLock {
   struct alignas(64) Slot {
     std::atomic<int> readers{0};
   };
-  struct Holder {
-    int depth = 0;
-    int slot = -1;
-  };
-  static thread_local Holder t_holder;
-  unsigned MySlot(Holder& h) {
+  unsigned MySlot(RegistryHolder& h) {
     if (h.slot < 0) h.slot = static_cast<int>(m_nextSlot.fetch_add(1, std::memory_order_relaxed) % kSlots);
     return static_cast<unsigned>(h.slot);
   }
@@ -91,13 +96,15 @@ class RegistryLock {
   std::mutex m_writers;
   std::atomic<unsigned> m_nextSlot{0};
 };
-thread_local RegistryLock::Holder RegistryLock::t_holder;
 
 // Registered (launched or adopted) threads.
 struct Registry {
   RegistryLock mutex;
   std::vector<chThreadLocal*> threads;  // registration order
   std::unordered_map<msgThread, chThreadLocal*> byHandle;
+  // Changes (under the exclusive lock) whenever a thread is registered or
+  // leaves: a poster's remembered look-up is valid while it has not moved.
+  std::atomic<std::uint64_t> generation{1};
 };
 Registry& Reg() {
   static Registry* r = new Registry;
@@ -106,6 +113,15 @@ Registry& Reg() {
 
 thread_local chThreadLocal* t_current QYX_FAST_TLS = nullptr;
 thread_local msgObject* t_dispatching QYX_FAST_TLS = nullptr;
+// Queues the calling thread holds through chMsgQueue::Lock: while none, a
+// post or a receive need not ask whether the caller walks this queue.
+thread_local int t_queueLocks QYX_FAST_TLS = 0;
+
+// The queue's owner and a sending thread sleep on a futex word of their
+// own: the thread that hands them something turns the word and wakes them
+// with one system call, with no lock or condition of its own in between.
+static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free,
+              "a futex word must be a plain int");
 
 // Before sleeping, a thread whose queue just ran empty (and a sender waiting
 // for its reply) may watch for a few microseconds: a busy peer's next
@@ -240,6 +256,21 @@ std::atomic<std::uint64_t> g_renames{0};
 #define QYX_MSG_POOL 1
 #endif
 
+// Asks for the lines of a message object a post or a receive touches (the
+// first three), for writing or for reading.
+inline void Prefetch(const void* p, bool write) {
+  const char* c = static_cast<const char*>(p);
+  if (write) {
+    __builtin_prefetch(c, 1);
+    __builtin_prefetch(c + 64, 1);
+    __builtin_prefetch(c + 128, 1);
+  } else {
+    __builtin_prefetch(c);
+    __builtin_prefetch(c + 64);
+    __builtin_prefetch(c + 128);
+  }
+}
+
 #if QYX_MSG_POOL
 struct FreeNode {
   FreeNode* next;       // within a batch
@@ -323,6 +354,10 @@ void* PoolAlloc() {
   if (FreeNode* n = c.head) {
     c.head = n->next;
     --c.count;
+    // The next post writes the next free object, last written by the thread
+    // that freed it (usually the receiver, on another core): ask for its
+    // lines now, while this message is filled and posted.
+    if (FreeNode* next = c.head) Prefetch(next, true);
     return n;
   }
   return ::operator new(sizeof(msgObject));
@@ -361,6 +396,7 @@ void RegisterThread(chThreadLocal* t) {
   std::unique_lock<RegistryLock> lock(Reg().mutex);
   Reg().threads.push_back(t);
   Reg().byHandle[t->GetThreadHandle()] = t;
+  Reg().generation.fetch_add(1, std::memory_order_relaxed);
 }
 
 void UnregisterThread(chThreadLocal* t) {
@@ -368,6 +404,7 @@ void UnregisterThread(chThreadLocal* t) {
   auto& v = Reg().threads;
   v.erase(std::remove(v.begin(), v.end(), t), v.end());
   Reg().byHandle.erase(t->GetThreadHandle());
+  Reg().generation.fetch_add(1, std::memory_order_relaxed);
 }
 
 bool IsRegistered(chThreadLocal* t) {
@@ -391,15 +428,40 @@ msgObject* MakeMessage(unsigned int id, msgWParam w, msgLParam l, int size, cons
 
 // Queue m on the registered thread with handle h (the registry lock keeps
 // the thread alive meanwhile). False (m freed) when there is none.
+//
+// A poster remembers its last receiver with the registry's generation: the
+// next post to the same handle finds it without the map while no thread
+// came or went. The remembered pointer is used only under the shared lock,
+// and only while the generation read under that lock is the remembered
+// one, so it is a registered thread.
+struct LastReceiver {
+  msgThread handle;
+  chThreadLocal* thread;
+  std::uint64_t generation;
+};
+thread_local LastReceiver t_lastReceiver QYX_FAST_TLS = {0, nullptr, 0};
+
 bool PostLocal(msgThread h, msgObject* m) {
-  std::shared_lock<RegistryLock> lock(Reg().mutex);
-  auto it = Reg().byHandle.find(h);
-  if (it == Reg().byHandle.end() || msgBusAccess::Quit(*it->second)) {
+  Registry& reg = Reg();
+  std::shared_lock<RegistryLock> lock(reg.mutex);
+  LastReceiver& last = t_lastReceiver;
+  const std::uint64_t generation = reg.generation.load(std::memory_order_relaxed);
+  chThreadLocal* target = nullptr;
+  if (last.handle == h && last.generation == generation) {
+    target = last.thread;
+  } else {
+    auto it = reg.byHandle.find(h);
+    if (it != reg.byHandle.end()) {
+      target = it->second;
+      last = {h, target, generation};
+    }
+  }
+  if (!target || msgBusAccess::Quit(*target)) {
     lock.unlock();
     msgBusAccess::FreeMsg(m);
     return false;
   }
-  msgBusAccess::Enqueue(*it->second, m);
+  msgBusAccess::Enqueue(*target, m);
   return true;
 }
 
@@ -409,32 +471,57 @@ bool PostToObject(chThreadBase& base, msgObject* m) { return PostLocal(base.GetT
 
 msgThread NewHandle() { return g_nextHandle.fetch_add(1); }
 
+void FutexWait(std::atomic<int>* word, int expected, std::int64_t timeoutNs) {
+  timespec rel;
+  timespec* limit = nullptr;
+  if (timeoutNs >= 0) {
+    rel.tv_sec = static_cast<time_t>(timeoutNs / 1000000000);
+    rel.tv_nsec = static_cast<long>(timeoutNs % 1000000000);
+    limit = &rel;
+  }
+  syscall(SYS_futex, reinterpret_cast<int*>(word), FUTEX_WAIT_PRIVATE, expected, limit, nullptr, 0);
+}
+
+void FutexWake(std::atomic<int>* word, int n) {
+  syscall(SYS_futex, reinterpret_cast<int*>(word), FUTEX_WAKE_PRIVATE, n, nullptr, nullptr, 0);
+}
+
 bool DeliverLocal(msgThread h, msgObject* m) { return PostLocal(h, m); }
 
+// The process identity as the calling thread last read it (once per
+// thread: no system call per post).
+struct ProcessIdentity {
+  bool known;
+  pid_t pid;
+  uid_t uid;
+  gid_t gid;
+};
+thread_local ProcessIdentity t_identity QYX_FAST_TLS = {false, 0, 0, 0};
+
+// The calling message thread's name as it last read it, again after any
+// rename: no name lock per post.
+struct NameCache {
+  const chThreadLocal* named = nullptr;
+  std::uint64_t renames = 0;
+  std::string name;
+};
+
 void FillSender(msgSender& s) {
-  // The process identity and the calling thread's name, read once per thread
-  // (again after a rename): no system call and no name lock per post.
-  struct Identity {
-    pid_t pid = getpid();
-    uid_t uid = getuid();
-    gid_t gid = getgid();
-    const chThreadLocal* named = nullptr;
-    std::uint64_t renames = 0;
-    std::string name;
-  };
-  static thread_local Identity id;
+  ProcessIdentity& id = t_identity;
+  if (!id.known) id = {true, getpid(), getuid(), getgid()};
   s.pid = id.pid;
   s.uid = id.uid;
   s.gid = id.gid;
-  if (t_current) {
+  if (const chThreadLocal* self = t_current) {
+    static thread_local NameCache cache;
     std::uint64_t renames = g_renames.load(std::memory_order_acquire);
-    if (id.named != t_current || id.renames != renames) {
-      id.name = t_current->GetThreadNameString();
-      id.named = t_current;
-      id.renames = renames;
+    if (cache.named != self || cache.renames != renames) {
+      cache.name = self->GetThreadNameString();
+      cache.named = self;
+      cache.renames = renames;
     }
-    s.thread = t_current->GetThreadHandle();
-    s.threadName = id.name;
+    s.thread = self->GetThreadHandle();
+    s.threadName = cache.name;
   } else {
     s.thread = 0;
     s.threadName.clear();
@@ -456,7 +543,7 @@ void ForEachRegisteredThread(const std::function<void(chThreadLocal&)>& fn) {
 
 msgObject::msgObject(unsigned int id, msgWParam w, msgLParam l, int size, const void* data)
     : message(id), wParam(w), lParam(l) {
-  SetExtraData(size, data);
+  if (size > 0 && data != nullptr) SetExtraData(size, data);
 }
 
 msgObject::msgObject(const msgObject& other) { CopyFrom(other); }
@@ -586,6 +673,10 @@ void chMsgQueue::Drain() {
   msgObject* first = nullptr;
   while (m) {
     msgObject* next = m->m_pNext;
+    // The walk waits for each message's first line; the lines its dispatch
+    // reads come in meanwhile.
+    __builtin_prefetch(reinterpret_cast<const char*>(m) + 64);
+    __builtin_prefetch(reinterpret_cast<const char*>(m) + 128);
     m->m_pNext = first;
     first = m;
     m = next;
@@ -602,7 +693,7 @@ void chMsgQueue::Drain() {
 }
 
 void chMsgQueue::LockInternal() {
-  if (m_owner.load() == std::this_thread::get_id()) {
+  if (IsLockedByCaller()) {
     ++m_depth;
     Drain();
     return;
@@ -610,6 +701,7 @@ void chMsgQueue::LockInternal() {
   m_mutex.lock();
   m_owner = std::this_thread::get_id();
   m_depth = 1;
+  ++t_queueLocks;
   Drain();
 }
 
@@ -622,13 +714,19 @@ void chMsgQueue::Unlock() {
   }
   if (--m_depth == 0) {
     m_owner = std::thread::id();
-    bool wake = m_bWaiting && m_pHead != nullptr;
+    --t_queueLocks;
+    // A message put straight into the list (a post from inside the walk)
+    // wakes a sleeping owner.
+    bool wake = m_pHead != nullptr && m_nWaiting.load(std::memory_order_seq_cst) != 0 &&
+                m_nWaiting.exchange(0, std::memory_order_seq_cst) != 0;
     m_mutex.unlock();
-    if (wake) m_cond.notify_one();
+    if (wake) FutexWake(&m_nWaiting, 1);
   }
 }
 
-bool chMsgQueue::IsLockedByCaller() const { return m_owner.load() == std::this_thread::get_id(); }
+bool chMsgQueue::IsLockedByCaller() const {
+  return t_queueLocks != 0 && m_owner.load() == std::this_thread::get_id();
+}
 
 msgObject* chMsgQueue::read_message(msgObject* after) {
   LockInternal();
@@ -702,17 +800,14 @@ void msgBusAccess::Enqueue(chThreadBase& t, msgObject* m) {
   do {
     m->m_pNext = head;
   } while (!q.m_inbox.compare_exchange_weak(head, m, std::memory_order_seq_cst, std::memory_order_relaxed));
-  // The owner marks itself sleeping, then looks at the inbox once more under
-  // its lock before it waits: either it sees this message, or we see the
-  // mark and wake it (through the lock, so the wake-up cannot fall between
-  // its look and its wait). Only the first poster that finds the mark wakes
-  // it; the ones after it find the mark gone.
-  if (q.m_bWaiting.load(std::memory_order_seq_cst) &&
-      q.m_bWaiting.exchange(false, std::memory_order_seq_cst)) {
-    q.m_mutex.lock();
-    q.m_mutex.unlock();
-    q.m_cond.notify_one();
-  }
+  // The owner marks itself sleeping, then looks at the inbox once more
+  // before it waits on the mark: either it sees this message, or we see the
+  // mark, clear it and wake it (a wait on a cleared mark returns at once, so
+  // the wake-up cannot fall between its look and its wait). Only the first
+  // poster that finds the mark wakes it; the ones after it find it gone.
+  if (q.m_nWaiting.load(std::memory_order_seq_cst) != 0 &&
+      q.m_nWaiting.exchange(0, std::memory_order_seq_cst) != 0)
+    FutexWake(&q.m_nWaiting, 1);
 }
 
 void msgBusAccess::Wake(chThreadBase& t) {
@@ -721,7 +816,7 @@ void msgBusAccess::Wake(chThreadBase& t) {
   if (!own) q.m_mutex.lock();
   ++q.m_nWakeups;
   if (!own) q.m_mutex.unlock();
-  q.m_cond.notify_all();
+  if (q.m_nWaiting.exchange(0, std::memory_order_seq_cst) != 0) FutexWake(&q.m_nWaiting, 1);
 }
 
 msgObject* msgBusAccess::Pop(chThreadLocal& t, bool wait, std::uint64_t waitUntilTick) {
@@ -733,7 +828,9 @@ msgObject* msgBusAccess::Pop(chThreadLocal& t, bool wait, std::uint64_t waitUnti
     return m ? q.DetachMessage(m) : nullptr;
   }
   std::unique_lock<std::mutex> lock(q.m_mutex);
-  q.Drain();
+  // The inbox holds only messages newer than the list's: while the list has
+  // one, the oldest is at its head and the posters' line is left alone.
+  if (!q.m_pHead) q.Drain();
   if (!q.m_pHead && wait && !t.m_bQuit && q.m_nWakeups == 0) {
     SpinBackoff& b = t_backoff;
     if (b.skip > 0) {
@@ -772,26 +869,34 @@ msgObject* msgBusAccess::Pop(chThreadLocal& t, bool wait, std::uint64_t waitUnti
       // Armed again before every look: a poster that found the mark of an
       // earlier sleep may clear it late, after its wake-up already went to
       // that earlier sleep.
-      q.m_bWaiting.store(true, std::memory_order_seq_cst);
+      q.m_nWaiting.store(1, std::memory_order_seq_cst);
       q.Drain();
       if (q.m_pHead || t.m_bQuit || q.m_nWakeups != 0) break;
-      if (!timed) {
-        q.m_cond.wait(lock);
-      } else if (q.m_cond.wait_until(lock, deadline) == std::cv_status::timeout) {
-        q.Drain();
-        break;
+      std::int64_t left = -1;
+      if (timed) {
+        left =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - std::chrono::steady_clock::now())
+                .count();
+        if (left <= 0) break;
       }
+      // Walkers and Wake take the lock while we sleep; a post from a walk
+      // (straight into the list) and Wake clear the mark and wake us too.
+      lock.unlock();
+      FutexWait(&q.m_nWaiting, 1, left);
+      lock.lock();
     }
-    q.m_bWaiting.store(false, std::memory_order_relaxed);
+    q.m_nWaiting.store(0, std::memory_order_relaxed);
   }
   q.m_nWakeups = 0;
   msgObject* m = q.m_pHead;
   if (!m) return nullptr;
   q.m_pHead = m->m_pNext;
-  if (q.m_pHead)
+  if (q.m_pHead) {
     q.m_pHead->m_pPrev = nullptr;
-  else
+    Prefetch(q.m_pHead, false);  // read while this one is dispatched
+  } else {
     q.m_pTail = nullptr;
+  }
   m->m_pNext = m->m_pPrev = nullptr;
   m->m_pQueue = nullptr;
   --q.m_count;
@@ -807,14 +912,10 @@ void msgBusAccess::Complete(msgObject* m, bool ok, msgResult result) {
     w->result = result;
     // Either the sender sees the answer before it would sleep, or we see it
     // asleep (both sides look after their own store): only a sleeping
-    // sender is woken, through its lock, so the wake-up cannot fall between
-    // its look and its wait.
-    w->spunDone.store(true, std::memory_order_seq_cst);
-    if (w->sleeping.load(std::memory_order_seq_cst)) {
-      w->mutex.lock();
-      w->mutex.unlock();
-      w->cond.notify_all();
-    }
+    // sender is woken; its wait on the answer word returns at once once the
+    // word is set, so the wake-up cannot fall between its look and its wait.
+    w->spunDone.store(1, std::memory_order_seq_cst);
+    if (w->sleeping.load(std::memory_order_seq_cst) != 0) FutexWake(&w->spunDone, INT_MAX);
     w->Release();
   }
   if (m->m_nReplyFd >= 0) {
@@ -1049,11 +1150,12 @@ int chProcessLocal::LaunchLocalThread(chThreadLocal* thread) {
     thread->AfterThreadLaunched();
     while (!thread->m_bQuit) {
       // The clock is read only by a thread that has timers.
-      if (msgBusAccess::Timers(*thread).count.load(std::memory_order_acquire) != 0)
-        FireDueTimers(*thread, QYX_BaseHelper::qyxGetTickCount());
-      std::uint64_t next = 0;
       std::uint64_t until = 0;  // 0: wait until woken
-      if (!qyx::IsManualClock() && NextTimerDeadline(*thread, &next)) until = next > 0 ? next : 1;
+      if (msgBusAccess::Timers(*thread).count.load(std::memory_order_acquire) != 0) {
+        FireDueTimers(*thread, QYX_BaseHelper::qyxGetTickCount());
+        std::uint64_t next = 0;
+        if (!qyx::IsManualClock() && NextTimerDeadline(*thread, &next)) until = next > 0 ? next : 1;
+      }
       msgObject* m = msgBusAccess::Pop(*thread, true, until);
       if (m) msgBusAccess::Dispatch(*thread, m);
     }
@@ -1189,7 +1291,9 @@ int msgPostMsgToThreadEx(msgThread thread, unsigned int id, msgWParam w, msgLPar
                          const void* data) {
   if (thread == 0) return 0;
   if (!ValidExtra(size, data)) return 0;
-  if (IsRemoteHandle(thread)) return RemotePost(thread, id, w, l, size, data);
+  // Only a handle with the mark can be another process's thread.
+  if ((thread & kRemoteHandleBit) != 0 && IsRemoteHandle(thread))
+    return RemotePost(thread, id, w, l, size, data);
   return PostLocal(thread, MakeMessage(id, w, l, size, data)) ? 1 : 0;
 }
 
@@ -1210,7 +1314,8 @@ bool msgSendMsgToThreadTimeout(msgThread thread, unsigned int id, msgWParam w, m
   if (timeoutMs < 0) timeoutMs = qyx::GetMsgSendTimeout();
   msgResult dummy = 0;
   if (!reply) reply = &dummy;
-  if (IsRemoteHandle(thread)) return RemoteSend(thread, id, w, l, size, data, timeoutMs, reply);
+  if ((thread & kRemoteHandleBit) != 0 && IsRemoteHandle(thread))
+    return RemoteSend(thread, id, w, l, size, data, timeoutMs, reply);
 
   chThreadLocal* self = QYX_MsgQueueHelper::t_current;
   if (self && self->GetThreadHandle() == thread) {
@@ -1239,7 +1344,7 @@ bool msgSendMsgToThreadTimeout(msgThread thread, unsigned int id, msgWParam w, m
   bool ok = false;
   // Spin while the receiver works on the message; one that has not taken
   // it shortly after the post is asleep or busy: block.
-  if (!SpinFor([&] { return waiter->spunDone.load(std::memory_order_acquire); },
+  if (!SpinFor([&] { return waiter->spunDone.load(std::memory_order_acquire) != 0; },
                [&](std::int64_t spent) {
                  return spent < kTakeNs || waiter->taken.load(std::memory_order_acquire);
                }) &&
@@ -1250,14 +1355,19 @@ bool msgSendMsgToThreadTimeout(msgThread thread, unsigned int id, msgWParam w, m
     sched_yield();
   }
   if (!waiter->spunDone.load(std::memory_order_acquire)) {
-    std::unique_lock<std::mutex> lock(waiter->mutex);
-    waiter->sleeping.store(true, std::memory_order_seq_cst);
-    waiter->cond.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                          [&] { return waiter->spunDone.load(std::memory_order_seq_cst); });
-    waiter->sleeping.store(false, std::memory_order_relaxed);
+    waiter->sleeping.store(1, std::memory_order_seq_cst);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (waiter->spunDone.load(std::memory_order_seq_cst) == 0) {
+      const std::int64_t left =
+          std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - std::chrono::steady_clock::now())
+              .count();
+      if (left <= 0) break;
+      FutexWait(&waiter->spunDone, 0, left);
+    }
+    waiter->sleeping.store(0, std::memory_order_relaxed);
   }
   // ok and result were written before spunDone was set.
-  ok = waiter->spunDone.load(std::memory_order_acquire) && waiter->ok;
+  ok = waiter->spunDone.load(std::memory_order_acquire) != 0 && waiter->ok;
   if (ok) *reply = waiter->result;
   if (!ok)
     qyxTrace(2, "[MSG] send of 0x%x to thread %llu failed or timed out", id,

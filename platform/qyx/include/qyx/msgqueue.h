@@ -258,16 +258,17 @@ class chMsgQueue {
   void Drain();  // inbox -> list, under m_mutex
   // What posters touch on every post, on its own cache line.
   alignas(64) std::atomic<msgObject*> m_inbox{nullptr};  // posted, not yet in the list (newest first)
-  std::atomic<bool> m_bWaiting{false};                   // the owner sleeps on m_cond
-  std::atomic<std::thread::id> m_owner{};
+  // 1 while the owner sleeps (or is about to) on this word; whoever turns it
+  // to 0 wakes it (a futex word: an int).
+  std::atomic<int> m_nWaiting{0};
   // The owner's side (and walkers'): under m_mutex.
   alignas(64) std::mutex m_mutex;
+  std::atomic<std::thread::id> m_owner{};  // the thread holding it through Lock()
   int m_depth = 0;
   msgObject* m_pHead = nullptr;
   msgObject* m_pTail = nullptr;
   std::size_t m_count = 0;       // messages in the list
   std::uint64_t m_nWakeups = 0;  // Wake calls not yet seen by the owner
-  std::condition_variable m_cond;
 };
 
 // The posting side of a message thread.
