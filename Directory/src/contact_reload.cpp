@@ -1,6 +1,6 @@
 // The background load (and save) of the two local files, and the reloader
 // that runs it for the address book.
-#include "Directory/contact_reload.h"
+#include "contact_reload.h"
 
 #include <cerrno>
 #include <climits>
@@ -11,6 +11,7 @@
 #include <set>
 #include <vector>
 
+#include "Directory/directory_api.h"
 #include "Sorvel/charmap.h"
 #include "Sorvel/pathhider.h"
 #include "TaskAction/taskaction_api.h"

@@ -12,6 +12,10 @@
 // action's result is dropped when it arrives and a fresh action reads the
 // files again, so the book takes exactly one result - one read after the
 // latest request - and stays closed to changes until then.
+//
+// The action's two factories, Directory_CreateLocalSaveAction and
+// Directory_DestroyLocalSaveAction, belong to the library's function
+// interface (Directory/directory_api.h).
 #include <functional>
 #include <list>
 #include <string>
@@ -70,11 +74,3 @@ class CContactLocalSaveAction : public NS_TA::CTaskAction {
 };
 
 }  // namespace NS_DIRECTORY
-
-// Typed C++ functions (they take and give a C++ class, so they keep C++
-// linkage). A new local save action holding one reference (created flag
-// set); null on failure.
-NS_DIRECTORY::CContactLocalSaveAction* Directory_CreateLocalSaveAction();
-// Drops that reference; a null action is accepted. The remaining count (0
-// for null or when this release deleted it).
-int Directory_DestroyLocalSaveAction(NS_DIRECTORY::CContactLocalSaveAction* action);

@@ -1,12 +1,12 @@
 #pragma once
 // The book's own background reloader (internal to the library): one
-// CContactLocalSaveAction per reload; see Directory/contact_reload.h.
+// CContactLocalSaveAction per reload; see contact_reload.h.
 #include <string>
 
-#include "Directory/contact_reload.h"
 #include "Directory/directory_services.h"
 #include "TaskAction/taskaction.h"
 #include "TaskAction/taskaction_callback.h"
+#include "contact_reload.h"
 
 namespace NS_DIRECTORY {
 

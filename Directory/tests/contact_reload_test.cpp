@@ -1,13 +1,14 @@
 // Background reload of the two local files: the action's reading and
 // repairs, the notifications around a reload through the book, changes
 // refused while it runs, and a second request during a reload.
-#include "Directory/contact_reload.h"
+#include "contact_reload.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
+#include "Directory/directory_api.h"
 #include "Sorvel/rerror.h"
 #include "TaskAction/taskaction_api.h"
 #include "contact_reloader.h"

@@ -11,7 +11,6 @@
 #include "Directory/broadsoft.h"
 #include "Directory/contact_controller.h"
 #include "Directory/contact_records.h"
-#include "Directory/contact_reload.h"
 #include "Directory/dialing_shortcut.h"
 #include "Directory/directory_msg.h"
 #include "Directory/remote_model.h"
@@ -23,6 +22,11 @@ class CTaskActionCallbackBase;
 }
 
 namespace NS_DIRECTORY {
+
+// The background reload's save action (request type 10, internal to the
+// library); the book's own reloader makes and drops it through the two
+// factories below.
+class CContactLocalSaveAction;
 
 // The menu library's title record (CMenuTitleManager::SetTitle).
 class IDirectoryMenuTitles {
@@ -88,6 +92,12 @@ std::string Directory_GetRemoteContactNameByNumber(const std::string& number);
 bool Directory_GetShortcutList(DirShortcutListData* list);
 std::string Directory_GetGroupNameByIndex(int index);
 bool Directory_IsBlacklistIndex(int index);
+// Typed C++ functions (they take and give a C++ class, so they keep C++
+// linkage). A new local save action holding one reference (created flag
+// set); null on failure.
+NS_DIRECTORY::CContactLocalSaveAction* Directory_CreateLocalSaveAction();
+// Drops that reference; a null action is accepted. The remaining count (0
+// for null or when this release deleted it).
+int Directory_DestroyLocalSaveAction(NS_DIRECTORY::CContactLocalSaveAction* action);
 // Directory_CreateContactRemoteAction / Directory_DestroyContactRemoteAction
-// (remote_model.h) and Directory_CreateLocalSaveAction /
-// Directory_DestroyLocalSaveAction (contact_reload.h) complete the interface.
+// (remote_model.h) complete the interface.
