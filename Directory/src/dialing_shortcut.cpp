@@ -1,10 +1,11 @@
 // Directory shortcuts of the dialing screen.
-#include "Directory/dialing_shortcut.h"
+#include "dialing_shortcut.h"
 
 #include <tinyxml.h>
 
 #include <algorithm>
 
+#include "Directory/directory_api.h"
 #include "Directory/remote_model.h"
 #include "kolbrin/kolbrin.h"
 #include "qyx/root.h"

@@ -5,6 +5,7 @@
 #include "Directory/contact_general_model.h"
 #include "Sorvel/mediafile.h"
 #include "contact_import.h"
+#include "dialing_shortcut.h"
 #include "ldap/ldap_api.h"
 #include "qyx/file.h"
 #include "qyx/trace.h"

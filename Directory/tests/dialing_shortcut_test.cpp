@@ -1,11 +1,12 @@
 // Dialing shortcuts: priorities, enable flags, visibility switches, windows.
-#include "Directory/dialing_shortcut.h"
+#include "dialing_shortcut.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "Directory/directory_api.h"
 #include "Directory/remote_model.h"
 #include "drimmel/drimmel_test.h"
 #include "kolbrin/kolbrin_test.h"

@@ -14,6 +14,7 @@
 #include "Directory/directory_services.h"
 #include "Sorvel/mediafile.h"
 #include "broadsoft_test_util.h"
+#include "dialing_shortcut.h"
 #include "drimmel/drimmel_test.h"
 #include "kolbrin/kolbrin_test.h"
 #include "qyx/timer.h"

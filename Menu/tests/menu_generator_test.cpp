@@ -247,6 +247,5 @@ TEST_F(TitleManagerWithDirectoryTest, TheRemoteListIsTitledByItsDisplayNameOnIts
   EXPECT_EQ(CMenuTitleManager::GetInstance()->GetTitleByClickAction("OpenPage(a.xml)"), "A");
   NS_DIRECTORY::CContactRemoteController::ReleaseInstance();
   NS_DIRECTORY::CContactRemoteModel::ReleaseInstance();
-  CDirectoryShortcut::ReleaseInstance();
   CMenuTitleManager::ReleaseInstance();
 }

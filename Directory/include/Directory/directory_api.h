@@ -11,7 +11,6 @@
 #include "Directory/broadsoft.h"
 #include "Directory/contact_controller.h"
 #include "Directory/contact_records.h"
-#include "Directory/dialing_shortcut.h"
 #include "Directory/directory_msg.h"
 #include "Directory/remote_model.h"
 #include "Directory/remote_search.h"
@@ -57,6 +56,25 @@ int OnDirectoryMessage(QYX_MsgQueueHelper::msgObject& msg);
 int OnTimerOut(QYX_MsgQueueHelper::msgObject& msg);
 
 }  // namespace NS_DIRECTORY
+
+// One directory shortcut of the dialing screen handed to the GUI
+// (Directory_GetShortcutList): its id name.
+struct DirShortcutData {
+  std::string m_strIdName;
+  DirShortcutData() = default;
+  DirShortcutData(const DirShortcutData&) = default;
+  DirShortcutData& operator=(const DirShortcutData&) = default;
+  void Reset() { m_strIdName.clear(); }
+};
+
+// One page: the caller sets the from index and the count; rows are appended
+// and the total set to the number of visible shortcuts.
+struct DirShortcutListData {
+  std::list<DirShortcutData> m_listData;
+  int m_nIndexFrom = 0;
+  int m_nCountToGet = 0;
+  int m_nTotalCount = 0;
+};
 
 extern "C" {
 int Directory_RegisterMessage();

@@ -2,29 +2,13 @@
 // Directory shortcuts of the dialing screen, read from
 // /config/data/dialing_shortcut.xml: the enabled ones in priority order,
 // without those whose directory is switched off or not configured.
-#include <list>
 #include <string>
 #include <vector>
 
 #include "qyx/singleton.h"
 
-// One shortcut handed to the GUI: its id name.
-struct DirShortcutData {
-  std::string m_strIdName;
-  DirShortcutData() = default;
-  DirShortcutData(const DirShortcutData&) = default;
-  DirShortcutData& operator=(const DirShortcutData&) = default;
-  void Reset() { m_strIdName.clear(); }
-};
-
-// One page: the caller sets the from index and the count; rows are appended
-// and the total set to the number of visible shortcuts.
-struct DirShortcutListData {
-  std::list<DirShortcutData> m_listData;
-  int m_nIndexFrom = 0;
-  int m_nCountToGet = 0;
-  int m_nTotalCount = 0;
-};
+// The page record it fills is public (Directory/directory_api.h).
+struct DirShortcutListData;
 
 class CDirectoryShortcut {
  public:
