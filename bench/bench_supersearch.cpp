@@ -58,11 +58,13 @@ class PageWaiter : public NS_TA::CTaskActionCallbackBase {
   void OnTaskActionCallback(NS_TA::CTaskAction* action) override {
     if (action->GetRequestType() != NS_TA::TA_REQUEST_SUPER_SEARCH_CB_DATA) return;
     auto* page = static_cast<NS_SS::CSuperSearchCBData*>(action);
+    if (page->GetKey() != lastKey) receivedAt = Clock::now();  // the key's first page
     lastKey = page->GetKey();
     lastTotal = page->GetTotalCount();
   }
   std::string lastKey;
   int lastTotal = -1;
+  Clock::time_point receivedAt;
 };
 
 struct Row {
@@ -186,7 +188,7 @@ int main() {
   PageWaiter waiter;
   const char* keys[] = {"5", "55", "555", "5551", "555"};
   const bool narrowing[] = {false, true, true, true, false};
-  std::vector<double> full, narrow, plainFull, plainNarrow, narrowPass;
+  std::vector<double> full, narrow, plainFull, plainNarrow, narrowPass, toWorker, toReceiver;
   std::vector<SuperSearchItemData> plainPage;
   int lastTotals[5] = {0};
   for (int round = 0; round < 60; ++round) {
@@ -210,15 +212,21 @@ int main() {
       if (round == 0) continue;  // warm-up
       (narrowing[k] ? narrow : full).push_back(Micros(a, b));
       (narrowing[k] ? plainNarrow : plainFull).push_back(Micros(b, c));
-      if (narrowing[k])
-        narrowPass.push_back(
-            static_cast<double>(
-                NS_SS::CSuperSearchController::GetInstance()->GetSearchAction()->GetLastNarrowNs()) /
-            1000.0);
+      if (narrowing[k]) {
+        std::int64_t startNs = 0, outNs = 0;
+        NS_SS::CSuperSearchController::GetInstance()->GetSearchAction()->GetLastNarrowInstants(&startNs,
+                                                                                               &outNs);
+        const double callNs = std::chrono::duration<double, std::nano>(a.time_since_epoch()).count();
+        const double gotNs =
+            std::chrono::duration<double, std::nano>(waiter.receivedAt.time_since_epoch()).count();
+        narrowPass.push_back(static_cast<double>(outNs - startNs) / 1000.0);
+        toWorker.push_back((static_cast<double>(startNs) - callNs) / 1000.0);
+        toReceiver.push_back((gotNs - static_cast<double>(outNs)) / 1000.0);
+      }
     }
   }
   const Stats f = Summary(full), n = Summary(narrow), pf = Summary(plainFull), pn = Summary(plainNarrow),
-              np = Summary(narrowPass);
+              np = Summary(narrowPass), tw = Summary(toWorker), tr = Summary(toReceiver);
   std::printf("merged rows: %zu; plain-scan totals per key: %d %d %d %d %d\n", merged.size(), lastTotals[0],
               lastTotals[1], lastTotals[2], lastTotals[3], lastTotals[4]);
   std::printf(
@@ -238,6 +246,10 @@ int main() {
       "ratio %.2fx (target < 1x) %s\n",
       np.median, np.p99, pn.median, pn.median > 0 ? np.median / pn.median : 0.0,
       pn.median > 0 && np.median < pn.median ? "meets" : "misses");
+  std::printf(
+      "   narrowing key's hand-overs:       call -> worker median %.1f us, p99 %.1f us; "
+      "page -> receiver median %.1f us, p99 %.1f us\n",
+      tw.median, tw.p99, tr.median, tr.p99);
   NS_SS::CSuperSearchController::ReleaseInstance();
   Ldap_Final();
   NS_LDAP::SetLdapActionFactory(nullptr);

@@ -1,8 +1,12 @@
 #include "search/supersearch_action.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "CallLog/calllog_api.h"
 #include "Directory/contact_controller.h"
@@ -33,6 +37,92 @@ bool IsKnownSource(const std::string& id) {
 
 bool Begins(const std::string& field, const std::string& key) {
   return Ressic_StringCompare(field, key, 0, static_cast<int>(key.size()), false) == 0;
+}
+
+// The first eight bytes of a text, ASCII letters in lower case, zeros after
+// its end, the first byte highest.
+std::uint64_t HeadOf(const std::string& text) {
+  std::uint64_t head = 0;
+  const std::size_t n = text.size() < 8 ? text.size() : 8;
+  for (std::size_t i = 0; i < 8; ++i) {
+    unsigned char c = i < n ? static_cast<unsigned char>(text[i]) : 0;
+    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+    head = (head << 8) | c;
+  }
+  return head;
+}
+
+// Keeps, in order, the held row indexes whose heads (four per row) begin
+// with the key's head in the bytes of mask; the number kept. One pass
+// without branches: every index is written, the write position moves on
+// only for a match. On x86 the four heads of a row are compared at once.
+std::size_t NarrowOnHeads(const std::uint32_t* heads, std::uint32_t key, std::uint32_t mask,
+                          std::vector<std::uint32_t>* held) {
+  std::uint32_t* const out = held->data();
+  const std::size_t n = held->size();
+  std::size_t kept = 0;
+#if defined(__SSE2__)
+  const __m128i k = _mm_set1_epi32(static_cast<int>(key));
+  const __m128i m = _mm_set1_epi32(static_cast<int>(mask));
+  const __m128i zero = _mm_setzero_si128();
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t index = out[i];
+    const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(heads + std::size_t{4} * index));
+    const int equal = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(_mm_xor_si128(h, k), m), zero));
+    out[kept] = index;
+    kept += equal != 0 ? 1 : 0;
+  }
+#else
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t index = out[i];
+    const std::uint32_t* h = heads + std::size_t{4} * index;
+    const bool match = (((h[0] ^ key) & mask) == 0) | (((h[1] ^ key) & mask) == 0) |
+                       (((h[2] ^ key) & mask) == 0) | (((h[3] ^ key) & mask) == 0);
+    out[kept] = index;
+    kept += match ? 1 : 0;
+  }
+#endif
+  return kept;
+}
+
+std::size_t NarrowOnHeads(const std::uint64_t* heads, std::uint64_t key, std::uint64_t mask,
+                          std::vector<std::uint32_t>* held) {
+  std::uint32_t* const out = held->data();
+  const std::size_t n = held->size();
+  std::size_t kept = 0;
+#if defined(__SSE2__)
+  const __m128i k = _mm_set1_epi64x(static_cast<long long>(key));
+  const __m128i m = _mm_set1_epi64x(static_cast<long long>(mask));
+  const __m128i zero = _mm_setzero_si128();
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t index = out[i];
+    const __m128i* p = reinterpret_cast<const __m128i*>(heads + std::size_t{4} * index);
+    const __m128i a = _mm_cmpeq_epi32(_mm_and_si128(_mm_xor_si128(_mm_loadu_si128(p), k), m), zero);
+    const __m128i b = _mm_cmpeq_epi32(_mm_and_si128(_mm_xor_si128(_mm_loadu_si128(p + 1), k), m), zero);
+    // A head is equal when both of its halves are.
+    const int halves = _mm_movemask_ps(_mm_castsi128_ps(a)) | (_mm_movemask_ps(_mm_castsi128_ps(b)) << 4);
+    out[kept] = index;
+    kept += (halves & (halves >> 1) & 0x55) != 0 ? 1 : 0;
+  }
+#else
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t index = out[i];
+    const std::uint64_t* h = heads + std::size_t{4} * index;
+    const bool match = (((h[0] ^ key) & mask) == 0) | (((h[1] ^ key) & mask) == 0) |
+                       (((h[2] ^ key) & mask) == 0) | (((h[3] ^ key) & mask) == 0);
+    out[kept] = index;
+    kept += match ? 1 : 0;
+  }
+#endif
+  return kept;
+}
+
+static_assert(CSuperSearchAction::HEADS == 4, "the narrowing loops read four heads per row");
+
+std::int64_t SteadyNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 bool ReceiverAlive(NS_TA::CTaskActionCallbackBase* receiver, std::uint64_t serial) {
@@ -99,6 +189,8 @@ CSuperSearchAction::~CSuperSearchAction() {
     m_pTimerGuard->alive = false;
   }
   m_pTimer.reset();
+  SuperSearch_DestroySearchCBAction(m_pSpareCarrier);
+  m_pSpareCarrier = nullptr;
   MyClearSlots();
   delete m_pResultData;
   m_pResultData = nullptr;
@@ -214,11 +306,14 @@ bool CSuperSearchAction::Read() {
       // LDAP's held rows leave the page now (its slot is searching); the
       // narrowed page goes out first, then LDAP is asked for the new key.
       if (ResultData* ldap = MyFindSlot(kLdapSourceId)) ldap->m_nState = STATE_SEARCHING;
+      m_nPageOutNs = 0;
       result = MySearchFromResult(key, req.requestedKey);
-      m_nLastNarrowNs.store(
-          std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - passStart)
-              .count(),
-          std::memory_order_relaxed);
+      const std::int64_t startNs =
+          std::chrono::duration_cast<std::chrono::nanoseconds>(passStart.time_since_epoch()).count();
+      const std::int64_t outNs = m_nPageOutNs != 0 ? m_nPageOutNs : SteadyNs();
+      m_nLastNarrowStartNs.store(startNs, std::memory_order_relaxed);
+      m_nLastNarrowOutNs.store(outNs, std::memory_order_relaxed);
+      m_nLastNarrowNs.store(outNs - startNs, std::memory_order_relaxed);
       if (!MyKeyChanged(key)) MyReSearchLdap(key);
       MyTakeLdapAnswer();
     } else {
@@ -227,10 +322,15 @@ bool CSuperSearchAction::Read() {
       result = MyReSearch(key, req.requestedKey);
     }
   }
+  // Ready for a key one byte longer, unless another key is already asked for.
+  if (!m_strLastKey.empty() && !MyKeyChanged(m_strLastKey)) MyPrepareNext(m_strLastKey);
   {
     std::lock_guard<std::mutex> g(m_lock);
     m_pageSnapshot = *m_pResultData;
   }
+  // Made and emptied now rather than when the next page is due.
+  m_pResultData->m_listData.clear();
+  if (m_pSpareCarrier == nullptr) m_pSpareCarrier = SuperSearch_CreateSearchCBAction();
   qyxTrace(3, "--Super search: pass for [%s] done, %s", req.searchKey.c_str(),
            m_bDelivered ? "page delivered" : "no page");
   // Nothing delivered in this execution: the receiver still set gets the
@@ -358,8 +458,10 @@ void CSuperSearchAction::MyFreshFilter() {
   // Rebuilt from the rows held (the stale entries are never looked at).
   m_setFilter.clear();
   for (const ResultData* slot : m_listResult)
-    for (const HeldRow& held : slot->m_held)
-      m_setFilter.insert(PairRef{&held.row->m_strName, &held.row->m_strNumber});
+    for (std::size_t i = 0; i < slot->m_held.size(); ++i) {
+      const ItemData& row = slot->HeldRow(i);
+      m_setFilter.insert(PairRef{&row.m_strName, &row.m_strNumber});
+    }
   m_bFilterStale = false;
 }
 
@@ -379,27 +481,65 @@ void CSuperSearchAction::MyAppendCandidate(ResultData* slot, const ItemData& row
   if (!row.IsValid() || MyIsFilterExist(row)) return;
   // The filter refers to the held row's own texts (rows in a deque do not
   // move).
+  slot->m_bNextReady = false;
+  slot->m_held.push_back(static_cast<std::uint32_t>(slot->m_rows.size()));
   slot->m_rows.push_back(row);
-  HeldRow held;
-  held.row = &slot->m_rows.back();
-  MyFillHeads(*held.row, &held.heads);
-  slot->m_held.push_back(held);
-  MyAddFilter(*held.row);
+  MyAppendHeads(slot->m_rows.back(), slot);
+  MyAddFilter(slot->m_rows.back());
 }
 
-void CSuperSearchAction::MyFillHeads(const ItemData& row, MatchHeads* heads) {
-  const std::string* fields[MatchHeads::FIELDS] = {&row.m_strName, &row.m_strNumber, &row.m_strNumber2,
-                                                   &row.m_strNumber3, &row.m_strKeyString};
-  for (int f = 0; f < MatchHeads::FIELDS; ++f) {
-    const std::string& text = *fields[f];
-    std::uint64_t head = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
-      unsigned char c = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
-      if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
-      head = (head << 8) | c;
+void CSuperSearchAction::MyAppendHeads(const ItemData& row, ResultData* slot) const {
+  const bool number = m_nSearchMode == MODE_NUMBER;
+  const std::string* fields[HEADS] = {&row.m_strNumber, &row.m_strNumber2, &row.m_strNumber3,
+                                      &row.m_strKeyString};
+  for (const std::string* field : fields) {
+    const std::uint64_t head = HeadOf(number ? *field : row.m_strName);
+    slot->m_heads8.push_back(head);
+    slot->m_heads4.push_back(static_cast<std::uint32_t>(head >> 32));
+  }
+}
+
+// For every held row of the slots a narrowing pass walks (done, LDAP's
+// excepted: it is asked again for each key), the bytes that follow the key
+// in the fields that begin with it, so that a key one byte longer takes its
+// rows at once. Runs once the page for the key has gone out.
+void CSuperSearchAction::MyPrepareNext(const std::string& key) {
+  if (key.empty() || key.size() >= 8 || key.find('\0') != std::string::npos) return;
+  const std::size_t length = key.size();
+  const std::uint64_t keyHead = HeadOf(key);
+  const std::uint64_t mask = ~(~std::uint64_t{0} >> (8 * length));
+  const unsigned shift = static_cast<unsigned>(56 - 8 * length);
+  const ResultData* ldap = MyFindSlot(kLdapSourceId);
+  std::vector<std::uint32_t> count(257);
+  std::vector<std::pair<unsigned char, std::uint32_t>> entries;
+  for (ResultData* slot : m_listResult) {
+    if (slot == ldap || slot->m_nState != STATE_DONE || (slot->m_bNextReady && slot->m_strNextKey == key))
+      continue;
+    entries.clear();
+    std::fill(count.begin(), count.end(), 0);
+    for (const std::uint32_t index : slot->m_held) {
+      const std::uint64_t* h = slot->m_heads8.data() + std::size_t{HEADS} * index;
+      unsigned char seen[HEADS];
+      int n = 0;
+      for (int f = 0; f < HEADS; ++f) {
+        if (((h[f] ^ keyHead) & mask) != 0) continue;  // this field does not begin with the key
+        const unsigned char c = static_cast<unsigned char>(h[f] >> shift);
+        if (c == 0) continue;  // the field ends with the key
+        bool again = false;
+        for (int i = 0; i < n; ++i) again = again || seen[i] == c;
+        if (again) continue;
+        seen[n++] = c;
+        entries.emplace_back(c, index);
+        ++count[c + 1];
+      }
     }
-    heads->head[f] = head;
-    heads->length[f] = static_cast<unsigned char>(text.size() < 255 ? text.size() : 255);
+    for (std::size_t c = 1; c < count.size(); ++c) count[c] += count[c - 1];
+    slot->m_nextStart = count;
+    slot->m_next.resize(entries.size());
+    // Stable: each byte's rows stay in held order.
+    for (const auto& e : entries) slot->m_next[count[e.first]++] = e.second;
+    slot->m_strNextKey = key;
+    slot->m_bNextReady = true;
   }
 }
 
@@ -481,8 +621,14 @@ bool CSuperSearchAction::MyReSearchRemote(const std::string& key) {
 bool CSuperSearchAction::MyReSearchLdap(const std::string& key) {
   ResultData* slot = MyFindSlot(kLdapSourceId);
   if (slot == nullptr) return false;  // LDAP is not among the sources
-  for (const HeldRow& held : slot->m_held) MyRemoveFilter(*held.row);
-  slot->ClearRows();
+  if (m_bFilterStale) {
+    // Brought up to date once, without LDAP's rows.
+    slot->ClearRows();
+    MyFreshFilter();
+  } else {
+    for (std::size_t i = 0; i < slot->m_held.size(); ++i) MyRemoveFilter(slot->HeldRow(i));
+    slot->ClearRows();
+  }
   slot->m_nState = STATE_SEARCHING;
   ++m_nLdapRequests;
   // From row 0: the page window is applied once, to the merged rows. An
@@ -644,10 +790,12 @@ bool CSuperSearchAction::MySearchFromResult(const std::string& key, const std::s
   return MyPageResult(key, requestedKey, true);
 }
 
-// The page of the rows held: every done slot's valid rows are counted in
-// order and the window is copied out. When narrowing, the rows that no
-// longer match the key are dropped from their slots first. A key of up to
-// eight bytes is matched on the rows' heads alone.
+// The page of the rows held: every done slot's rows are counted in order
+// and the window is copied out (held rows are valid: invalid ones are never
+// appended). When narrowing, the rows that no longer match the key leave
+// their slots first; a key of up to eight bytes without a zero byte is
+// matched on the rows' heads alone, in one pass without branches over each
+// slot's compact array.
 bool CSuperSearchAction::MyPageResult(const std::string& key, const std::string& requestedKey, bool narrow) {
   m_pResultData->m_listData.clear();
   int from = 0;
@@ -658,55 +806,50 @@ bool CSuperSearchAction::MyPageResult(const std::string& key, const std::string&
     return false;
   }
   if (MyKeyChanged(key)) return false;
-  // The key's head and the mask of its bytes, as MyFillHeads folds them.
-  const bool shortKey = key.size() <= 8;
-  std::uint64_t keyHead = 0;
-  std::uint64_t mask = 0;
-  for (std::size_t i = 0; i < 8; ++i) {
-    unsigned char c = i < key.size() ? static_cast<unsigned char>(key[i]) : 0;
-    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
-    keyHead = (keyHead << 8) | c;
-    mask = (mask << 8) | (i < key.size() ? 0xFFu : 0u);
-  }
-  const unsigned char keyLength = static_cast<unsigned char>(key.size() < 255 ? key.size() : 255);
-  auto begins = [&](const MatchHeads& h, int field) {
-    return h.length[field] >= keyLength && ((h.head[field] ^ keyHead) & mask) == 0;
-  };
-  auto matches = [&](const HeldRow& held) {
-    if (!shortKey) return MyMatches(*held.row, key);
-    const MatchHeads& h = held.heads;
-    if (m_nSearchMode == MODE_NUMBER)
-      return begins(h, MatchHeads::NUMBER) || begins(h, MatchHeads::NUMBER2) ||
-             begins(h, MatchHeads::NUMBER3) || begins(h, MatchHeads::KEYS);
-    return begins(h, MatchHeads::NAME);
-  };
-  int counter = -1;
+  const bool onHeads = key.size() <= 8 && key.find('\0') == std::string::npos;
+  const std::uint64_t keyHead = HeadOf(key);
+  const std::uint64_t mask = key.size() >= 8 ? ~std::uint64_t{0} : ~(~std::uint64_t{0} >> (8 * key.size()));
+  int counter = 0;  // the rows of the slots before this one
   for (ResultData* slot : m_listResult) {
     if (slot->m_nState != STATE_DONE) continue;
-    std::vector<HeldRow>& held = slot->m_held;
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < held.size(); ++i) {
-      if (narrow && !matches(held[i])) {
-        // The filter is brought up to date when it is next used, after
-        // this page has gone out.
-        m_bFilterStale = true;
-        continue;
-      }
-      if (narrow || held[i].row->IsValid()) {
-        ++counter;
-        if (counter >= from && counter < to) {
-          SuperSearchItemData item;
-          item.m_strDisplayName = held[i].row->m_strName;
-          item.m_strNumber = held[i].row->m_strNumber;
-          m_pResultData->m_listData.push_back(item);
-        }
-      }
-      if (kept != i) held[kept] = held[i];
-      ++kept;
+    std::vector<std::uint32_t>& held = slot->m_held;
+    if (narrow && !held.empty()) {
+      std::size_t kept = 0;
+      const std::size_t last = key.size() - 1;
+      if (slot->m_bNextReady && onHeads && slot->m_strNextKey.size() == last &&
+          key.compare(0, last, slot->m_strNextKey) == 0) {
+        // One byte more than the key the slot was prepared for: its rows
+        // are ready, in order.
+        const unsigned char c = static_cast<unsigned char>(key[last]);
+        const std::uint32_t* first = slot->m_next.data() + slot->m_nextStart[c];
+        kept = slot->m_nextStart[c + 1] - slot->m_nextStart[c];
+        std::copy(first, first + kept, held.begin());
+      } else if (onHeads && key.size() <= 4)
+        kept = NarrowOnHeads(slot->m_heads4.data(), static_cast<std::uint32_t>(keyHead >> 32),
+                             static_cast<std::uint32_t>(mask >> 32), &held);
+      else if (onHeads)
+        kept = NarrowOnHeads(slot->m_heads8.data(), keyHead, mask, &held);
+      else
+        for (std::size_t i = 0; i < held.size(); ++i)
+          if (MyMatches(slot->m_rows[held[i]], key)) held[kept++] = held[i];
+      // The filter is brought up to date when it is next used, after this
+      // page has gone out.
+      if (kept != held.size()) m_bFilterStale = true;
+      held.resize(kept);
+      slot->m_bNextReady = false;
     }
-    held.resize(kept);
+    // This slot's part of the window.
+    const int rows = static_cast<int>(held.size());
+    for (int i = from > counter ? from - counter : 0; i < rows && counter + i < to; ++i) {
+      const ItemData& row = slot->HeldRow(static_cast<std::size_t>(i));
+      SuperSearchItemData item;
+      item.m_strDisplayName = row.m_strName;
+      item.m_strNumber = row.m_strNumber;
+      m_pResultData->m_listData.push_back(item);
+    }
+    counter += rows;
   }
-  m_pResultData->m_nTotalCount = counter + 1;
+  m_pResultData->m_nTotalCount = counter;
   m_pResultData->m_strKey = requestedKey;
   m_strLastKey = key;
   return MyCallback(key, requestedKey);
@@ -723,7 +866,9 @@ bool CSuperSearchAction::MyCallback(const std::string& key, const std::string& r
   const Request req = MyRequest();
   if (req.stopped || req.searchKey != key) return false;
   if (!ReceiverAlive(req.receiver, req.serial)) return false;
-  CSuperSearchCBData* carrier = SuperSearch_CreateSearchCBAction();
+  CSuperSearchCBData* carrier =
+      m_pSpareCarrier != nullptr ? m_pSpareCarrier : SuperSearch_CreateSearchCBAction();
+  m_pSpareCarrier = nullptr;
   if (carrier == nullptr || carrier->GetResultListPtr() == nullptr) {
     SuperSearch_DestroySearchCBAction(carrier);
     SetTaskActionErrorType(40);
@@ -738,6 +883,7 @@ bool CSuperSearchAction::MyCallback(const std::string& key, const std::string& r
   carrier->SetTaskActionErrorType(0);
   carrier->SetCallback(req.receiver);
   req.receiver->SendMessageToCallingThread(carrier);
+  m_nPageOutNs = SteadyNs();
   SuperSearch_DestroySearchCBAction(carrier);
   m_bDelivered = true;
   {

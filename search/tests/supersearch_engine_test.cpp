@@ -69,10 +69,7 @@ TEST_F(SourcesFile, MissingOrBrokenFileGivesNoSources) {
   EXPECT_EQ("a shown", model.GetItems().front().m_strDisplayName);
 }
 
-class EngineTest : public SearchTest {
- protected:
-  int narrowCountBefore_ = 0;
-};
+class EngineTest : public SearchTest {};
 
 TEST_F(EngineTest, KeysPickNumberOrNameMode) {
   calllog_test::WriteContacts({{"Ann", "5100", ""}, {"+1 Club", "777", ""}});
@@ -146,34 +143,63 @@ TEST_F(EngineTest, ContactNumbersGiveOneRowEachAndRepeatedPairsAreDropped) {
   EXPECT_EQ((Pairs{{"Mia", "5001"}, {"Mia", "5002"}}), Search("5002").rows);
 }
 
-// Narrowing matches on the rows' first eight bytes for keys that short and
-// on their texts beyond: typed one byte at a time, each page must be the
-// one a full search for the same key gives, in number and in name mode,
-// letters in either case.
+// Narrowing takes the rows a key one byte longer keeps from what was
+// prepared after the last page, compares the rows' first four or eight
+// bytes for other keys that short and their texts beyond: for keys typed
+// one byte at a time or several at once, in number mode (numbers and the
+// names' keypad strings) and name mode, letters in either case, fields
+// exactly as long as the key, for the whole result and for a window, each
+// narrowed page must be (that window of) the one a full search for the same
+// key gives.
 TEST_F(EngineTest, NarrowedPagesEqualFullSearchesForShortAndLongKeys) {
   calllog_test::WriteContacts({{"Anna Berg", "0123456789012", "01234"},
                                {"anna berger", "0123456780", "0129"},
                                {"ANNABELLE", "01234567890123", ""},
                                {"Annabel Lee", "012", "0123456789"},
+                               {"Anja", "2662", "01234567"},
                                {"Bo", "1", "01"}});
   AddCall(1, 1000, "01234567891", "Anne");
   AddCall(1, 1001, "0123456789012", "Anna Berg");
+  AddCall(1, 1002, "0123", "ann");
   WriteOrder({NS_SS::kLocalSourceId, NS_SS::kCallLogSourceId});
-  for (const std::string typed : {"01234567890123", "annabelle", "ANNA BERGER"}) {
-    std::vector<Page> narrowed;
-    Search("");
-    for (std::size_t n = 1; n <= typed.size(); ++n) narrowed.push_back(Search(typed.substr(0, n)));
-    EXPECT_EQ(static_cast<int>(typed.size()) - 1, Engine()->GetNarrowCount() - narrowCountBefore_);
-    narrowCountBefore_ = Engine()->GetNarrowCount();
-    for (std::size_t n = 1; n <= typed.size(); ++n) {
-      const std::string key = typed.substr(0, n);
+  auto byteByByte = [](const std::string& typed) {
+    std::vector<std::string> keys;
+    for (std::size_t n = 1; n <= typed.size(); ++n) keys.push_back(typed.substr(0, n));
+    return keys;
+  };
+  const std::vector<std::vector<std::string>> typings = {
+      byteByByte("01234567890123"),
+      byteByByte("annabelle"),
+      byteByByte("ANNA BERGER"),
+      byteByByte("26624"),
+      {"0", "012", "0123456", "01234567", "012345678901"},
+      {"a", "ann", "annabel l"},
+      {"01", "0123456789012"},
+      {"2", "266", "2662"},
+  };
+  const std::pair<int, int> windows[] = {{0, 0}, {1, 2}};
+  for (const auto& window : windows) {
+    for (const std::vector<std::string>& keys : typings) {
+      std::vector<Page> narrowed;
       Search("");
-      const Page full = Search(key);
-      SCOPED_TRACE(key);
-      EXPECT_EQ(full.rows, narrowed[n - 1].rows);
-      EXPECT_EQ(full.total, narrowed[n - 1].total);
+      const int narrowsBefore = Engine()->GetNarrowCount();
+      for (const std::string& key : keys) narrowed.push_back(Search(key, window.first, window.second));
+      EXPECT_EQ(static_cast<int>(keys.size()) - 1, Engine()->GetNarrowCount() - narrowsBefore);
+      // A full search with a window delivers as soon as its first sources
+      // fill it, so the windowed pages are compared with that window of the
+      // complete result, from the first narrowed key on.
+      for (std::size_t n = window.second == 0 ? 0 : 1; n < keys.size(); ++n) {
+        Search("");
+        const Page full = Search(keys[n]);
+        SCOPED_TRACE(keys[n] + " from " + std::to_string(window.first));
+        Pairs expected;
+        for (int i = window.first; i < static_cast<int>(full.rows.size()); ++i)
+          if (window.second == 0 || i < window.first + window.second) expected.push_back(full.rows[i]);
+        EXPECT_EQ(expected, narrowed[n].rows);
+        EXPECT_EQ(full.total, narrowed[n].total);
+        EXPECT_EQ(full.key, narrowed[n].key);
+      }
     }
-    narrowCountBefore_ = Engine()->GetNarrowCount();
   }
 }
 

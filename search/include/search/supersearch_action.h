@@ -79,36 +79,48 @@ class CSuperSearchAction : public NS_TA::CTaskActionCallbackBase, public NS_TA::
   // Slot states.
   enum { STATE_NONE = -1, STATE_DONE = 0, STATE_WAITING = 2, STATE_SEARCHING = 3, STATE_FAILED = 4 };
 
-  // What a row is matched on, for keys of up to eight bytes: the first
-  // eight bytes of each field, ASCII letters in lower case (zeros after the
-  // end), and the field's length (capped at 255).
-  struct MatchHeads {
-    enum { NAME = 0, NUMBER = 1, NUMBER2 = 2, NUMBER3 = 3, KEYS = 4, FIELDS = 5 };
-    std::uint64_t head[FIELDS];
-    unsigned char length[FIELDS];
-  };
-  // A row a slot holds, with its heads side by side, so that a narrowing
-  // key walks one array and touches a row's texts only to copy it out.
-  struct HeldRow {
-    const ItemData* row;
-    MatchHeads heads;
-  };
+  // What a slot's row is matched on, kept beside the rows so that a
+  // narrowing key walks compact arrays and touches a row's texts only to
+  // copy it onto the page: the first bytes of the four fields the search
+  // mode matches (number mode: the number, the second and third number and
+  // the key string; name mode: the name, four times), ASCII letters in lower
+  // case, zeros after the end, the first byte highest; four bytes per field
+  // for keys of up to four bytes, eight for keys of up to eight. For a key
+  // without a zero byte, a field begins with the key exactly when its head
+  // equals the key's head in the key's bytes (a field shorter than the key
+  // has a zero where the key has none). Longer keys compare the texts.
+  enum { HEADS = 4 };
 
   struct ResultData {
     // Every row appended since the slot was emptied; a deque, so that the
     // rows (which the duplicate filter refers to) never move.
     std::deque<ItemData> m_rows;
-    // The rows held for the current key, in order.
-    std::vector<HeldRow> m_held;
+    // The heads of row i at [HEADS * i, HEADS * i + HEADS).
+    std::vector<std::uint32_t> m_heads4;
+    std::vector<std::uint64_t> m_heads8;
+    // The indexes of the rows held for the current key, in order.
+    std::vector<std::uint32_t> m_held;
+    // Prepared once a page has gone out, for a key one byte longer than
+    // m_strNextKey (which is shorter than eight bytes): the held rows that
+    // byte c keeps are m_next[m_nextStart[c] .. m_nextStart[c + 1]), in
+    // order. Stale (false) whenever the held rows change.
+    bool m_bNextReady = false;
+    std::string m_strNextKey;
+    std::vector<std::uint32_t> m_next;
+    std::vector<std::uint32_t> m_nextStart;
     std::string m_strId;
     int m_nState = STATE_NONE;
+    const ItemData& HeldRow(std::size_t i) const { return m_rows[m_held[i]]; }
     void Reset() {
       ClearRows();
       m_strId.clear();
       m_nState = STATE_NONE;
     }
     void ClearRows() {
+      m_bNextReady = false;
       m_held.clear();
+      m_heads4.clear();
+      m_heads8.clear();
       m_rows.clear();
     }
   };
@@ -172,6 +184,13 @@ class CSuperSearchAction : public NS_TA::CTaskActionCallbackBase, public NS_TA::
   // Nanoseconds the last narrowing pass took on the worker, from its start
   // to its page handed to the receiver (0: no narrowing yet).
   std::int64_t GetLastNarrowNs() const { return m_nLastNarrowNs.load(std::memory_order_relaxed); }
+  // The steady-clock instants (nanoseconds since its epoch) of the last
+  // narrowing pass: its start on the worker and its page handed to the
+  // receiver's thread (0, 0: no narrowing yet).
+  void GetLastNarrowInstants(std::int64_t* startNs, std::int64_t* pageOutNs) const {
+    *startNs = m_nLastNarrowStartNs.load(std::memory_order_relaxed);
+    *pageOutNs = m_nLastNarrowOutNs.load(std::memory_order_relaxed);
+  }
   std::vector<std::pair<std::string, int>> GetSlotStates() const;
 
  private:
@@ -216,7 +235,8 @@ class CSuperSearchAction : public NS_TA::CTaskActionCallbackBase, public NS_TA::
 
   ResultData* MyFindSlot(const char* id);
   bool MyMatches(const ItemData& row, const std::string& key) const;
-  static void MyFillHeads(const ItemData& row, MatchHeads* heads);
+  void MyAppendHeads(const ItemData& row, ResultData* slot) const;
+  void MyPrepareNext(const std::string& key);
   void MyAppendCandidate(ResultData* slot, const ItemData& row);
   bool MyAddFilter(const ItemData& row);
   bool MyRemoveFilter(const ItemData& row);
@@ -257,6 +277,9 @@ class CSuperSearchAction : public NS_TA::CTaskActionCallbackBase, public NS_TA::
     bool alive = true;
   };
   std::shared_ptr<TimerGuard> m_pTimerGuard;
+  // Made once a pass is done, for the next page: a page goes out without
+  // waiting for its carrier to be made.
+  CSuperSearchCBData* m_pSpareCarrier = nullptr;
   NS_TA::CTaskActionCallbackBase* m_pSavedReceiver = nullptr;
   std::uint64_t m_nSavedSerial = 0;
   bool m_bDelivered = false;
@@ -267,6 +290,9 @@ class CSuperSearchAction : public NS_TA::CTaskActionCallbackBase, public NS_TA::
   int m_nCopies = 0;
   int m_nLdapRequests = 0;
   std::atomic<std::int64_t> m_nLastNarrowNs{0};
+  std::atomic<std::int64_t> m_nLastNarrowStartNs{0};
+  std::atomic<std::int64_t> m_nLastNarrowOutNs{0};
+  std::int64_t m_nPageOutNs = 0;  // worker: when the last page was handed over
 };
 
 }  // namespace NS_SS
