@@ -226,6 +226,38 @@ TEST(Singleton, MirrorIsSetWhenTheInstanceIsPublished) {
   AtomicMirrorEarly::ReleaseInstance();
 }
 
+// An instance its owner may delete directly forgets itself.
+class DeletedDirectly {
+ public:
+  static DeletedDirectly* GetInstance() { return qyx::Singleton<DeletedDirectly>::Get(); }
+  static void ReleaseInstance() { qyx::Singleton<DeletedDirectly>::Release(); }
+  static DeletedDirectly* m_pInstance;
+  static constexpr auto kSingletonMirror = &m_pInstance;
+  ~DeletedDirectly() {
+    ++destroyed;
+    qyx::Singleton<DeletedDirectly>::Forget(this);
+  }
+  static inline int destroyed = 0;
+};
+DeletedDirectly* DeletedDirectly::m_pInstance = nullptr;
+
+TEST(Singleton, AnInstanceDeletedDirectlyIsForgotten) {
+  DeletedDirectly other;  // not the instance: forgetting it changes nothing
+  DeletedDirectly* first = DeletedDirectly::GetInstance();
+  qyx::Singleton<DeletedDirectly>::Forget(&other);
+  EXPECT_EQ(DeletedDirectly::m_pInstance, first);
+  delete first;
+  EXPECT_EQ(qyx::Singleton<DeletedDirectly>::Peek(), nullptr);
+  EXPECT_EQ(DeletedDirectly::m_pInstance, nullptr);
+  DeletedDirectly::ReleaseInstance();  // nothing left to release
+  EXPECT_EQ(DeletedDirectly::destroyed, 1);
+  DeletedDirectly* second = DeletedDirectly::GetInstance();
+  EXPECT_EQ(DeletedDirectly::m_pInstance, second);
+  DeletedDirectly::ReleaseInstance();  // Forget from inside Release is harmless
+  EXPECT_EQ(DeletedDirectly::destroyed, 2);
+  EXPECT_EQ(DeletedDirectly::m_pInstance, nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // Who finds the object while its MyInit runs. MyInit starts a thread that
 // looks the instance up (as a worker parsing the first download would) and

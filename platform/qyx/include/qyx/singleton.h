@@ -93,6 +93,17 @@ class Singleton {
     delete p;
   }
 
+  // For a class whose instance may also be deleted directly (a window its
+  // owner destroys): T's destructor calls Forget(this), which unpublishes it
+  // when it is the instance, so the next Get makes a new one instead of
+  // handing out a deleted object. MyFinal does not run on that path; inside
+  // Release it does nothing (the instance is already unpublished).
+  static void Forget(T* p) {
+    std::lock_guard<std::recursive_mutex> guard(Mutex());
+    if (p == nullptr || s_instance.load(std::memory_order_relaxed) != p) return;
+    Publish(nullptr);
+  }
+
  private:
   static void Publish(T* p) {
     s_instance.store(p, std::memory_order_release);
