@@ -54,20 +54,9 @@ namespace NS_CU {
 
 CForward* CForward::m_pForward = nullptr;
 
-CForward* CForward::GetInstance() {
-  if (!m_pForward) {
-    m_pForward = new CForward();
-    m_pForward->MyInit();
-  }
-  return m_pForward;
-}
+CForward* CForward::GetInstance() { return qyx::Singleton<CForward>::Get(); }
 
-void CForward::ReleaseInstance() {
-  if (!m_pForward) return;
-  m_pForward->MyFinal();
-  delete m_pForward;
-  m_pForward = nullptr;
-}
+void CForward::ReleaseInstance() { qyx::Singleton<CForward>::Release(); }
 
 CForward::CForward() : m_nSavedType(0), m_nSavedDelay(0) {}
 

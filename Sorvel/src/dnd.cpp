@@ -25,20 +25,9 @@ namespace NS_CU {
 
 CDND* CDND::m_pInst = nullptr;
 
-CDND* CDND::GetInstance() {
-  if (!m_pInst) {
-    m_pInst = new CDND();
-    m_pInst->MyInit();
-  }
-  return m_pInst;
-}
+CDND* CDND::GetInstance() { return qyx::Singleton<CDND>::Get(); }
 
-void CDND::ReleaseInstance() {
-  if (!m_pInst) return;
-  m_pInst->MyFinal();
-  delete m_pInst;
-  m_pInst = nullptr;
-}
+void CDND::ReleaseInstance() { qyx::Singleton<CDND>::Release(); }
 
 CDND::CDND() : m_nRestoreState(RESTORE_OFF) {}
 

@@ -38,20 +38,9 @@ int GetRandNumber() {
 
 CFeatureCode* CFeatureCode::m_pFeatureCode = nullptr;
 
-CFeatureCode* CFeatureCode::GetInstance() {
-  if (!m_pFeatureCode) {
-    m_pFeatureCode = new CFeatureCode();
-    m_pFeatureCode->MyInit();
-  }
-  return m_pFeatureCode;
-}
+CFeatureCode* CFeatureCode::GetInstance() { return qyx::Singleton<CFeatureCode>::Get(); }
 
-void CFeatureCode::ReleaseInstance() {
-  if (!m_pFeatureCode) return;
-  m_pFeatureCode->MyFinal();
-  delete m_pFeatureCode;
-  m_pFeatureCode = nullptr;
-}
+void CFeatureCode::ReleaseInstance() { qyx::Singleton<CFeatureCode>::Release(); }
 
 CFeatureCode::~CFeatureCode() { MyFinal(); }
 
@@ -154,20 +143,9 @@ bool CFeatureCode::MyCallIdUsed(int callId) const {
 
 CEmergencyManager* CEmergencyManager::m_pManager = nullptr;
 
-CEmergencyManager* CEmergencyManager::GetInstance() {
-  if (!m_pManager) {
-    m_pManager = new CEmergencyManager();
-    m_pManager->MyInit();
-  }
-  return m_pManager;
-}
+CEmergencyManager* CEmergencyManager::GetInstance() { return qyx::Singleton<CEmergencyManager>::Get(); }
 
-void CEmergencyManager::ReleaseInstance() {
-  if (!m_pManager) return;
-  m_pManager->MyFinal();
-  delete m_pManager;
-  m_pManager = nullptr;
-}
+void CEmergencyManager::ReleaseInstance() { qyx::Singleton<CEmergencyManager>::Release(); }
 
 void CEmergencyManager::MyInit() {
   std::string text = kolbrin_GetConfigString(kEmergencyKey);

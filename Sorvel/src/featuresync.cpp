@@ -280,20 +280,9 @@ bool CSyncProcessFactory::MyIsAcdNodeName(const std::string& name) {
 
 CFeatureSyncManager* CFeatureSyncManager::m_pManager = nullptr;
 
-CFeatureSyncManager* CFeatureSyncManager::GetInstance() {
-  if (!m_pManager) {
-    m_pManager = new CFeatureSyncManager();
-    m_pManager->MyInit();
-  }
-  return m_pManager;
-}
+CFeatureSyncManager* CFeatureSyncManager::GetInstance() { return qyx::Singleton<CFeatureSyncManager>::Get(); }
 
-void CFeatureSyncManager::ReleaseInstance() {
-  if (!m_pManager) return;
-  m_pManager->MyFinal();
-  delete m_pManager;
-  m_pManager = nullptr;
-}
+void CFeatureSyncManager::ReleaseInstance() { qyx::Singleton<CFeatureSyncManager>::Release(); }
 
 void CFeatureSyncManager::MyInit() {
   QyxMsgHandler_RegisterMsgHandle(SORVEL_MSG_SYNC_SUBSCRIBE_RESULT, SORVEL_MSG_SYNC_SUBSCRIBE_RESULT,

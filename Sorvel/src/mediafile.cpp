@@ -269,12 +269,6 @@ bool CMediaFileList::MyExists(const std::string& path) const {
 
 namespace {
 
-std::recursive_mutex g_instanceLock;
-CContactImageManager* g_contactImage = nullptr;
-CPhotoFileManager* g_photo = nullptr;
-CRingFileManager* g_ring = nullptr;
-CWallpaperManager* g_wallpaper = nullptr;
-
 const CMediaFileList::Kind* ContactImageKind() {
   static const CMediaFileList::Kind kind = {
       "CContactImageManager",
@@ -334,19 +328,10 @@ CContactImageManager::~CContactImageManager() {
 }
 
 CContactImageManager* CContactImageManager::GetInstance() {
-  std::lock_guard<std::recursive_mutex> lock(g_instanceLock);
-  if (g_contactImage == nullptr) {
-    g_contactImage = new CContactImageManager();
-    g_contactImage->MyCreate();
-  }
-  return g_contactImage;
+  return qyx::Singleton<CContactImageManager>::Get();
 }
 
-void CContactImageManager::ReleaseInstance() {
-  std::lock_guard<std::recursive_mutex> lock(g_instanceLock);
-  delete g_contactImage;
-  g_contactImage = nullptr;
-}
+void CContactImageManager::ReleaseInstance() { qyx::Singleton<CContactImageManager>::Release(); }
 
 bool CContactImageManager::GetImageList(ContactImageListData* data) const {
   if (data == nullptr) return false;
@@ -386,7 +371,7 @@ std::string CContactImageManager::GetDefaultImage() const { return m_strDefaultI
 int CContactImageManager::OnMessage(QYX_MsgQueueHelper::msgObject& msg) {
   if (msg.message != kMsgConfigChanged || static_cast<unsigned int>(msg.wParam) != kClassContactImage)
     return 0;
-  CContactImageManager* list = g_contactImage;
+  CContactImageManager* list = qyx::Singleton<CContactImageManager>::Peek();
   if (list == nullptr) return 0;
   return list->Rebuild() ? 1 : 0;
 }
@@ -396,20 +381,9 @@ int CContactImageManager::OnMessage(QYX_MsgQueueHelper::msgObject& msg) {
 
 CPhotoFileManager::CPhotoFileManager() : CMediaFileList(*PhotoKind(), std::string()) {}
 
-CPhotoFileManager* CPhotoFileManager::GetInstance() {
-  std::lock_guard<std::recursive_mutex> lock(g_instanceLock);
-  if (g_photo == nullptr) {
-    g_photo = new CPhotoFileManager();
-    g_photo->MyCreate();
-  }
-  return g_photo;
-}
+CPhotoFileManager* CPhotoFileManager::GetInstance() { return qyx::Singleton<CPhotoFileManager>::Get(); }
 
-void CPhotoFileManager::ReleaseInstance() {
-  std::lock_guard<std::recursive_mutex> lock(g_instanceLock);
-  delete g_photo;
-  g_photo = nullptr;
-}
+void CPhotoFileManager::ReleaseInstance() { qyx::Singleton<CPhotoFileManager>::Release(); }
 
 bool CPhotoFileManager::GetPhotoList(PhotoListData* data) const {
   if (data == nullptr) return false;
@@ -436,20 +410,9 @@ int CPhotoFileManager::RemovePhoto(const std::string& path) {
 CRingFileManager::CRingFileManager()
     : CMediaFileList(*RingKind(), std::string()), m_strDefaultRing(kDefaultRingPath) {}
 
-CRingFileManager* CRingFileManager::GetInstance() {
-  std::lock_guard<std::recursive_mutex> lock(g_instanceLock);
-  if (g_ring == nullptr) {
-    g_ring = new CRingFileManager();
-    g_ring->MyCreate();
-  }
-  return g_ring;
-}
+CRingFileManager* CRingFileManager::GetInstance() { return qyx::Singleton<CRingFileManager>::Get(); }
 
-void CRingFileManager::ReleaseInstance() {
-  std::lock_guard<std::recursive_mutex> lock(g_instanceLock);
-  delete g_ring;
-  g_ring = nullptr;
-}
+void CRingFileManager::ReleaseInstance() { qyx::Singleton<CRingFileManager>::Release(); }
 
 bool CRingFileManager::GetRingList(RingFileListData* data) const {
   if (data == nullptr) return false;
@@ -510,20 +473,9 @@ CWallpaperManager::CWallpaperManager()
     : CMediaFileList(*WallpaperKind(), qyx::JoinPath("/phone/resource/sys-res/image/", "Default.jpg")),
       m_strDefaultWallpaper(m_strDefaultEntry) {}
 
-CWallpaperManager* CWallpaperManager::GetInstance() {
-  std::lock_guard<std::recursive_mutex> lock(g_instanceLock);
-  if (g_wallpaper == nullptr) {
-    g_wallpaper = new CWallpaperManager();
-    g_wallpaper->MyCreate();
-  }
-  return g_wallpaper;
-}
+CWallpaperManager* CWallpaperManager::GetInstance() { return qyx::Singleton<CWallpaperManager>::Get(); }
 
-void CWallpaperManager::ReleaseInstance() {
-  std::lock_guard<std::recursive_mutex> lock(g_instanceLock);
-  delete g_wallpaper;
-  g_wallpaper = nullptr;
-}
+void CWallpaperManager::ReleaseInstance() { qyx::Singleton<CWallpaperManager>::Release(); }
 
 bool CWallpaperManager::GetWallpaperList(WallPaperListData* data) const {
   if (data == nullptr) return false;

@@ -1,31 +1,18 @@
 #include "Sorvel/programmablekey.h"
 
 #include <cstdio>
-#include <mutex>
 
 #include "kolbrin/kolbrin.h"
 
 namespace NS_CU {
-namespace {
-std::mutex g_keyLock;
-}  // namespace
 
 CProgrammableKeyManager* CProgrammableKeyManager::m_pManager = nullptr;
 
 CProgrammableKeyManager* CProgrammableKeyManager::GetInstance() {
-  std::lock_guard<std::mutex> lock(g_keyLock);
-  if (m_pManager == nullptr) {
-    m_pManager = new CProgrammableKeyManager();
-    m_pManager->MyLoad();
-  }
-  return m_pManager;
+  return qyx::Singleton<CProgrammableKeyManager>::Get();
 }
 
-void CProgrammableKeyManager::ReleaseInstance() {
-  std::lock_guard<std::mutex> lock(g_keyLock);
-  delete m_pManager;
-  m_pManager = nullptr;
-}
+void CProgrammableKeyManager::ReleaseInstance() { qyx::Singleton<CProgrammableKeyManager>::Release(); }
 
 CProgrammableKeyManager::CProgrammableKeyManager() {
   for (ProgrammableKey*& key : m_pKey) key = new ProgrammableKey;

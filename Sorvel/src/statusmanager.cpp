@@ -135,20 +135,9 @@ void CStatusManagerHelper::PopupStatus(int id) {
 
 CStatusManager* CStatusManager::m_pManager = nullptr;
 
-CStatusManager* CStatusManager::GetInstance() {
-  if (!m_pManager) {
-    m_pManager = new CStatusManager();
-    m_pManager->MyInit();
-  }
-  return m_pManager;
-}
+CStatusManager* CStatusManager::GetInstance() { return qyx::Singleton<CStatusManager>::Get(); }
 
-void CStatusManager::ReleaseInstance() {
-  if (!m_pManager) return;
-  m_pManager->MyFinal();
-  delete m_pManager;
-  m_pManager = nullptr;
-}
+void CStatusManager::ReleaseInstance() { qyx::Singleton<CStatusManager>::Release(); }
 
 CStatusManager::CStatusManager() : m_bOn(false), m_pHelper(nullptr) {
   QyxMsgHandler_RegisterMsgHandle(kNetFirst, kNetLast, ProcessNetworkMSG);

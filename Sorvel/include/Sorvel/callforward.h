@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Sorvel/sorvel_msg.h"
+#include "qyx/singleton.h"
 
 // Forward types (bits).
 enum ForwardType {
@@ -51,7 +52,7 @@ class CForward {
 
   // Created on first use; creating it announces the stored state.
   static CForward* GetInstance();
-  static CForward* PeekInstance() { return m_pForward; }
+  static CForward* PeekInstance() { return qyx::Singleton<CForward>::Peek(); }
   static void ReleaseInstance();
 
   bool IsAllowed() const;  // "ForwardAllowance" is 1
@@ -108,6 +109,8 @@ class CForward {
   void MySendActionURL(unsigned oldTypes, unsigned newTypes);
 
   static CForward* m_pForward;
+  friend class qyx::Singleton<CForward>;
+  static constexpr auto kSingletonMirror = &m_pForward;
 
   std::string m_strLastCode[3];  // always, busy, no answer
   std::string m_strSavedTarget[3];

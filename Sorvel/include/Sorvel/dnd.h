@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Sorvel/sorvel_msg.h"
+#include "qyx/singleton.h"
 
 namespace NS_CU {
 
@@ -31,7 +32,7 @@ class CDND {
   // Created on first use; creating it announces the stored state (status,
   // action URL, code) unless DND is forbidden.
   static CDND* GetInstance();
-  static CDND* PeekInstance() { return m_pInst; }
+  static CDND* PeekInstance() { return qyx::Singleton<CDND>::Peek(); }
   static void ReleaseInstance();
 
   bool IsAllowed() const;  // "DndAllowance" is 1
@@ -75,6 +76,8 @@ class CDND {
   void MyHandleConfigureMessage(QYX_MsgQueueHelper::msgObject& msg);
 
   static CDND* m_pInst;
+  friend class qyx::Singleton<CDND>;
+  static constexpr auto kSingletonMirror = &m_pInst;
 
   CachedData m_cache;
   int m_nRestoreState;

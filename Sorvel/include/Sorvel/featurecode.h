@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 
+#include "qyx/singleton.h"
+
 // One feature-code call: the account it was sent on (the resolved account,
 // also when the code was sent for the default account) and its call id.
 struct CodeCallInfo {
@@ -81,6 +83,8 @@ class CFeatureCode {
   bool MyCallIdUsed(int callId) const;
 
   static CFeatureCode* m_pFeatureCode;
+  friend class qyx::Singleton<CFeatureCode>;
+  static constexpr auto kSingletonMirror = &m_pFeatureCode;
 
   std::list<std::unique_ptr<CodeCallInfo>> m_listCall;  // oldest first
 };
@@ -108,6 +112,8 @@ class CEmergencyManager {
   const std::string* MyFind(const std::string& number) const;
 
   static CEmergencyManager* m_pManager;
+  friend class qyx::Singleton<CEmergencyManager>;
+  static constexpr auto kSingletonMirror = &m_pManager;
 
   std::list<std::string> m_listNumber;
 };

@@ -14,6 +14,7 @@
 
 #include "Sorvel/sorvel_msg.h"
 #include "Sorvel/syncserver.h"
+#include "qyx/singleton.h"
 #include "qyx/xmltree.h"
 
 class CAccount;
@@ -143,7 +144,7 @@ class CFeatureSyncManager {
  public:
   // Created on first use; registers the handler of 0xA0022 and 0xA0023.
   static CFeatureSyncManager* GetInstance();
-  static CFeatureSyncManager* PeekInstance() { return m_pManager; }
+  static CFeatureSyncManager* PeekInstance() { return qyx::Singleton<CFeatureSyncManager>::Peek(); }
   // Unregisters the handler and deletes the manager: a message arriving
   // afterwards reaches nothing and recreates nothing.
   static void ReleaseInstance();
@@ -161,6 +162,8 @@ class CFeatureSyncManager {
   static int ProcessSyncMSG(QYX_MsgQueueHelper::msgObject& msg);
 
   static CFeatureSyncManager* m_pManager;
+  friend class qyx::Singleton<CFeatureSyncManager>;
+  static constexpr auto kSingletonMirror = &m_pManager;
 
  private:
   CFeatureSyncManager() = default;

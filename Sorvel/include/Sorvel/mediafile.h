@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Sorvel/sorvel_msg.h"
+#include "qyx/singleton.h"
 
 // Caller-owned result records; the lists append without clearing first.
 struct ContactImageListData {
@@ -127,6 +128,8 @@ class CContactImageManager : public CMediaFileList {
  private:
   CContactImageManager();
   ~CContactImageManager() override;
+  friend class qyx::Singleton<CContactImageManager>;
+  void MyInit() { MyCreate(); }
   std::string m_strDefaultImage;
 };
 
@@ -145,6 +148,8 @@ class CPhotoFileManager : public CMediaFileList {
  private:
   CPhotoFileManager();
   ~CPhotoFileManager() override = default;
+  friend class qyx::Singleton<CPhotoFileManager>;
+  void MyInit() { MyCreate(); }
 };
 
 class CRingFileManager : public CMediaFileList {
@@ -169,6 +174,8 @@ class CRingFileManager : public CMediaFileList {
  private:
   CRingFileManager();
   ~CRingFileManager() override = default;
+  friend class qyx::Singleton<CRingFileManager>;
+  void MyInit() { MyCreate(); }
   std::string m_strDefaultRing;
 };
 
@@ -193,6 +200,8 @@ class CWallpaperManager : public CMediaFileList {
  private:
   CWallpaperManager();
   ~CWallpaperManager() override = default;
+  friend class qyx::Singleton<CWallpaperManager>;
+  void MyInit() { MyCreate(); }
   void MyAfterBuild() override;
   std::string m_strDefaultWallpaper;
 };

@@ -3,6 +3,8 @@
 // keys, read once from configuration.
 #include <string>
 
+#include "qyx/singleton.h"
+
 namespace NS_CU {
 
 struct ProgrammableKey {
@@ -27,6 +29,8 @@ class CProgrammableKeyManager {
   int GetKeyType(int key) const;
 
   static CProgrammableKeyManager* m_pManager;
+  friend class qyx::Singleton<CProgrammableKeyManager>;
+  static constexpr auto kSingletonMirror = &m_pManager;
 
  private:
   CProgrammableKeyManager();
@@ -34,6 +38,7 @@ class CProgrammableKeyManager {
   CProgrammableKeyManager(const CProgrammableKeyManager&) = delete;
   CProgrammableKeyManager& operator=(const CProgrammableKeyManager&) = delete;
 
+  void MyInit() { MyLoad(); }
   void MyLoad();
 
   ProgrammableKey* m_pKey[KEY_COUNT];

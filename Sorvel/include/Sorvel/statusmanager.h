@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Sorvel/sorvel_msg.h"
+#include "qyx/singleton.h"
 
 // Notification to the GUI: the status list changed (wParam 0, lParam 0).
 enum { PHONESTATE_TOP_LIST_CHANGED = 609 };
@@ -112,7 +113,7 @@ class CStatusManager {
   // 0x2008) and checks the network once. Switched off at first.
   static CStatusManager* GetInstance();
   // The manager when it exists, without creating it.
-  static CStatusManager* PeekInstance() { return m_pManager; }
+  static CStatusManager* PeekInstance() { return qyx::Singleton<CStatusManager>::Peek(); }
   static void ReleaseInstance();
 
   // On: announces the list once with 609; off: silent.
@@ -156,6 +157,8 @@ class CStatusManager {
   StatusItem* MyFindItem(int id, const std::string& text);
 
   static CStatusManager* m_pManager;
+  friend class qyx::Singleton<CStatusManager>;
+  static constexpr auto kSingletonMirror = &m_pManager;
 
   std::map<int, StatusConfigItem> m_mapConfig;
   std::vector<StatusItem> m_vecSlot;
