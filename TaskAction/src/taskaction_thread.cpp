@@ -122,38 +122,20 @@ msgObject* CTaskActionThread::FilterContactSearchMsg(msgObject* msg) {
 
 std::atomic<CTaskActionThreadManager*> CTaskActionThreadManager::m_pTaskActionThreadManager{nullptr};
 
-namespace {
-std::mutex& InstanceLock() {
-  static std::mutex* lock = new std::mutex;  // outlives static destructors
-  return *lock;
-}
-}  // namespace
-
 CTaskActionThreadManager::CTaskActionThreadManager() : m_random(std::random_device{}()) {}
 
-CTaskActionThreadManager::~CTaskActionThreadManager() = default;
+CTaskActionThreadManager::~CTaskActionThreadManager() { ClearThreadList(); }
 
 CTaskActionThreadManager* CTaskActionThreadManager::GetInstance() {
-  CTaskActionThreadManager* manager = m_pTaskActionThreadManager.load(std::memory_order_acquire);
-  if (manager != nullptr) return manager;
-  std::lock_guard<std::mutex> guard(InstanceLock());
-  manager = m_pTaskActionThreadManager.load(std::memory_order_relaxed);
-  if (manager == nullptr) {
-    manager = new CTaskActionThreadManager;
-    manager->CreateSpecialThread();
-    manager->InitThreadList(-1);
-    m_pTaskActionThreadManager.store(manager, std::memory_order_release);
-  }
-  return manager;
+  return qyx::Singleton<CTaskActionThreadManager>::Get();
 }
 
-void CTaskActionThreadManager::RemoveInstance() {
-  std::lock_guard<std::mutex> guard(InstanceLock());
-  CTaskActionThreadManager* manager = m_pTaskActionThreadManager.exchange(nullptr);
-  if (manager == nullptr) return;
-  manager->ClearThreadList();
-  delete manager;
+void CTaskActionThreadManager::MyInit() {
+  CreateSpecialThread();
+  InitThreadList(-1);
 }
+
+void CTaskActionThreadManager::RemoveInstance() { qyx::Singleton<CTaskActionThreadManager>::Release(); }
 
 bool CTaskActionThreadManager::CreateSpecialThread() {
   static const char* const kNames[] = {"ThreadPostLDAP", "ThreadLocalContactSearch"};

@@ -15,15 +15,9 @@ bool IsValidType(BACK_LIGHT_TYPE type) { return type >= BACK_LIGHT_RESET && type
 
 }  // namespace
 
-BackLightManager* BackLightManager::GetInstance() {
-  if (!m_pOneSelf) m_pOneSelf = new BackLightManager();
-  return m_pOneSelf;
-}
+BackLightManager* BackLightManager::GetInstance() { return qyx::Singleton<BackLightManager>::Get(); }
 
-void BackLightManager::ReleaseInstance() {
-  delete m_pOneSelf;
-  m_pOneSelf = nullptr;
-}
+void BackLightManager::ReleaseInstance() { qyx::Singleton<BackLightManager>::Release(); }
 
 BackLightManager::BackLightManager() : m_bOpen(true) {
   BackLightEvent reset = MyEventRow(BACK_LIGHT_RESET);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "TaskAction/taskaction.h"
+#include "qyx/singleton.h"
 
 namespace NS_TA {
 
@@ -44,10 +45,15 @@ class CTaskActionThreadManager {
 
  private:
   CTaskActionThreadManager();
+  // Shuts the workers down. It runs after the instance is unpublished, so a
+  // GetInstance meanwhile waits and then makes a new manager.
   ~CTaskActionThreadManager();
+  void MyInit();
   CTaskActionThread* MyPickRandomWorker();
 
   static std::atomic<CTaskActionThreadManager*> m_pTaskActionThreadManager;
+  friend class qyx::Singleton<CTaskActionThreadManager>;
+  static constexpr auto kSingletonMirror = &m_pTaskActionThreadManager;
   std::vector<CTaskActionThread*> m_threads;
   // Seeded once per process; every random choice draws from it.
   std::mutex m_randomLock;

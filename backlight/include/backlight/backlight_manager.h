@@ -6,6 +6,7 @@
 
 #include "backlight/backlight.h"
 #include "qyx/msgqueue.h"
+#include "qyx/singleton.h"
 #include "qyx/timer.h"
 
 // One event row. Priority: smaller is stronger. initlight 1: the active level
@@ -43,7 +44,7 @@ class BackLightManager : public QYX_MsgQueueHelper::chMsgProcesser {
   static BackLightManager* GetInstance();
   static void ReleaseInstance();
   // The manager when it exists, without creating it.
-  static BackLightManager* PeekInstance() { return m_pOneSelf; }
+  static BackLightManager* PeekInstance() { return qyx::Singleton<BackLightManager>::Peek(); }
 
   void AddEvent(BACK_LIGHT_TYPE type);
   void EarseEvent(BACK_LIGHT_TYPE type);
@@ -75,6 +76,8 @@ class BackLightManager : public QYX_MsgQueueHelper::chMsgProcesser {
   void MyStopTimer();
 
   static BackLightManager* m_pOneSelf;
+  friend class qyx::Singleton<BackLightManager>;
+  static constexpr auto kSingletonMirror = &m_pOneSelf;
 
   BackLightEventParse m_eventParse;
   std::vector<BackLightEvent> m_listSaverEvent;
