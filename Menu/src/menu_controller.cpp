@@ -12,6 +12,7 @@
 #include "Menu/menu_model.h"
 #include "prelvin/prelvin.h"
 #include "qyx/msgqueue.h"
+#include "qyx/singleton.h"
 #include "qyx/trace.h"
 #include "qyxmsghandler/qyxmsghandler.h"
 #include "ressic/ressic.h"
@@ -51,20 +52,9 @@ std::string Dynamic2Concrete(const std::string& action) {
 
 CMenuController* CMenuController::m_pMenuController = nullptr;
 
-CMenuController* CMenuController::GetInstance() {
-  if (m_pMenuController == nullptr) {
-    m_pMenuController = new CMenuController();
-    m_pMenuController->MyInit();
-  }
-  return m_pMenuController;
-}
+CMenuController* CMenuController::GetInstance() { return qyx::Singleton<CMenuController>::Get(); }
 
-void CMenuController::ReleaseInstance() {
-  if (m_pMenuController == nullptr) return;
-  m_pMenuController->MyFinal();
-  delete m_pMenuController;
-  m_pMenuController = nullptr;
-}
+void CMenuController::ReleaseInstance() { qyx::Singleton<CMenuController>::Release(); }
 
 #ifdef MENU_SETUP_BUILD
 

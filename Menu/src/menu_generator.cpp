@@ -72,20 +72,9 @@ std::string OrDefault(const std::string& text, const char* fallback) {
 
 CMenuGenerator* CMenuGenerator::m_pInst = nullptr;
 
-CMenuGenerator* CMenuGenerator::GetInstance() {
-  if (m_pInst == nullptr) {
-    m_pInst = new CMenuGenerator();
-    m_pInst->MyInit();
-  }
-  return m_pInst;
-}
+CMenuGenerator* CMenuGenerator::GetInstance() { return qyx::Singleton<CMenuGenerator>::Get(); }
 
-void CMenuGenerator::ReleaseInstance() {
-  if (m_pInst == nullptr) return;
-  m_pInst->MyFinal();
-  delete m_pInst;
-  m_pInst = nullptr;
-}
+void CMenuGenerator::ReleaseInstance() { qyx::Singleton<CMenuGenerator>::Release(); }
 
 bool CMenuGenerator::MyInit() {
   if (m_pMenuList == nullptr) m_pMenuList = new std::list<MenuItemData*>();

@@ -1,19 +1,15 @@
 // The process-wide table from click action to page title.
 #include "shared/menu/menu_title_manager.h"
 
+#include "qyx/singleton.h"
+
 namespace NS_MENU {
 
 CMenuTitleManager* CMenuTitleManager::m_pInst = nullptr;
 
-CMenuTitleManager* CMenuTitleManager::GetInstance() {
-  if (m_pInst == nullptr) m_pInst = new CMenuTitleManager();
-  return m_pInst;
-}
+CMenuTitleManager* CMenuTitleManager::GetInstance() { return qyx::Singleton<CMenuTitleManager>::Get(); }
 
-void CMenuTitleManager::ReleaseInstance() {
-  delete m_pInst;
-  m_pInst = nullptr;
-}
+void CMenuTitleManager::ReleaseInstance() { qyx::Singleton<CMenuTitleManager>::Release(); }
 
 void CMenuTitleManager::SetTitle(const std::string& action, const std::string& title) {
   m_mapTitle[action] = title;

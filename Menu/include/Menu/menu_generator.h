@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 
+#include "qyx/singleton.h"
 #include "shared/menu/menu_records.h"
 
 struct ContactGroupSimpleData;
@@ -95,6 +96,8 @@ class CMenuGenerator {
   std::list<MenuItemData*>* m_pMenuList = nullptr;
   std::map<std::string, DynamicMenuData*> m_mapDynamicMenu;
   static CMenuGenerator* m_pInst;
+  friend class qyx::Singleton<CMenuGenerator>;
+  static constexpr auto kSingletonMirror = &m_pInst;
 };
 
 }  // namespace NS_MENU

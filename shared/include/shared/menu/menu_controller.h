@@ -6,6 +6,11 @@
 
 #include "shared/menu/menu_records.h"
 
+namespace qyx {
+template <typename T>
+class Singleton;
+}  // namespace qyx
+
 namespace QYX_MsgQueueHelper {
 class msgObject;
 }
@@ -64,6 +69,8 @@ class CMenuController {
   bool m_bDsskeyFlag = false;
   CMenuCallback* m_pCallback = nullptr;
   static CMenuController* m_pMenuController;
+  friend class qyx::Singleton<CMenuController>;
+  static constexpr auto kSingletonMirror = &m_pMenuController;
 };
 
 }  // namespace NS_MENU

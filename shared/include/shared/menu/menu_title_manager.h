@@ -5,6 +5,11 @@
 #include <map>
 #include <string>
 
+namespace qyx {
+template <typename T>
+class Singleton;
+}  // namespace qyx
+
 namespace NS_MENU {
 
 class CMenuTitleManager {
@@ -24,6 +29,8 @@ class CMenuTitleManager {
  private:
   std::map<std::string, std::string> m_mapTitle;
   static CMenuTitleManager* m_pInst;
+  friend class qyx::Singleton<CMenuTitleManager>;
+  static constexpr auto kSingletonMirror = &m_pInst;
 };
 
 }  // namespace NS_MENU
