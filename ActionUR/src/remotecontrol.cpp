@@ -158,21 +158,9 @@ CActionUri::CActionUri() {}
 
 CActionUri::~CActionUri() { MyFinal(); }
 
-CActionUri* CActionUri::GetInstance() {
-  if (!m_pInstance) {
-    m_pInstance = new CActionUri;
-    m_pInstance->MyInit();
-  }
-  return m_pInstance;
-}
+CActionUri* CActionUri::GetInstance() { return qyx::Singleton<CActionUri>::Get(); }
 
-void CActionUri::ReleaseInstance() {
-  CActionUri* p = m_pInstance;
-  if (!p) return;
-  p->MyFinal();
-  m_pInstance = nullptr;
-  delete p;
-}
+void CActionUri::ReleaseInstance() { qyx::Singleton<CActionUri>::Release(); }
 
 void CActionUri::SetServices(const RemoteControlServices& services) { Installed() = services; }
 

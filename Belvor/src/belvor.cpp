@@ -90,20 +90,15 @@ void CBelvorModel::SetCurrentAccoutId(int id) {
 
 CBelvorController* CBelvorController::m_pController = nullptr;
 
-CBelvorController* CBelvorController::GetInstance() {
-  if (m_pController == nullptr) {
-    m_pController = new CBelvorController();
-    m_pController->m_pModel = new CBelvorModel();
-  }
-  return m_pController;
-}
+CBelvorController* CBelvorController::GetInstance() { return qyx::Singleton<CBelvorController>::Get(); }
 
-void CBelvorController::ReleaseInstance() {
-  if (m_pController == nullptr) return;
-  delete m_pController->m_pModel;
-  m_pController->m_pModel = nullptr;
-  delete m_pController;
-  m_pController = nullptr;
+void CBelvorController::MyInit() { m_pModel = new CBelvorModel(); }
+
+void CBelvorController::ReleaseInstance() { qyx::Singleton<CBelvorController>::Release(); }
+
+void CBelvorController::MyFinal() {
+  delete m_pModel;
+  m_pModel = nullptr;
 }
 
 CBelvorController::CBelvorController() : m_pModel(nullptr) {}

@@ -213,15 +213,9 @@ bool CDlgOptionBox::event(QEvent* e) {
 
 OptionBoxManager* OptionBoxManager::m_pOneSelf = nullptr;
 
-OptionBoxManager* OptionBoxManager::GetInstance() {
-  if (m_pOneSelf == nullptr) m_pOneSelf = new OptionBoxManager;
-  return m_pOneSelf;
-}
+OptionBoxManager* OptionBoxManager::GetInstance() { return qyx::Singleton<OptionBoxManager>::Get(); }
 
-void OptionBoxManager::ReleaseInstance() {
-  delete m_pOneSelf;
-  m_pOneSelf = nullptr;
-}
+void OptionBoxManager::ReleaseInstance() { qyx::Singleton<OptionBoxManager>::Release(); }
 
 CDlgOptionBox* OptionBoxManager::CreateOptionBox(const std::list<OptionItemData>& lstItems, QWidget* parent,
                                                  int nSelected, const std::string& strAcceptText,

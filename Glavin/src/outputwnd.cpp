@@ -12,20 +12,11 @@ DlgOutPutWnd::DlgOutPutWnd() : QDialog(nullptr, Qt::WindowFlags()) {
   m_pLabel->setAlignment(Qt::AlignCenter);
 }
 
-DlgOutPutWnd::~DlgOutPutWnd() {
-  if (m_pInstance == this) m_pInstance = nullptr;
-}
+DlgOutPutWnd::~DlgOutPutWnd() { qyx::Singleton<DlgOutPutWnd>::Forget(this); }
 
-DlgOutPutWnd* DlgOutPutWnd::GetInstance() {
-  if (m_pInstance == nullptr) m_pInstance = new DlgOutPutWnd;
-  return m_pInstance;
-}
+DlgOutPutWnd* DlgOutPutWnd::GetInstance() { return qyx::Singleton<DlgOutPutWnd>::Get(); }
 
-void DlgOutPutWnd::ReleaseInstance() {
-  DlgOutPutWnd* instance = m_pInstance;
-  m_pInstance = nullptr;
-  delete instance;
-}
+void DlgOutPutWnd::ReleaseInstance() { qyx::Singleton<DlgOutPutWnd>::Release(); }
 
 void DlgOutPutWnd::SetText(const QString& strText) {
   if (m_pLabel != nullptr) m_pLabel->setText(strText);

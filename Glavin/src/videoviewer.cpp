@@ -295,15 +295,9 @@ void QVideoViewer::hideEvent(QHideEvent* e) {
 
 CVideoManager* CVideoManager::m_pOneSelf = nullptr;
 
-CVideoManager* CVideoManager::GetInstance() {
-  if (m_pOneSelf == nullptr) m_pOneSelf = new CVideoManager;
-  return m_pOneSelf;
-}
+CVideoManager* CVideoManager::GetInstance() { return qyx::Singleton<CVideoManager>::Get(); }
 
-void CVideoManager::ReleaseInstance() {
-  delete m_pOneSelf;
-  m_pOneSelf = nullptr;
-}
+void CVideoManager::ReleaseInstance() { qyx::Singleton<CVideoManager>::Release(); }
 
 void CVideoManager::AddPoint(QVideoViewer* viewer) {
   if (viewer == nullptr) return;

@@ -18,22 +18,14 @@ constexpr unsigned int kConfigClassSuperSearch = 0x43;
 CSuperSearchController* CSuperSearchController::m_pInst = nullptr;
 
 CSuperSearchController* CSuperSearchController::GetInstance() {
-  if (m_pInst == nullptr) {
-    m_pInst = new CSuperSearchController();
-    m_pInst->MyInit();
-  }
-  return m_pInst;
+  return qyx::Singleton<CSuperSearchController>::Get();
 }
 
-CSuperSearchController* CSuperSearchController::PeekInstance() { return m_pInst; }
-
-void CSuperSearchController::ReleaseInstance() {
-  CSuperSearchController* inst = m_pInst;
-  if (inst == nullptr) return;
-  inst->MyFinal();
-  m_pInst = nullptr;
-  delete inst;
+CSuperSearchController* CSuperSearchController::PeekInstance() {
+  return qyx::Singleton<CSuperSearchController>::Peek();
 }
+
+void CSuperSearchController::ReleaseInstance() { qyx::Singleton<CSuperSearchController>::Release(); }
 
 bool CSuperSearchController::MyInit() {
   if (m_pModel == nullptr) m_pModel = new CSuperSearchModel();

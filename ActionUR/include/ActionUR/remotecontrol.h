@@ -17,6 +17,7 @@
 #include <map>
 #include <string>
 
+#include "qyx/singleton.h"
 #include "shared/msgids.h"
 
 namespace QYX_MsgQueueHelper {
@@ -99,6 +100,8 @@ class CActionUri {
   void MyRedial();
 
   static CActionUri* m_pInstance;
+  friend class qyx::Singleton<CActionUri>;
+  static constexpr auto kSingletonMirror = &m_pInstance;
   std::map<std::string, CommandData*> m_mapCommand;
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Account/account.h"
+#include "qyx/singleton.h"
 
 struct TopPhoneStateList;
 
@@ -159,11 +160,16 @@ class CBelvorController {
   CBelvorController(const CBelvorController&) = delete;
   CBelvorController& operator=(const CBelvorController&) = delete;
 
+  // The model is made right after the controller and deleted before it.
+  void MyInit();
+  void MyFinal();
   void MySwitchToNextAccount(int step);
   void MySwitchToLastAccount(int step);
 
   CBelvorModel* m_pModel;
   static CBelvorController* m_pController;
+  friend class qyx::Singleton<CBelvorController>;
+  static constexpr auto kSingletonMirror = &m_pController;
 };
 
 }  // namespace NS_BELVOR

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "Glavin/modaldialogbase.h"
+#include "qyx/singleton.h"
 
 class CMyScrollBar;
 class CSwitchPageList;
@@ -120,4 +121,6 @@ class OptionBoxManager : public QObject {
   QPointer<CDlgOptionBox> m_pOptionBox;
   QString m_strClickedAction;
   static OptionBoxManager* m_pOneSelf;
+  friend class qyx::Singleton<OptionBoxManager>;
+  static constexpr auto kSingletonMirror = &m_pOneSelf;
 };

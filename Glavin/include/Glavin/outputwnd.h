@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "qyx/singleton.h"
+
 class QLabel;
 
 class DlgOutPutWnd : public QDialog {
@@ -22,6 +24,8 @@ class DlgOutPutWnd : public QDialog {
  private:
   QLabel* m_pLabel = nullptr;
   static DlgOutPutWnd* m_pInstance;
+  friend class qyx::Singleton<DlgOutPutWnd>;
+  static constexpr auto kSingletonMirror = &m_pInstance;
 };
 
 void OutPutText(const QString& text);

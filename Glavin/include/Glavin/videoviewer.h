@@ -16,6 +16,7 @@
 
 #include "drimmel/drimmel.h"
 #include "qyx/rect.h"
+#include "qyx/singleton.h"
 
 class QVideoViewer;
 
@@ -126,5 +127,7 @@ class CVideoManager {
   CVideoManager() = default;
 
   static CVideoManager* m_pOneSelf;
+  friend class qyx::Singleton<CVideoManager>;
+  static constexpr auto kSingletonMirror = &m_pOneSelf;
   std::list<QVideoViewer*> m_listViewer;
 };

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "qyx/msgqueue.h"
+#include "qyx/singleton.h"
 #include "search/supersearch_action.h"
 #include "search/supersearch_model.h"
 
@@ -49,6 +50,8 @@ class CSuperSearchController : public QYX_MsgQueueHelper::chMsgProcesser {
   CSuperSearchAction* m_pSearchAction = nullptr;
   CSuperSearchModel* m_pModel = nullptr;
   static CSuperSearchController* m_pInst;
+  friend class qyx::Singleton<CSuperSearchController>;
+  static constexpr auto kSingletonMirror = &m_pInst;
 };
 
 }  // namespace NS_SS
