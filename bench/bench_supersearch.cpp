@@ -7,11 +7,17 @@
 // a plain linear scan of the same merged rows, in the same run. Each key is
 // typed once the previous one has settled (its LDAP answer merged).
 //
-//   ninja -C build bench_supersearch && ./build/bench/bench_supersearch
+//   ninja -C build bench_supersearch && taskset -c 2-5 ./build/bench/bench_supersearch
+//   (taskset -c 3 for one core, as on the phone)
 //
-// Prints median, 99th percentile and ratio. Targets: a narrowing key under
-// 1 ms and a full search within a 16 ms frame here, and a narrowing key
-// faster than the plain scan.
+// Prints median, 99th percentile and ratio, and whether each target is met.
+// Targets: a narrowing key under 1 ms and a full search within a 16 ms frame
+// here, and a narrowing key faster than the plain scan. The plain scan runs
+// on the requesting thread, the search on its worker: the narrowing key's
+// time holds the two thread hand-overs (call -> worker -> receiver), which
+// are printed apart, as is the engine's own pass. While it waits for a page
+// the requesting thread pumps its queue and lets other threads run when
+// there is nothing to pump (on one core the worker needs the core).
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +25,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CallLog/calllog_api.h"
@@ -191,14 +198,15 @@ int main() {
   std::vector<double> full, narrow, plainFull, plainNarrow, narrowPass, toWorker, toReceiver;
   std::vector<SuperSearchItemData> plainPage;
   int lastTotals[5] = {0};
-  for (int round = 0; round < 60; ++round) {
+  for (int round = 0; round < 100; ++round) {
     for (int k = 0; k < 5; ++k) {
       const std::string key = keys[k];
       waiter.lastKey.clear();
       const auto a = Clock::now();
       SuperSearch_SearchUnion(key, 0, 10, &waiter);
       const auto deadline = a + std::chrono::seconds(10);
-      while (waiter.lastKey != key && Clock::now() < deadline) testkit::Pump();
+      while (waiter.lastKey != key && Clock::now() < deadline)
+        if (testkit::Pump() == 0) std::this_thread::yield();
       const auto b = Clock::now();
       const int total = PlainScan(merged, key, &plainPage);
       const auto c = Clock::now();
@@ -229,15 +237,18 @@ int main() {
               np = Summary(narrowPass), tw = Summary(toWorker), tr = Summary(toReceiver);
   std::printf("merged rows: %zu; plain-scan totals per key: %d %d %d %d %d\n", merged.size(), lastTotals[0],
               lastTotals[1], lastTotals[2], lastTotals[3], lastTotals[4]);
+  auto verdict = [](bool met) { return met ? "meets" : "misses"; };
   std::printf(
-      "full search (\"5\", \"555\" after \"5551\"): median %.1f us, p99 %.1f us (target < 16000 us)\n",
-      f.median, f.p99);
+      "full search (\"5\", \"555\" after \"5551\"): median %.1f us, p99 %.1f us (target < 16000 us) %s\n",
+      f.median, f.p99, verdict(f.median < 16000));
   std::printf("   plain scan of the merged rows:    median %.1f us, p99 %.1f us, ratio %.2fx\n", pf.median,
               pf.p99, pf.median > 0 ? f.median / pf.median : 0.0);
-  std::printf("narrowing key (\"55\", \"555\", \"5551\"): median %.1f us, p99 %.1f us (target < 1000 us)\n",
-              n.median, n.p99);
-  std::printf("   plain scan of the merged rows:    median %.1f us, p99 %.1f us, ratio %.2fx (target < 1x)\n",
-              pn.median, pn.p99, pn.median > 0 ? n.median / pn.median : 0.0);
+  std::printf(
+      "narrowing key (\"55\", \"555\", \"5551\"): median %.1f us, p99 %.1f us (target < 1000 us) %s\n",
+      n.median, n.p99, verdict(n.median < 1000));
+  std::printf(
+      "   plain scan of the merged rows:    median %.1f us, p99 %.1f us, ratio %.2fx (target < 1x) %s\n",
+      pn.median, pn.p99, pn.median > 0 ? n.median / pn.median : 0.0, verdict(n.median < pn.median));
   // The engine's own work for a narrowing key (its pass on the worker up to
   // the page handed over), without the two thread hand-overs of the line
   // above, beside the same plain scans.
@@ -245,11 +256,11 @@ int main() {
       "narrowing pass on the worker:          median %.1f us, p99 %.1f us | plain scan median %.1f us | "
       "ratio %.2fx (target < 1x) %s\n",
       np.median, np.p99, pn.median, pn.median > 0 ? np.median / pn.median : 0.0,
-      pn.median > 0 && np.median < pn.median ? "meets" : "misses");
+      verdict(np.median < pn.median));
   std::printf(
       "   narrowing key's hand-overs:       call -> worker median %.1f us, p99 %.1f us; "
-      "page -> receiver median %.1f us, p99 %.1f us\n",
-      tw.median, tw.p99, tr.median, tr.p99);
+      "page -> receiver median %.1f us, p99 %.1f us (%zu keys)\n",
+      tw.median, tw.p99, tr.median, tr.p99, toWorker.size());
   NS_SS::CSuperSearchController::ReleaseInstance();
   Ldap_Final();
   NS_LDAP::SetLdapActionFactory(nullptr);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstring>
+#include <thread>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -434,7 +435,7 @@ void CSuperSearchAction::MyRefreshResult(const SuperSearchCfgListData& sources) 
 void CSuperSearchAction::MyClearSlots() {
   for (ResultData* slot : m_listResult) delete slot;
   m_listResult.clear();
-  m_setFilter.clear();
+  m_filter.Clear();
   m_bFilterStale = false;
 }
 
@@ -444,48 +445,102 @@ CSuperSearchAction::ResultData* CSuperSearchAction::MyFindSlot(const char* id) {
   return nullptr;
 }
 
-std::size_t CSuperSearchAction::PairHash::operator()(const PairRef& p) const {
-  const std::size_t a = std::hash<std::string>()(*p.name);
-  const std::size_t b = std::hash<std::string>()(*p.number);
+std::uint64_t CSuperSearchAction::PairFilter::HashOf(const ItemData& row) {
+  const std::uint64_t a = std::hash<std::string>()(row.m_strName);
+  const std::uint64_t b = std::hash<std::string>()(row.m_strNumber);
   return a ^ (b + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
 }
-bool CSuperSearchAction::PairEq::operator()(const PairRef& x, const PairRef& y) const {
-  return *x.name == *y.name && *x.number == *y.number;
+
+std::size_t CSuperSearchAction::PairFilter::Find(std::uint64_t hash, const ItemData& row) const {
+  if (table.empty()) return 0;
+  const std::size_t mask = table.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Entry& e = table[i];
+    if (e.row == nullptr) return table.size();
+    if (e.hash == hash && e.row->m_strName == row.m_strName && e.row->m_strNumber == row.m_strNumber)
+      return i;
+  }
+}
+
+bool CSuperSearchAction::PairFilter::Contains(std::uint64_t hash, const ItemData& row) const {
+  return Find(hash, row) != table.size();
+}
+
+bool CSuperSearchAction::PairFilter::Insert(std::uint64_t hash, const ItemData* row) {
+  if (Contains(hash, *row)) return false;
+  if (2 * (count + 1) > table.size()) {
+    // At most half full: twice as long, the entries placed again.
+    std::vector<Entry> old(table.size() < 64 ? 128 : 2 * table.size(), Entry{0, nullptr});
+    old.swap(table);
+    count = 0;
+    for (const Entry& e : old)
+      if (e.row != nullptr) Insert(e.hash, e.row);
+  }
+  const std::size_t mask = table.size() - 1;
+  std::size_t i = hash & mask;
+  while (table[i].row != nullptr) i = (i + 1) & mask;
+  table[i] = Entry{hash, row};
+  ++count;
+  return true;
+}
+
+bool CSuperSearchAction::PairFilter::Erase(std::uint64_t hash, const ItemData& row) {
+  std::size_t i = Find(hash, row);
+  if (i == table.size()) return false;
+  // The entries after it that could not take their own place move back.
+  const std::size_t mask = table.size() - 1;
+  for (std::size_t j = (i + 1) & mask; table[j].row != nullptr; j = (j + 1) & mask) {
+    const std::size_t home = table[j].hash & mask;
+    const bool between = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+    if (between) continue;
+    table[i] = table[j];
+    i = j;
+  }
+  table[i] = Entry{0, nullptr};
+  --count;
+  return true;
+}
+
+void CSuperSearchAction::PairFilter::Clear() {
+  if (count != 0) std::fill(table.begin(), table.end(), Entry{0, nullptr});
+  count = 0;
 }
 
 void CSuperSearchAction::MyFreshFilter() {
   if (!m_bFilterStale) return;
-  // Rebuilt from the rows held (the stale entries are never looked at).
-  m_setFilter.clear();
+  // Refilled from the rows held, with their kept hashes.
+  m_filter.Clear();
   for (const ResultData* slot : m_listResult)
-    for (std::size_t i = 0; i < slot->m_held.size(); ++i) {
-      const ItemData& row = slot->HeldRow(i);
-      m_setFilter.insert(PairRef{&row.m_strName, &row.m_strNumber});
-    }
+    for (const std::uint32_t index : slot->m_held)
+      m_filter.Insert(slot->m_pairHash[index], &slot->m_rows[index]);
   m_bFilterStale = false;
 }
 
 bool CSuperSearchAction::MyAddFilter(const ItemData& row) {
-  return m_setFilter.insert(PairRef{&row.m_strName, &row.m_strNumber}).second;
+  return m_filter.Insert(PairFilter::HashOf(row), &row);
 }
 bool CSuperSearchAction::MyRemoveFilter(const ItemData& row) {
   MyFreshFilter();
-  return m_setFilter.erase(PairRef{&row.m_strName, &row.m_strNumber}) > 0;
+  return m_filter.Erase(PairFilter::HashOf(row), row);
 }
 bool CSuperSearchAction::MyIsFilterExist(const ItemData& row) {
   MyFreshFilter();
-  return m_setFilter.count(PairRef{&row.m_strName, &row.m_strNumber}) > 0;
+  return m_filter.Contains(PairFilter::HashOf(row), row);
 }
 
 void CSuperSearchAction::MyAppendCandidate(ResultData* slot, const ItemData& row) {
-  if (!row.IsValid() || MyIsFilterExist(row)) return;
+  if (!row.IsValid()) return;
+  MyFreshFilter();
+  const std::uint64_t hash = PairFilter::HashOf(row);
+  if (m_filter.Contains(hash, row)) return;
   // The filter refers to the held row's own texts (rows in a deque do not
   // move).
   slot->m_bNextReady = false;
   slot->m_held.push_back(static_cast<std::uint32_t>(slot->m_rows.size()));
   slot->m_rows.push_back(row);
+  slot->m_pairHash.push_back(hash);
   MyAppendHeads(slot->m_rows.back(), slot);
-  MyAddFilter(slot->m_rows.back());
+  m_filter.Insert(hash, &slot->m_rows.back());
 }
 
 void CSuperSearchAction::MyAppendHeads(const ItemData& row, ResultData* slot) const {
@@ -626,7 +681,8 @@ bool CSuperSearchAction::MyReSearchLdap(const std::string& key) {
     slot->ClearRows();
     MyFreshFilter();
   } else {
-    for (std::size_t i = 0; i < slot->m_held.size(); ++i) MyRemoveFilter(slot->HeldRow(i));
+    for (const std::uint32_t index : slot->m_held)
+      m_filter.Erase(slot->m_pairHash[index], slot->m_rows[index]);
     slot->ClearRows();
   }
   slot->m_nState = STATE_SEARCHING;
@@ -884,6 +940,10 @@ bool CSuperSearchAction::MyCallback(const std::string& key, const std::string& r
   carrier->SetCallback(req.receiver);
   req.receiver->SendMessageToCallingThread(carrier);
   m_nPageOutNs = SteadyNs();
+  // The page goes out first: the receiver's thread gets the core before
+  // this pass goes on (asking LDAP, preparing the next key), which matters
+  // where the two share one.
+  std::this_thread::yield();
   SuperSearch_DestroySearchCBAction(carrier);
   m_bDelivered = true;
   {

@@ -203,6 +203,32 @@ TEST_F(EngineTest, NarrowedPagesEqualFullSearchesForShortAndLongKeys) {
   }
 }
 
+// LDAP's rows leave the duplicate filter before each new request, also
+// when a narrowing key drops no other row (the filter is then kept, not
+// rebuilt): the same 300 rows answered again all come back, and the one
+// equal to a contact's pair stays out.
+TEST_F(EngineTest, LdapRowsAnsweredAgainForANarrowingKeyAreAllKept) {
+  calllog_test::WriteContacts({{"Ann", "1234", ""}, {"Bob", "1299", ""}});
+  WriteOrder({NS_SS::kLocalSourceId, NS_SS::kLdapSourceId});
+  ldap_test::Pairs rows = {{"Ann", "1234"}};
+  for (int i = 0; i < 300; ++i)
+    rows.emplace_back("Ldap " + std::to_string(i), "12" + std::to_string(1000 + i));
+  script_.SetRows(rows);
+  auto settled = [&](const std::string& key) {
+    return testkit::PumpUntil([&] {
+      const Page p = receiver_.LastCarrier();
+      return p.key == key && p.total == 302;
+    });
+  };
+  Search("1");
+  ASSERT_TRUE(settled("1"));
+  Search("12");
+  ASSERT_TRUE(settled("12"));
+  Search("12");  // the same key: copied, LDAP not asked
+  EXPECT_EQ(302, receiver_.LastCarrier().total);
+  EXPECT_EQ(1, Engine()->GetNarrowCount());
+}
+
 TEST_F(EngineTest, EmptyKeyGivesTheRecentCallsWhenSwitchedOn) {
   for (int i = 0; i < 12; ++i) AddCall(1, 2000 + i, std::to_string(600 + i), "");
   WriteOrder({NS_SS::kCallLogSourceId});

@@ -24,7 +24,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "TaskAction/ldap_action.h"
@@ -95,6 +94,8 @@ class CSuperSearchAction : public NS_TA::CTaskActionCallbackBase, public NS_TA::
     // Every row appended since the slot was emptied; a deque, so that the
     // rows (which the duplicate filter refers to) never move.
     std::deque<ItemData> m_rows;
+    // The (name, number) hash of each row, for the duplicate filter.
+    std::vector<std::uint64_t> m_pairHash;
     // The heads of row i at [HEADS * i, HEADS * i + HEADS).
     std::vector<std::uint32_t> m_heads4;
     std::vector<std::uint64_t> m_heads8;
@@ -119,6 +120,7 @@ class CSuperSearchAction : public NS_TA::CTaskActionCallbackBase, public NS_TA::
     void ClearRows() {
       m_bNextReady = false;
       m_held.clear();
+      m_pairHash.clear();
       m_heads4.clear();
       m_heads8.clear();
       m_rows.clear();
@@ -253,19 +255,28 @@ class CSuperSearchAction : public NS_TA::CTaskActionCallbackBase, public NS_TA::
 
   // ---- worker only ----
   std::list<ResultData*> m_listResult;
-  // The (name, number) pairs held in the slots, referring to the held rows'
-  // own texts (hashed: one lookup per candidate, no copy).
-  struct PairRef {
-    const std::string* name;
-    const std::string* number;
+  // The (name, number) pairs held in the slots: an open-addressing table
+  // (linear probing) of the held rows with their pair's hash, referring to
+  // the rows' own texts; no allocation per pair, so that it is emptied and
+  // refilled cheaply.
+  struct PairFilter {
+    struct Entry {
+      std::uint64_t hash;
+      const ItemData* row;  // null: free
+    };
+    std::vector<Entry> table;  // a power of two long, or empty
+    std::size_t count = 0;
+    static std::uint64_t HashOf(const ItemData& row);
+    bool Contains(std::uint64_t hash, const ItemData& row) const;
+    // False (and nothing inserted) when an equal pair is there.
+    bool Insert(std::uint64_t hash, const ItemData* row);
+    bool Erase(std::uint64_t hash, const ItemData& row);
+    void Clear();
+
+   private:
+    std::size_t Find(std::uint64_t hash, const ItemData& row) const;  // table.size(): absent
   };
-  struct PairHash {
-    std::size_t operator()(const PairRef& p) const;
-  };
-  struct PairEq {
-    bool operator()(const PairRef& a, const PairRef& b) const;
-  };
-  std::unordered_set<PairRef, PairHash, PairEq> m_setFilter;
+  PairFilter m_filter;
   bool m_bFilterStale = false;  // rows were dropped since it was last brought up to date
   std::string m_strLastKey;
   SuperSearchListData* m_pResultData;
