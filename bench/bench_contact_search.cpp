@@ -27,11 +27,11 @@
 #include <vector>
 
 #include "Directory/contact_general_model.h"
-#include "Directory/directory_services.h"
 #include "Sorvel/charmap.h"
 #include "contact_data.h"
 #include "contact_key_index.h"
 #include "contact_search.h"
+#include "directory_services.h"
 #include "qyx/file.h"
 #include "qyx/root.h"
 

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "Directory/contact_general_model.h"
-#include "Directory/directory_services.h"
 #include "contact_data.h"
+#include "directory_services.h"
 #include "heap_count.h"
 #include "qyx/file.h"
 #include "qyx/root.h"

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "Directory/contact_general_model.h"
-#include "Directory/directory_services.h"
 #include "Sorvel/charmap.h"
 #include "Sorvel/mediafile.h"
 #include "Sorvel/pathhider.h"
+#include "directory_services.h"
 #include "qyx/file.h"
 #include "qyx/root.h"
 #include "qyx/trace.h"

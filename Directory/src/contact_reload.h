@@ -21,9 +21,9 @@
 #include <string>
 
 #include "Directory/contact_general_model.h"
-#include "Directory/directory_services.h"
 #include "TaskAction/taskaction.h"
 #include "TaskAction/taskaction_callback.h"
+#include "directory_services.h"
 
 namespace NS_DIRECTORY {
 

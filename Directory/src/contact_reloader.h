@@ -3,10 +3,10 @@
 // CContactLocalSaveAction per reload; see contact_reload.h.
 #include <string>
 
-#include "Directory/directory_services.h"
 #include "TaskAction/taskaction.h"
 #include "TaskAction/taskaction_callback.h"
 #include "contact_reload.h"
+#include "directory_services.h"
 
 namespace NS_DIRECTORY {
 

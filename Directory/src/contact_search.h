@@ -36,9 +36,9 @@
 
 #include "Directory/contact_general_model.h"
 #include "Directory/contact_records.h"
-#include "Directory/directory_services.h"
 #include "TaskAction/taskaction.h"
 #include "contact_key_index.h"
+#include "directory_services.h"
 
 namespace NS_DIRECTORY {
 

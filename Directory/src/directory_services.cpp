@@ -1,4 +1,4 @@
-#include "Directory/directory_services.h"
+#include "directory_services.h"
 
 #include <atomic>
 

@@ -1,7 +1,8 @@
 #pragma once
-// The services the local address book calls in other parts of the system,
-// each behind a small interface so that the real service can be put in place
-// by its own library (or a test double by a test):
+// The services the local address book calls in other parts of the system
+// (internal to the library: its tests install doubles), each behind a small
+// interface so that the real service can be put in place by its own library
+// (or a test double by a test):
 //  - the call history (display names of call-log entries),
 //  - the search caches that hold pointers into the book's contact list,
 //  - the background reload of the two local files,
@@ -12,8 +13,8 @@
 // CCallLogController::UpdateDispName, resolved in the host; nothing in a
 // process without it), the platform, whose default is the process's message-handler
 // library and thread timers, the search caches, whose default is the local
-// contact search (src/contact_search.h), and the reloader, whose default is the
-// book's own CContactLocalReloader (src/contact_reloader.h).
+// contact search (contact_search.h), and the reloader, whose default is the
+// book's own CContactLocalReloader (contact_reloader.h).
 #include <list>
 #include <string>
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "Directory/contact_general_model.h"
-#include "Directory/directory_services.h"
 #include "Sorvel/mediafile.h"
 #include "broadsoft_test_util.h"
 #include "dialing_shortcut.h"
+#include "directory_services.h"
 #include "drimmel/drimmel_test.h"
 #include "kolbrin/kolbrin_test.h"
 #include "qyx/timer.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Directory/contact_general_model.h"
-#include "Directory/directory_services.h"
+#include "directory_services.h"
 
 namespace directory_test {
 

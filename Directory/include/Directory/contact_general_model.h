@@ -20,7 +20,6 @@
 
 #include "Directory/contact_records.h"
 #include "Directory/directory_msg.h"
-#include "Directory/directory_services.h"
 
 struct ContactGeneralSearchItemListData;
 namespace NS_TA {
@@ -31,6 +30,10 @@ namespace NS_DIRECTORY {
 
 class CContactLocalReloader;
 class CContactKeyIndex;
+struct LocalReloadResult;  // below
+// The book's search caches and their maker (src/directory_services.h).
+class ISearchCache;
+class ISearchCacheProvider;
 // Hands out new group ids: SetBegin(n) makes n the last id handed out.
 class CRIdGenerator {
  public:
