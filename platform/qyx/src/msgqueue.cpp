@@ -652,7 +652,7 @@ bool chMsgProcesser::IsAlive(const chMsgProcesser* p, std::uint64_t serial) {
 
 // --------------------------------------------------------------- chMsgQueue
 
-chMsgQueue::chMsgQueue() = default;
+chMsgQueue::chMsgQueue() : m_inboxTail(&m_stub), m_inboxHead(&m_stub) {}
 
 chMsgQueue::~chMsgQueue() {
   Drain();
@@ -666,22 +666,56 @@ chMsgQueue::~chMsgQueue() {
   }
 }
 
-void chMsgQueue::Drain() {
-  msgObject* m = m_inbox.exchange(nullptr, std::memory_order_seq_cst);
-  if (!m) return;
-  // The inbox holds the newest first: reverse it onto the tail.
-  msgObject* first = nullptr;
-  while (m) {
-    msgObject* next = m->m_pNext;
-    // The walk waits for each message's first line; the lines its dispatch
-    // reads come in meanwhile.
-    __builtin_prefetch(reinterpret_cast<const char*>(m) + 64);
-    __builtin_prefetch(reinterpret_cast<const char*>(m) + 128);
-    m->m_pNext = first;
-    first = m;
-    m = next;
+// The inbox is a queue of messages linked oldest first: a poster swaps
+// itself in as the newest (one atomic exchange), then links the one before
+// to itself. The owner takes a message once the next one is linked to it;
+// the newest it takes by putting the stub behind it. Between a poster's
+// exchange and its link the message is on its way: takers wait the moment
+// it takes (a poster is never blocked there, only possibly preempted).
+inline void chMsgQueue::PushInbox(msgObject* m) {
+  m->m_pNext = nullptr;
+  msgObject* prev = m_inboxTail.exchange(m, std::memory_order_seq_cst);
+  __atomic_store_n(&prev->m_pNext, m, __ATOMIC_RELEASE);
+}
+
+inline msgObject* chMsgQueue::TakeInbox() {
+  for (unsigned waits = 0;; ++waits) {
+    msgObject* head = m_inboxHead;
+    msgObject* next = __atomic_load_n(&head->m_pNext, __ATOMIC_ACQUIRE);
+    if (head == &m_stub) {
+      if (next) {
+        m_inboxHead = head = next;
+        next = __atomic_load_n(&head->m_pNext, __ATOMIC_ACQUIRE);
+      }
+    }
+    if (head != &m_stub) {
+      if (next) {
+        m_inboxHead = next;
+        return head;
+      }
+      if (m_inboxTail.load(std::memory_order_seq_cst) == head) {
+        PushInbox(&m_stub);
+        next = __atomic_load_n(&head->m_pNext, __ATOMIC_ACQUIRE);
+        if (next) {
+          m_inboxHead = next;
+          return head;
+        }
+      }
+    } else if (m_inboxTail.load(std::memory_order_seq_cst) == head) {
+      return nullptr;  // empty
+    }
+    // A poster between its exchange and its link: a few instructions,
+    // unless it was preempted right there.
+    if (waits < 64)
+      CpuRelax();
+    else
+      sched_yield();
   }
-  for (m = first; m; m = m->m_pNext) {
+}
+
+void chMsgQueue::Drain() {
+  while (msgObject* m = TakeInbox()) {
+    m->m_pNext = nullptr;
     m->m_pPrev = m_pTail;
     if (m_pTail)
       m_pTail->m_pNext = m;
@@ -796,10 +830,7 @@ void msgBusAccess::Enqueue(chThreadBase& t, msgObject* m) {
     return;
   }
   // Lock-free push; m belongs to the owner from here on.
-  msgObject* head = q.m_inbox.load(std::memory_order_relaxed);
-  do {
-    m->m_pNext = head;
-  } while (!q.m_inbox.compare_exchange_weak(head, m, std::memory_order_seq_cst, std::memory_order_relaxed));
+  q.PushInbox(m);
   // The owner marks itself sleeping, then looks at the inbox once more
   // before it waits on the mark: either it sees this message, or we see the
   // mark, clear it and wake it (a wait on a cleared mark returns at once, so
@@ -829,19 +860,21 @@ msgObject* msgBusAccess::Pop(chThreadLocal& t, bool wait, std::uint64_t waitUnti
   }
   std::unique_lock<std::mutex> lock(q.m_mutex);
   // The inbox holds only messages newer than the list's: while the list has
-  // one, the oldest is at its head and the posters' line is left alone.
-  if (!q.m_pHead) q.Drain();
-  if (!q.m_pHead && wait && !t.m_bQuit && q.m_nWakeups == 0) {
+  // one, the oldest is at its head; otherwise the inbox's oldest is taken
+  // alone (the rest stays there, untouched until its turn).
+  msgObject* m = q.m_pHead ? nullptr : q.TakeInbox();
+  if (!m && !q.m_pHead && wait && !t.m_bQuit && q.m_nWakeups == 0) {
     SpinBackoff& b = t_backoff;
     if (b.skip > 0) {
       --b.skip;
     } else if (!SpinPays()) {
       // No spin can pay (one core, or none free): block at once, keeping the lock.
     } else {
+      const msgObject* seen = q.m_inboxTail.load(std::memory_order_relaxed);  // the inbox is empty
       lock.unlock();
       const bool got = SpinFor(
           [&] {
-            return q.m_inbox.load(std::memory_order_relaxed) != nullptr ||
+            return q.m_inboxTail.load(std::memory_order_relaxed) != seen ||
                    t.m_bQuit.load(std::memory_order_relaxed);
           },
           [](std::int64_t) { return true; });
@@ -852,12 +885,12 @@ msgObject* msgBusAccess::Pop(chThreadLocal& t, bool wait, std::uint64_t waitUnti
         b.skip = (1u << b.misses) >> 1;  // 1, 2, 4 ... 64 after repeated misses
       }
       lock.lock();
-      q.Drain();
+      if (!q.m_pHead) m = q.TakeInbox();
     }
   }
   // A Wake since the last Pop (a timer set from another thread) ends the
   // wait at once: the caller recomputes its deadline.
-  if (!q.m_pHead && wait && !t.m_bQuit && q.m_nWakeups == 0) {
+  if (!m && !q.m_pHead && wait && !t.m_bQuit && q.m_nWakeups == 0) {
     const bool timed = waitUntilTick != 0;
     std::chrono::steady_clock::time_point deadline;
     if (timed) {
@@ -870,8 +903,8 @@ msgObject* msgBusAccess::Pop(chThreadLocal& t, bool wait, std::uint64_t waitUnti
       // earlier sleep may clear it late, after its wake-up already went to
       // that earlier sleep.
       q.m_nWaiting.store(1, std::memory_order_seq_cst);
-      q.Drain();
-      if (q.m_pHead || t.m_bQuit || q.m_nWakeups != 0) break;
+      if (!q.m_pHead) m = q.TakeInbox();  // a walk may have moved messages into the list meanwhile
+      if (m || q.m_pHead || t.m_bQuit || q.m_nWakeups != 0) break;
       std::int64_t left = -1;
       if (timed) {
         left =
@@ -888,18 +921,23 @@ msgObject* msgBusAccess::Pop(chThreadLocal& t, bool wait, std::uint64_t waitUnti
     q.m_nWaiting.store(0, std::memory_order_relaxed);
   }
   q.m_nWakeups = 0;
-  msgObject* m = q.m_pHead;
-  if (!m) return nullptr;
-  q.m_pHead = m->m_pNext;
-  if (q.m_pHead) {
-    q.m_pHead->m_pPrev = nullptr;
-    Prefetch(q.m_pHead, false);  // read while this one is dispatched
-  } else {
-    q.m_pTail = nullptr;
+  if (!m) {
+    m = q.m_pHead;
+    if (!m) return nullptr;
+    q.m_pHead = m->m_pNext;
+    if (q.m_pHead)
+      q.m_pHead->m_pPrev = nullptr;
+    else
+      q.m_pTail = nullptr;
+    --q.m_count;
   }
+  // The next message is read while this one is dispatched.
+  if (q.m_pHead)
+    Prefetch(q.m_pHead, false);
+  else if (q.m_inboxHead != &q.m_stub)
+    Prefetch(q.m_inboxHead, false);
   m->m_pNext = m->m_pPrev = nullptr;
   m->m_pQueue = nullptr;
-  --q.m_count;
   if (m->m_pWaiter) m->m_pWaiter->taken.store(true, std::memory_order_release);
   return m;
 }

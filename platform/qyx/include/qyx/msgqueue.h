@@ -255,9 +255,12 @@ class chMsgQueue {
  private:
   friend struct msgBusAccess;
   void LockInternal();
-  void Drain();  // inbox -> list, under m_mutex
-  // What posters touch on every post, on its own cache line.
-  alignas(64) std::atomic<msgObject*> m_inbox{nullptr};  // posted, not yet in the list (newest first)
+  void Drain();            // inbox -> list, under m_mutex
+  msgObject* TakeInbox();  // the oldest linked message of the inbox, under m_mutex
+  void PushInbox(msgObject* m);
+  // What posters touch on every post, on its own cache line: the newest
+  // message of the inbox (a queue linked through m_pNext, oldest first).
+  alignas(64) std::atomic<msgObject*> m_inboxTail;
   // 1 while the owner sleeps (or is about to) on this word; whoever turns it
   // to 0 wakes it (a futex word: an int).
   std::atomic<int> m_nWaiting{0};
@@ -269,6 +272,10 @@ class chMsgQueue {
   msgObject* m_pTail = nullptr;
   std::size_t m_count = 0;       // messages in the list
   std::uint64_t m_nWakeups = 0;  // Wake calls not yet seen by the owner
+  msgObject* m_inboxHead;        // the inbox's oldest node (taken once its successor is linked)
+  // Stands in for the last message taken, so the newest one can be taken
+  // while posters link behind it. Never dispatched.
+  alignas(64) msgObject m_stub;
 };
 
 // The posting side of a message thread.
