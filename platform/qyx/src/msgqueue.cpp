@@ -280,7 +280,10 @@ struct FreeNode {
 static_assert(sizeof(msgObject) >= sizeof(FreeNode), "message too small for the pool");
 
 constexpr std::size_t kPoolBatch = 64;
-constexpr std::size_t kPoolMaxBatches = 32;  // kept process-wide; beyond: freed
+// Kept process-wide (beyond: freed): 8,192 messages, at most ~1.9 MiB, so a
+// burst that fills a queue with thousands of messages is mostly served from
+// the pool, not from the heap allocator.
+constexpr std::size_t kPoolMaxBatches = 128;
 
 struct SharedPool {
   std::mutex mutex;
