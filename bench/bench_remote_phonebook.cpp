@@ -26,7 +26,9 @@
 #include "Directory/remote_model.h"
 #include "Directory/remote_status.h"
 #include "kolbrin/kolbrin_test.h"
+#include "qyx/file.h"
 #include "qyx/root.h"
+#include "qyx/xmlinput.h"
 #include "qyxmsghandler/qyxmsghandler.h"
 #include "remote_test_util.h"
 #include "testkit/bus.h"
@@ -151,6 +153,17 @@ BENCHMARK(BM_WarmBareParse1000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->
 // timing, the notifications a reload posts are handled as the GUI thread's
 // loop would handle them (otherwise they pile up in the queue and every
 // reload's timer calls walk the whole pile).
+//
+// The allocator merges the small blocks a release frees only at its next
+// large request (or large free), which would be the next round's bare parse:
+// the release ends with such a request, so that this work is counted on the
+// side that caused it.
+//
+// After the product, outside its time, the same round times the parts of a
+// page parse on their own (read, check, RapidXml's parse without text nodes,
+// each with fresh memory as the product has it, and a reload of the then
+// empty tree: the part of the release that reads the source list again),
+// for the breakdown line.
 void BM_ParseAndRelease1000(benchmark::State& state) {
   Env& env = TheEnv();
   const std::string& page = BigPage();
@@ -172,8 +185,34 @@ void BM_ParseAndRelease1000(benchmark::State& state) {
     const auto t1 = std::chrono::steady_clock::now();
     const int units = model->GetUnitCount();
     model->ReloadConfigure();
+    void* large = std::malloc(4096);
+    benchmark::DoNotOptimize(large);
+    std::free(large);
     const auto t2 = std::chrono::steady_clock::now();
     if (units != 1000) state.SkipWithError("not all entries filed");
+    {
+      const auto p0 = std::chrono::steady_clock::now();
+      std::vector<char> bytes;
+      if (!qyx::ReadWholeFile(qyx::RealPath("/tmp/bench_page.xml"), &bytes)) state.SkipWithError("no page");
+      const auto p1 = std::chrono::steady_clock::now();
+      bool inElements = false;
+      if (qyx::CheckXmlMarkup(bytes.data(), bytes.size(), qyx::kMaxXmlNesting, nullptr, nullptr,
+                              &inElements) != qyx::XML_MARKUP_OK)
+        state.SkipWithError("page refused");
+      const auto p2 = std::chrono::steady_clock::now();
+      {
+        rapidxml::xml_document<char> fresh;
+        fresh.parse<rapidxml::parse_no_data_nodes>(bytes.data());
+        benchmark::DoNotOptimize(fresh.first_node());
+      }
+      const auto p3 = std::chrono::steady_clock::now();
+      model->ReloadConfigure();  // of the tree left empty: the source list read again
+      const auto p4 = std::chrono::steady_clock::now();
+      g_us["part reload"].push_back(std::chrono::duration<double, std::micro>(p4 - p3).count());
+      g_us["part read"].push_back(std::chrono::duration<double, std::micro>(p1 - p0).count());
+      g_us["part check"].push_back(std::chrono::duration<double, std::micro>(p2 - p1).count());
+      g_us["part rapidxml"].push_back(std::chrono::duration<double, std::micro>(p3 - p2).count());
+    }
     g_us["side warm"].push_back(std::chrono::duration<double, std::micro>(t0 - w0).count());
     g_us["parse"].push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
     g_us["release"].push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
@@ -262,6 +301,17 @@ int main(int argc, char** argv) {
         "%8.1f us"
         " | ratio %5.2f target <= 2.00 %s\n",
         both, Median(g_us["parse"]), Median(g_us["release"]), warm, ratio, ratio <= 2.0 ? "meets" : "misses");
+    // Where the time goes, as parts of the warm bare parse (information).
+    const double read = Median(g_us["part read"]), check = Median(g_us["part check"]),
+                 rapid = Median(g_us["part rapidxml"]);
+    const double rest = Median(g_us["parse"]) - read - check - rapid;
+    auto of = [&](double us) { return warm > 0 ? us / warm : 0; };
+    std::printf(
+        "remote page parts (x warm bare parse): read %.2f, markup check %.2f, RapidXml without text nodes "
+        "%.2f,"
+        " entries read, filed and sorted %.2f, release %.2f (of it the source list read again %.2f)\n",
+        of(read), of(check), of(rapid), of(rest), of(Median(g_us["release"])),
+        of(Median(g_us["part reload"])));
   }
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <shared_mutex>
 
@@ -57,6 +58,31 @@ int SortRank(const ContactRemoteItemBase* item) {
       item->GetType() == ContactRemoteItemBase::TYPE_UNIT)
     return 0;
   return 2;
+}
+
+// Eight bytes read as a big-endian number.
+std::uint64_t BigEndian64(const unsigned char* bytes) {
+  std::uint64_t value;
+  std::memcpy(&value, bytes, sizeof value);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  value = __builtin_bswap64(value);
+#endif
+  return value;
+}
+
+// Page order of two children's sort keys (rank, name heads, name, then
+// position): a total order, so that an unstable sort keeps equal children
+// in their order.
+template <class Key>
+bool SortsBefore(const Key& a, const Key& b) {
+  if (a.rank != b.rank) return a.rank < b.rank;
+  if (a.rank == 0) {
+    if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+    if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+    const int c = a.name->compare(*b.name);
+    if (c != 0) return c < 0;
+  }
+  return a.position < b.position;
 }
 
 const std::string& SortName(const ContactRemoteItemBase* item) {
@@ -380,26 +406,30 @@ int CContactRemoteModel::MyAddUnitContact(ContactRemoteUnit&& unit, const std::s
   return MyAddUnitLocked(parent, parentUrl, std::move(unit));
 }
 
-int CContactRemoteModel::MyAddUnitContacts(std::vector<ContactRemoteUnit>* units,
-                                           const std::string& parentUrl) {
-  if (units == nullptr || units->empty() || parentUrl.empty()) return 0;
+int CContactRemoteModel::MyAddUnitContacts(const RemoteUnitTexts& units, const std::string& parentUrl) {
+  if (units.units.empty() || parentUrl.empty()) return 0;
   QYX_BaseHelper::chScopedLock lock(m_lock);
   if (m_nUnitCount >= m_nMaxUnit) return 0;
   if (!MyParseIsCurrentLocked()) {
     qyxTrace(3, "CContactRemoteModel::MyAddNodeByUrl [%s] %d entries belong to an older cycle, dropped",
-             parentUrl.c_str(), static_cast<int>(units->size()));
+             parentUrl.c_str(), static_cast<int>(units.units.size()));
     return 0;
   }
   Node* parent = m_tree.Find(parentUrl);
   if (parent == nullptr) {
     qyxTrace(2, "CContactRemoteModel::MyAddNodeByUrl Node [%s] Add %d entries failed.", parentUrl.c_str(),
-             static_cast<int>(units->size()));
+             static_cast<int>(units.units.size()));
     return 0;
   }
+  const std::size_t room = static_cast<std::size_t>(m_nMaxUnit - m_nUnitCount);
+  std::vector<Node*>& children = parent->GetChildren();
+  children.reserve(children.size() + std::min(room, units.units.size()));
+  // Every key of the page starts with the same text: its hash is taken once.
+  const std::uint32_t keyHash = Tree::HashOn(Tree::HashOf(parentUrl), "<Index>");
   int added = 0;
-  for (ContactRemoteUnit& unit : *units) {
+  for (std::size_t i = 0; i < units.units.size(); ++i) {
     if (m_nUnitCount >= m_nMaxUnit) break;
-    if (MyAddUnitLocked(parent, parentUrl, std::move(unit)) == 0) ++added;
+    if (MyAddUnitTextLocked(parent, parentUrl, keyHash, units, i) == 0) ++added;
   }
   return added;
 }
@@ -422,6 +452,44 @@ int CContactRemoteModel::MyAddUnitLocked(Node* parent, const std::string& parent
     ++m_nUnitCount;
     return 0;
   }
+  MyDeleteItemLocked(copy);
+  return -1;
+}
+
+int CContactRemoteModel::MyAddUnitTextLocked(Node* parent, const std::string& parentUrl,
+                                             std::uint32_t keyHash, const RemoteUnitTexts& texts,
+                                             std::size_t unit) {
+  if (m_nUnitCount >= m_nMaxUnit) return -1;
+  const RemoteUnitTexts::Unit& text = texts.units[unit];
+  ItemData data;
+  char index[16];
+  const char* indexEnd = std::to_chars(index, index + sizeof index, g_nUnitIndex++).ptr;
+  const std::string_view digits(index, static_cast<std::size_t>(indexEnd - index));
+  data.m_strUrl.reserve(parentUrl.size() + 7 + digits.size());
+  data.m_strUrl.append(parentUrl).append("<Index>").append(digits);
+  data.m_eStatus = FDS_SUCCEED;
+  data.m_nLevel = parent->GetData().m_nLevel + 1;
+
+  ContactRemoteUnit* copy = new (m_unitPool.Take()) ContactRemoteUnit;
+  data.m_pItem = copy;
+  try {
+    copy->m_strName.assign(text.name.data(), text.name.size());
+    copy->m_listNumber.reserve(text.numberCount);
+    for (std::uint32_t n = 0; n < text.numberCount; ++n) {
+      const std::string_view number = texts.numbers[text.firstNumber + n];
+      copy->m_listNumber.emplace_back(number.data(), number.size());
+    }
+    if (parent->TryAddChildHashed(std::move(data), Tree::HashOn(keyHash, digits)) != nullptr) {
+      ++m_nUnitCount;
+      return 0;
+    }
+  } catch (...) {
+    MyDeleteItemLocked(copy);
+    throw;
+  }
+  // A refused add leaves data as it was.
+  qyxTrace(3, "CContactRemoteModel::MyAddNodeByUrl Node[%s] add duplicate child[%s]!", parentUrl.c_str(),
+           data.m_strUrl.c_str());  // NOLINT(bugprone-use-after-move)
   MyDeleteItemLocked(copy);
   return -1;
 }
@@ -471,32 +539,35 @@ void CContactRemoteModel::MySortChildrenByUrl(const std::string& url) {
       std::vector<Node*>& children = node->GetChildren();
       // Names compare as std::string does (bytes taken unsigned); their
       // first sixteen bytes, read big-endian with zeros after the end, decide
-      // most comparisons without reaching the strings.
+      // most comparisons without reaching the strings. Children that compare
+      // equal keep their order by their position.
       struct Key {
-        int rank;
         std::uint64_t head[2];
+        std::uint32_t rank;
+        std::uint32_t position;
         const std::string* name;
         Node* node;
       };
       std::vector<Key> keys;
       keys.reserve(children.size());
+      bool sorted = true;
       for (Node* child : children) {
         const ContactRemoteItemBase* item = child->GetData().m_pItem;
         const std::string& name = SortName(item);
-        Key key{SortRank(item), {0, 0}, &name, child};
-        for (std::size_t i = 0; i < 16; ++i)
-          key.head[i / 8] =
-              (key.head[i / 8] << 8) | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+        unsigned char bytes[16] = {};
+        std::memcpy(bytes, name.data(), std::min<std::size_t>(name.size(), sizeof bytes));
+        Key key{{BigEndian64(bytes), BigEndian64(bytes + 8)},
+                static_cast<std::uint32_t>(SortRank(item)),
+                static_cast<std::uint32_t>(keys.size()),
+                &name,
+                child};
         keys.push_back(key);
+        if (sorted && keys.size() > 1 && SortsBefore(key, keys[keys.size() - 2])) sorted = false;
       }
-      std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        if (a.rank != b.rank) return a.rank < b.rank;
-        if (a.rank != 0) return false;
-        if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
-        if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
-        return *a.name < *b.name;
-      });
-      for (std::size_t i = 0; i < keys.size(); ++i) children[i] = keys[i].node;
+      if (!sorted) {
+        std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return SortsBefore(a, b); });
+        for (std::size_t i = 0; i < keys.size(); ++i) children[i] = keys[i].node;
+      }
     }
   }
   qyxTrace(3, "CContactRemoteModel::MySortChildrenByUrl [%s] end", url.c_str());
@@ -504,7 +575,7 @@ void CContactRemoteModel::MySortChildrenByUrl(const std::string& url) {
 
 void CContactRemoteModel::MyReleaseNodeLocked(Node* node) {
   for (Node* child : node->GetChildren()) {
-    MyReleaseNodeLocked(child);
+    if (child->GetChildCount() != 0) MyReleaseNodeLocked(child);
     ItemData& data = child->GetData();
     if (Base2Unit(data.m_pItem) != nullptr) --m_nUnitCount;
     MyDeleteItemLocked(data.m_pItem);

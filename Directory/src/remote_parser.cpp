@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <list>
 #include <rapidxml/rapidxml.hpp>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -46,6 +48,30 @@ std::string ElementText(RemoteXmlNode* element) {
 std::string ChildText(RemoteXmlNode* node, const char* name) {
   RemoteXmlNode* child = node->first_node(name);
   return child ? ElementText(child) : std::string();
+}
+
+// The text without the spaces at either end.
+std::string_view TrimmedView(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+// ElementText as a view: into the page's buffer when the text is the
+// element's value, else into a copy kept in owned.
+std::string_view ElementTextView(RemoteXmlNode* element, std::list<std::string>* owned) {
+  RemoteXmlNode* first = element->first_node();
+  if (first == nullptr || (first->type() == rapidxml::node_data && first->next_sibling() == nullptr))
+    return TrimmedView(std::string_view(element->value(), element->value_size()));
+  const std::string text = ElementText(element);
+  if (text.empty()) return std::string_view();
+  owned->push_back(text);
+  return owned->back();
+}
+
+std::string_view AttributeView(RemoteXmlNode* node, const char* name) {
+  rapidxml::xml_attribute<char>* a = node->first_attribute(name);
+  return a ? std::string_view(a->value(), a->value_size()) : std::string_view();
 }
 
 std::string AttributeText(RemoteXmlNode* node, const char* name, bool* present = nullptr) {
@@ -180,27 +206,40 @@ bool CContactRemoteUnitParser::Parse(const std::string& localPath, const std::st
                                      RemoteXmlNode* rootNode) {
   CContactRemoteModel* model = ModelToParseInto("CContactRemoteUnitParser", "unit", localPath, rootNode);
   if (model == nullptr) return false;
-  // The page's entries are read first and filed together, under one hold
-  // of the tree lock, before the page is sorted.
-  std::vector<ContactRemoteUnit> units;
+  // The page's entries are read first (as views into the page) and filed
+  // together, under one hold of the tree lock, before the page is sorted.
+  RemoteUnitTexts texts;
   const std::size_t maxUnits = static_cast<std::size_t>(std::max(model->MaxUnits(), 0));
+  std::size_t entries = 0;
+  for (RemoteXmlNode* node = rootNode->first_node(); node; node = node->next_sibling())
+    if (NameIs(node, "DirectoryEntry")) ++entries;
+  texts.units.reserve(std::min(entries, maxUnits));
   ParsePageItems(
       model, url, rootNode, "DirectoryEntry",
       [&](RemoteXmlNode* node) {
-        ContactRemoteUnit unit;
-        unit.m_strName = ChildText(node, "Name");
-        RemoteXmlNode* first = node->first_node("Telephone");
-        std::size_t count = 0;
-        for (RemoteXmlNode* tel = first; tel; tel = tel->next_sibling("Telephone")) ++count;
-        unit.m_listNumber.reserve(count);  // the numbers in one allocation
-        for (RemoteXmlNode* tel = first; tel; tel = tel->next_sibling("Telephone")) {
-          std::string number = ElementText(tel);
-          if (!number.empty()) unit.m_listNumber.push_back(std::move(number));
-        }
         // Entries beyond the tree's limit could never be filed.
-        if (!unit.m_strName.empty() && units.size() < maxUnits) units.push_back(std::move(unit));
+        if (texts.units.size() >= maxUnits) return;
+        // The name is the first child element Name; the numbers are every
+        // child element Telephone in order, empty ones skipped.
+        RemoteUnitTexts::Unit unit{std::string_view(), static_cast<std::uint32_t>(texts.numbers.size()), 0};
+        bool named = false;
+        for (RemoteXmlNode* child = node->first_node(); child; child = child->next_sibling()) {
+          if (!named && NameIs(child, "Name")) {
+            named = true;
+            unit.name = ElementTextView(child, &texts.owned);
+          } else if (NameIs(child, "Telephone")) {
+            const std::string_view number = ElementTextView(child, &texts.owned);
+            if (!number.empty()) texts.numbers.push_back(number);
+          }
+        }
+        if (unit.name.empty()) {
+          texts.numbers.resize(unit.firstNumber);
+          return;
+        }
+        unit.numberCount = static_cast<std::uint32_t>(texts.numbers.size() - unit.firstNumber);
+        texts.units.push_back(unit);
       },
-      [&] { model->MyAddUnitContacts(&units, url); });
+      [&] { model->MyAddUnitContacts(texts, url); });
   return true;
 }
 
@@ -209,7 +248,7 @@ bool CContactRemoteMixedParser::Parse(const std::string& localPath, const std::s
   CContactRemoteModel* model = ModelToParseInto("CContactRemoteMixedParser", "book", localPath, rootNode);
   if (model == nullptr) return false;
   ContactRemoteMenu menu;
-  std::vector<ContactRemoteUnit> units;
+  RemoteUnitTexts texts;
   const std::size_t maxUnits = static_cast<std::size_t>(std::max(model->MaxUnits(), 0));
   for (RemoteXmlNode* group = rootNode->first_node("Menu"); group; group = group->next_sibling("Menu")) {
     menu.Reset();
@@ -227,21 +266,19 @@ bool CContactRemoteMixedParser::Parse(const std::string& localPath, const std::s
     menu.m_strName = name;
     menu.m_strURL = name;
     model->MyAddMenuContact(menu, CContactRemoteModel::FDS_SUCCEED, url);
-    units.clear();
-    for (RemoteXmlNode* node = group->first_node("Unit"); node; node = node->next_sibling("Unit")) {
-      ContactRemoteUnit unit;
-      unit.m_strName = AttributeText(node, "Name");
-      std::string numbers[3];
-      std::size_t count = 0;
+    texts.Clear();
+    for (RemoteXmlNode* node = group->first_node("Unit"); node && texts.units.size() < maxUnits;
+         node = node->next_sibling("Unit")) {
+      RemoteUnitTexts::Unit unit{AttributeView(node, "Name"),
+                                 static_cast<std::uint32_t>(texts.numbers.size()), 0};
       for (const char* phone : {"Phone1", "Phone2", "Phone3"}) {
-        numbers[count] = AttributeText(node, phone);
-        if (!numbers[count].empty()) ++count;
+        const std::string_view number = AttributeView(node, phone);
+        if (!number.empty()) texts.numbers.push_back(number);
       }
-      unit.m_listNumber.reserve(count);
-      for (std::size_t i = 0; i < count; ++i) unit.m_listNumber.push_back(std::move(numbers[i]));
-      if (units.size() < maxUnits) units.push_back(std::move(unit));
+      unit.numberCount = static_cast<std::uint32_t>(texts.numbers.size() - unit.firstNumber);
+      texts.units.push_back(unit);
     }
-    model->MyAddUnitContacts(&units, name);
+    model->MyAddUnitContacts(texts, name);
     model->MySortChildrenByUrl(name);
   }
   return true;

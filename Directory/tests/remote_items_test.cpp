@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
 #include <map>
+#include <random>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,6 +29,69 @@ TEST(TinyTreeIterator, VisitsEveryIndexedNodeOnce) {
   }
   const std::map<std::string, int> expected = {{"a", 1}, {"a/b", 1}, {"c", 1}, {"root", 1}};
   EXPECT_EQ(expected, seen);
+}
+
+// Keys whose index hashes are equal: "\x01\x00" and "\x00\x05" both hash
+// to 5, so every pair below shares a hash with a different key.
+std::string CollidingKey(int n, bool second) {
+  std::string key = "k" + std::to_string(n);
+  key += second ? std::string("\x00\x05", 2) : std::string("\x01\x00", 2);
+  return key;
+}
+
+// Nodes added and subtrees removed at random, large enough for the index to
+// grow and for runs of colliding and neighbouring slots: after every step
+// each key finds its own node, removed keys find nothing, and the iterator
+// and the size agree with the nodes in the tree.
+TEST(TinyTreeIndex, FindsEveryNodeThroughAddsAndSubtreeRemovals) {
+  ASSERT_EQ(Tree::HashOf(CollidingKey(1, false)), Tree::HashOf(CollidingKey(1, true)));
+  ASSERT_EQ(Tree::HashOf("abc"), NS_DIRECTORY::str_hash()("abc"));
+  ASSERT_EQ(Tree::HashOn(Tree::HashOf("ab"), "c"), Tree::HashOf("abc"));
+  Tree tree;
+  tree.SetRoot(0, "root");
+  std::map<std::string, Tree::TinyNode*> live = {{"root", tree.GetRoot()}};
+  std::vector<std::string> order = {"root"};
+  std::mt19937 rng(25);
+  int next = 1;
+  auto dropSubtree = [&](Tree::TinyNode* top) {
+    std::vector<Tree::TinyNode*> stack(top->GetChildren().begin(), top->GetChildren().end());
+    while (!stack.empty()) {
+      Tree::TinyNode* n = stack.back();
+      stack.pop_back();
+      live.erase(n->GetKey());
+      stack.insert(stack.end(), n->GetChildren().begin(), n->GetChildren().end());
+    }
+    top->RemoveChildren();
+  };
+  for (int step = 0; step < 6000; ++step) {
+    std::vector<std::string> keys;
+    for (const auto& entry : live) keys.push_back(entry.first);
+    Tree::TinyNode* at = live[keys[rng() % keys.size()]];
+    if (rng() % 10 < 8 || live.size() < 4) {
+      const int n = next++;
+      const std::string key = n % 3 == 0 ? CollidingKey(n, false) : "node" + std::to_string(n);
+      live[key] = at->AddChild(n, key);
+      if (n % 3 == 0) {
+        const std::string twin = CollidingKey(n, true);
+        live[twin] = at->AddChild(-n, twin);
+      }
+    } else {
+      dropSubtree(at);
+    }
+    if (step % 500 != 0 && step != 5999) continue;
+    ASSERT_EQ(tree.Size(), live.size());
+    for (const auto& entry : live) ASSERT_EQ(tree.Find(entry.first), entry.second) << entry.first;
+    std::set<Tree::TinyNode*> visited;
+    for (Tree::iterator it = tree.begin(); it != tree.end(); ++it)
+      ASSERT_TRUE(visited.insert(it.operator->()).second);
+    ASSERT_EQ(visited.size(), live.size());
+  }
+  for (int n = 1; n < next; ++n) {
+    const std::string key = n % 3 == 0 ? CollidingKey(n, false) : "node" + std::to_string(n);
+    if (live.count(key) == 0) {
+      ASSERT_EQ(tree.Find(key), nullptr) << key;
+    }
+  }
 }
 
 TEST(TinyTreeIteratorDeath, IteratorOfNoTreeStops) {

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Directory/remote_model.h"
@@ -108,6 +110,66 @@ TEST_F(RemoteParserTest, DirectoryEntriesKeepNumberOrderAndSkipEmptyOnes) {
   EXPECT_EQ(units[0].name, "Amy");
   EXPECT_EQ(units[1].name, "Zed");
   EXPECT_EQ(units[1].numbers, (std::list<std::string>{"1", "3"}));
+}
+
+// A page of 1,100 entries: the first 1,000 named ones in document order are
+// filed (the tree's limit), sorted by name as bytes with equal names in
+// document order, each with its own numbers; the soft keys follow in
+// document order. Names share long heads, differ in case or only after their
+// sixteenth byte, hold bytes above 0x7F, repeat, or are empty (skipped).
+TEST_F(RemoteParserTest, LargePageKeepsTheFirstThousandSortedStablyWithTheirNumbers) {
+  const std::vector<std::string> names = {"Person 12",
+                                          "person 12",
+                                          "A long shared head, then 2",
+                                          "A long shared head, then 10",
+                                          "A long shared head, then",
+                                          "A long shared head",
+                                          "\xC3\xA9lise",
+                                          " Bob ",
+                                          "Bob",
+                                          "",
+                                          "Zed",
+                                          "Person 1"};
+  std::string page = "<IPPhoneDirectory>\n";
+  std::vector<std::pair<std::string, std::list<std::string>>> expected;  // name, numbers
+  for (int i = 0; i < 1100; ++i) {
+    const std::string& name = names[static_cast<std::size_t>(i * 7) % names.size()];
+    std::list<std::string> numbers = {std::to_string(i)};
+    page += "  <DirectoryEntry><Name>" + name + "</Name><Telephone>" + std::to_string(i) + "</Telephone>";
+    if (i % 4 == 0) {
+      page += "<Telephone></Telephone><Telephone>x" + std::to_string(i) + "</Telephone>";
+      numbers.push_back("x" + std::to_string(i));
+    }
+    page += "</DirectoryEntry>\n";
+    if (i % 300 == 0)
+      page += "<SoftKeyItem><Name>K" + std::to_string(i) + "</Name><URL>u</URL></SoftKeyItem>";
+    std::string trimmed = name;
+    while (!trimmed.empty() && trimmed.front() == ' ') trimmed.erase(0, 1);
+    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+    if (!trimmed.empty() && expected.size() < 1000) expected.push_back({trimmed, numbers});
+  }
+  page += "</IPPhoneDirectory>\n";
+  ASSERT_TRUE(Load(page));
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<CContactRemoteModel::PageRow> rows;
+  model_->GetPageRows("", &rows);
+  std::vector<std::pair<std::string, std::list<std::string>>> units;
+  std::vector<std::string> keys;
+  std::size_t lastUnit = 0, firstKey = rows.size();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].type == 2) {
+      units.push_back({rows[i].name, rows[i].numbers});
+      lastUnit = i;
+    } else if (rows[i].type == 3) {
+      keys.push_back(rows[i].name);
+      firstKey = std::min(firstKey, i);
+    }
+  }
+  EXPECT_EQ(model_->GetUnitCount(), 1000);
+  EXPECT_EQ(units, expected);
+  EXPECT_EQ(keys, (std::vector<std::string>{"K0", "K300", "K600", "K900"}));
+  EXPECT_LT(lastUnit, firstKey);
 }
 
 // Every value is trimmed at whichever end has spaces, and CDATA text counts

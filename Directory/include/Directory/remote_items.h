@@ -117,56 +117,41 @@ class FixedPool {
   FixedPool& operator=(const FixedPool&) = delete;
   void* Take() { return ::operator new(Size); }
   void Give(void* storage) { ::operator delete(storage); }
+
 };
 #else
  public:
   FixedPool() = default;
   ~FixedPool() {
-    for (Block* block = m_pBlocks; block != nullptr;) {
-      Block* next = block->next;
-      ::operator delete(block);
-      block = next;
-    }
+    for (void* block : m_vBlocks) ::operator delete(block);
   }
   FixedPool(const FixedPool&) = delete;
   FixedPool& operator=(const FixedPool&) = delete;
 
-  // Uninitialised storage for one object.
+  // Uninitialised storage for one object. The free storage is a stack of
+  // addresses (room for every object of every block is reserved), so that
+  // taking one reads no freed object's memory.
   void* Take() {
-    if (m_pFree == nullptr) {
-      void* raw = ::operator new(kHead + kSlot * PerBlock);
-      Block* block = static_cast<Block*>(raw);
-      block->next = m_pBlocks;
-      m_pBlocks = block;
-      unsigned char* first = static_cast<unsigned char*>(raw) + kHead;
-      for (std::size_t n = PerBlock; n-- > 0;) Give(first + n * kSlot);
+    if (m_vFree.empty()) {
+      m_vBlocks.reserve(m_vBlocks.size() + 1);
+      m_vFree.reserve((m_vBlocks.size() + 1) * PerBlock);
+      unsigned char* first = static_cast<unsigned char*>(::operator new(kSlot * PerBlock));
+      m_vBlocks.push_back(first);
+      for (std::size_t n = PerBlock; n-- > 0;) m_vFree.push_back(first + n * kSlot);
     }
-    Free* storage = m_pFree;
-    m_pFree = storage->next;
+    void* storage = m_vFree.back();
+    m_vFree.pop_back();
     return storage;
   }
   // Storage from Take whose object has been destroyed.
-  void Give(void* storage) {
-    Free* free = static_cast<Free*>(storage);
-    free->next = m_pFree;
-    m_pFree = free;
-  }
+  void Give(void* storage) noexcept { m_vFree.push_back(storage); }
 
  private:
-  struct Free {
-    Free* next;
-  };
-  struct Block {
-    Block* next;
-  };
-  static constexpr std::size_t kAlign = Align > alignof(Free) ? Align : alignof(Free);
-  static constexpr std::size_t kSlot =
-      ((Size > sizeof(Free) ? Size : sizeof(Free)) + kAlign - 1) / kAlign * kAlign;
-  static constexpr std::size_t kHead = (sizeof(Block) + kAlign - 1) / kAlign * kAlign;
-  static_assert(kAlign <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "blocks come from operator new");
+  static constexpr std::size_t kSlot = (Size + Align - 1) / Align * Align;
+  static_assert(Align <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "blocks come from operator new");
 
-  Block* m_pBlocks = nullptr;
-  Free* m_pFree = nullptr;
+  std::vector<void*> m_vBlocks;
+  std::vector<void*> m_vFree;
 };
 #endif
 
@@ -237,8 +222,11 @@ class TinyTree {
     }
     // TryAddChild under the key data holds (data kept when it is taken).
     TinyNode* TryAddChild(T&& data) {
+      return TryAddChildHashed(std::move(data), HashOf(KeyOf()(static_cast<const T&>(data))));
+    }
+    // The same with the key's hash (HashOf of the key data holds) given.
+    TinyNode* TryAddChildHashed(T&& data, std::uint32_t hash) {
       const K& key = KeyOf()(static_cast<const T&>(data));
-      const std::uint32_t hash = HashOf(key);
       if (m_pTree->FindHashed(key, hash) != nullptr) return nullptr;
       TinyNode* child = m_pTree->NewNode(this, std::move(data));
       m_vChildren.push_back(child);
@@ -247,7 +235,7 @@ class TinyTree {
     }
     void RemoveChildren() {
       for (TinyNode* child : m_vChildren) {
-        m_pTree->EraseKey(child->GetKey());
+        m_pTree->EraseNode(child);
         m_pTree->DeleteNode(child);
       }
       m_vChildren.clear();
@@ -294,11 +282,13 @@ class TinyTree {
       }
     }
 
+    friend class TinyTree;
     TinyTree* m_pTree;
     TinyNode* m_pParent;
     std::vector<TinyNode*> m_vChildren;
     T m_data;
     KeyField m_key;
+    std::uint32_t m_nHash = 0;  // of the key, while indexed
   };
 
   // Visits every indexed node once, in the index's order.
@@ -355,6 +345,14 @@ class TinyTree {
   TinyNode* Find(std::string_view key) const { return FindHashed(key, HashOf(key)); }
   std::size_t Size() const { return m_nCount; }
 
+  // The index hash of a key (str_hash), and of a key that continues one
+  // whose hash is given.
+  static std::uint32_t HashOf(std::string_view key) { return HashOn(0, key); }
+  static std::uint32_t HashOn(std::uint32_t hash, std::string_view more) {
+    for (unsigned char c : more) hash = hash * 5u + c;
+    return hash;
+  }
+
   iterator begin() { return iterator(this, 0); }
   iterator end() { return iterator(this, m_vSlots.size()); }
 
@@ -364,7 +362,6 @@ class TinyTree {
     std::uint32_t hash = 0;
   };
   static constexpr std::size_t kFirstSlots = 4096;  // a power of two
-  static std::uint32_t HashOf(std::string_view key) { return static_cast<std::uint32_t>(str_hash()(key)); }
   // The first slot of a hash: its bits spread over the table (Fibonacci
   // hashing), so keys that differ in their last digit do not fill one run.
   std::size_t HomeOf(std::uint32_t hash) const {
@@ -387,6 +384,7 @@ class TinyTree {
     while (m_vSlots[i].node != nullptr) i = (i + 1) & mask;
     m_vSlots[i].node = node;
     m_vSlots[i].hash = hash;
+    node->m_nHash = hash;
     ++m_nCount;
   }
   // Files node under its key; a node that had the key loses it.
@@ -394,17 +392,30 @@ class TinyTree {
     EraseKey(node->GetKey());
     InsertHashed(node, HashOf(node->GetKey()));
   }
-  // Drops the index entry of key, if any (backward-shift deletion: the run
-  // after the freed slot is moved up so that every lookup still finds it).
+  // Drops the index entry of key, if any.
   void EraseKey(std::string_view key) {
     const std::uint32_t hash = HashOf(key);
     const std::size_t mask = m_vSlots.size() - 1;
-    std::size_t i = HomeOf(hash);
-    for (;; i = (i + 1) & mask) {
+    for (std::size_t i = HomeOf(hash);; i = (i + 1) & mask) {
       const Slot& slot = m_vSlots[i];
       if (slot.node == nullptr) return;
-      if (slot.hash == hash && std::string_view(slot.node->GetKey()) == key) break;
+      if (slot.hash == hash && std::string_view(slot.node->GetKey()) == key) return EraseSlot(i);
     }
+  }
+  // Drops node's index entry, if it has one: found by the hash it was
+  // filed with, without reading its key.
+  void EraseNode(const TinyNode* node) {
+    const std::size_t mask = m_vSlots.size() - 1;
+    for (std::size_t i = HomeOf(node->m_nHash);; i = (i + 1) & mask) {
+      const Slot& slot = m_vSlots[i];
+      if (slot.node == nullptr) return;
+      if (slot.node == node) return EraseSlot(i);
+    }
+  }
+  // Frees slot i (backward-shift deletion: the run after the freed slot is
+  // moved up so that every lookup still finds it).
+  void EraseSlot(std::size_t i) {
+    const std::size_t mask = m_vSlots.size() - 1;
     for (std::size_t j = (i + 1) & mask;; j = (j + 1) & mask) {
       if (m_vSlots[j].node == nullptr) break;
       const std::size_t home = HomeOf(m_vSlots[j].hash);

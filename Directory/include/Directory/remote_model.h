@@ -38,6 +38,7 @@ struct RemoteSearchListData;
 namespace NS_DIRECTORY {
 
 class CContactRemoteSearchHelper;
+struct RemoteUnitTexts;
 
 // Notifications of a download cycle.
 constexpr unsigned int DIRECTORY_MSG_REMOTE_CYCLE_FINISHED = 0x71E;
@@ -185,9 +186,9 @@ class CContactRemoteModel : public NS_TA::CTaskActionCallbackBase {
   // The same, taking the entry's name and numbers over.
   int MyAddUnitContact(ContactRemoteUnit&& unit, const std::string& parentUrl);
   // The entries of one page in document order, each as MyAddUnitContact
-  // adds it (name and numbers taken over), under one hold of the tree lock;
-  // the number added.
-  int MyAddUnitContacts(std::vector<ContactRemoteUnit>* units, const std::string& parentUrl);
+  // adds it (name and numbers copied from the page's texts), under one hold
+  // of the tree lock; the number added.
+  int MyAddUnitContacts(const RemoteUnitTexts& units, const std::string& parentUrl);
   int MyAddHotKeyContact(const ContactRemoteHotKey& hotKey, int status, const std::string& parentUrl);
   int MyExecDownload(const std::string& url, bool sync);
   void MySortChildrenByUrl(const std::string& url);
@@ -228,6 +229,10 @@ class CContactRemoteModel : public NS_TA::CTaskActionCallbackBase {
   int MyAddChildLocked(Node* parent, const std::string& parentUrl, ItemData&& data);
   // Files one entry under parent (found, parse current), limit checked.
   int MyAddUnitLocked(Node* parent, const std::string& parentUrl, ContactRemoteUnit&& unit);
+  // The same for an entry of a page's texts; keyHash is the index hash of
+  // parentUrl + "<Index>".
+  int MyAddUnitTextLocked(Node* parent, const std::string& parentUrl, std::uint32_t keyHash,
+                          const RemoteUnitTexts& texts, std::size_t unit);
   // Deletes a node's item (entries go back to their pool).
   void MyDeleteItemLocked(ContactRemoteItemBase* item);
   bool MyExecDownloadTopChildren();

@@ -92,9 +92,23 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
 bool ReadWholeFile(const std::string& realPath, std::vector<char>* out) {
   std::FILE* f = std::fopen(realPath.c_str(), "rb");
   if (f == nullptr) return false;
-  char buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out->insert(out->end(), buf, buf + n);
+  // A regular file is read straight into room for its size (and one byte
+  // more, which tells that the end was reached); a file that grows while
+  // it is read, or one of unknown size, gets more room as it comes.
+  struct stat st;
+  std::size_t expected = 0;
+  if (::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    expected = static_cast<std::size_t>(st.st_size);
+  std::size_t have = out->size();
+  out->resize(have + expected + 1);
+  for (;;) {
+    if (have == out->size()) out->resize(have + 65536);
+    const std::size_t want = out->size() - have;
+    const std::size_t n = std::fread(out->data() + have, 1, want, f);
+    have += n;
+    if (n < want) break;  // the end (or an error)
+  }
+  out->resize(have);
   const bool ok = std::ferror(f) == 0;
   std::fclose(f);
   out->push_back('\0');

@@ -37,7 +37,7 @@ bool IsNameStart(unsigned char c) { return (kByteClasses.of[c] & kNameStart) != 
 bool IsNameChar(unsigned char c) { return (kByteClasses.of[c] & kNameChar) != 0; }
 
 // The first byte from p on that is not a name character (or end).
-const char* SkipNameChars(const char* p, const char* end) {
+inline const char* SkipNameChars(const char* p, const char* end) {
   auto name = [](const char* q) { return IsNameChar(static_cast<unsigned char>(*q)); };
   while (end - p >= 4 && name(p) && name(p + 1) && name(p + 2) && name(p + 3)) p += 4;
   while (p < end && name(p)) ++p;
@@ -141,7 +141,12 @@ XmlMarkupResult CheckXmlMarkup(const char* text, std::size_t size, int maxDepth,
         refuse(XML_MARKUP_TOO_DEEP, "elements nested too deep");
         break;
       }
-      bool done = false;
+      // Most start tags end right after their name.
+      bool done = q < end && *q == '>';
+      if (done) {
+        ++depth;
+        p = q + 1;
+      }
       while (!done && result == XML_MARKUP_OK) {
         while (q < end && IsTagSpace(u(q))) ++q;
         if (q >= end) {
