@@ -849,9 +849,11 @@ bool CSuperSearchAction::MySearchFromResult(const std::string& key, const std::s
 // The page of the rows held: every done slot's rows are counted in order
 // and the window is copied out (held rows are valid: invalid ones are never
 // appended). When narrowing, the rows that no longer match the key leave
-// their slots first; a key of up to eight bytes without a zero byte is
-// matched on the rows' heads alone, in one pass without branches over each
-// slot's compact array.
+// their slots first: a key one byte longer than the one a slot was prepared
+// for takes the rows prepared for that byte; another key of up to eight
+// bytes without a zero byte is matched on the rows' heads alone, in one pass
+// without branches over the slot's compact arrays; a longer one on the
+// texts.
 bool CSuperSearchAction::MyPageResult(const std::string& key, const std::string& requestedKey, bool narrow) {
   m_pResultData->m_listData.clear();
   int from = 0;
