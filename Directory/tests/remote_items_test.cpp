@@ -94,6 +94,40 @@ TEST(TinyTreeIndex, FindsEveryNodeThroughAddsAndSubtreeRemovals) {
   }
 }
 
+// A page's many children leave the index at once (the index is filled again
+// with the rest); a few leave one by one. Either way every other node is
+// still found, colliding keys included, and the removed ones are not.
+TEST(TinyTreeIndex, RemovingAPageOfChildrenKeepsEveryOtherNodeFound) {
+  for (int children : {10, 300}) {
+    SCOPED_TRACE(children);
+    Tree tree;
+    Tree::TinyNode* root = tree.SetRoot(0, "root");
+    std::map<std::string, Tree::TinyNode*> others = {{"root", root}};
+    Tree::TinyNode* page = root->AddChild(1, "page");
+    others["page"] = page;
+    // Keys whose hashes the page's children share.
+    for (int n = 0; n < 40; ++n) others[CollidingKey(n, false)] = root->AddChild(n, CollidingKey(n, false));
+    std::vector<std::string> gone;
+    for (int n = 0; n < children; ++n) {
+      const std::string key = CollidingKey(n, true);
+      Tree::TinyNode* child = page->AddChild(n, key);
+      gone.push_back(key);
+      if (n % 50 == 0) {
+        child->AddChild(-n, "grandchild" + std::to_string(n));
+        gone.push_back("grandchild" + std::to_string(n));
+      }
+    }
+    page->RemoveChildren();
+    EXPECT_EQ(tree.Size(), others.size());
+    for (const auto& entry : others) EXPECT_EQ(tree.Find(entry.first), entry.second) << entry.first;
+    for (const std::string& key : gone) EXPECT_EQ(tree.Find(key), nullptr) << key;
+    // The index takes new nodes as before.
+    Tree::TinyNode* again = page->AddChild(7, CollidingKey(3, true));
+    EXPECT_EQ(tree.Find(CollidingKey(3, true)), again);
+    EXPECT_EQ(tree.Find(CollidingKey(3, false)), others[CollidingKey(3, false)]);
+  }
+}
+
 TEST(TinyTreeIteratorDeath, IteratorOfNoTreeStops) {
   ::testing::FLAGS_gtest_death_test_style = "threadsafe";
   EXPECT_EXIT(

@@ -117,7 +117,6 @@ class FixedPool {
   FixedPool& operator=(const FixedPool&) = delete;
   void* Take() { return ::operator new(Size); }
   void Give(void* storage) { ::operator delete(storage); }
-
 };
 #else
  public:
@@ -135,7 +134,7 @@ class FixedPool {
     if (m_vFree.empty()) {
       m_vBlocks.reserve(m_vBlocks.size() + 1);
       m_vFree.reserve((m_vBlocks.size() + 1) * PerBlock);
-      unsigned char* first = static_cast<unsigned char*>(::operator new(kSlot * PerBlock));
+      unsigned char* first = static_cast<unsigned char*>(::operator new(kSlot* PerBlock));
       m_vBlocks.push_back(first);
       for (std::size_t n = PerBlock; n-- > 0;) m_vFree.push_back(first + n * kSlot);
     }
@@ -234,10 +233,11 @@ class TinyTree {
       return child;
     }
     void RemoveChildren() {
-      for (TinyNode* child : m_vChildren) {
-        m_pTree->EraseNode(child);
-        m_pTree->DeleteNode(child);
-      }
+      if (m_vChildren.empty()) return;
+      // Nodes leaving in bulk have left the index already.
+      if (!m_bUnindexed && !m_pTree->UnindexBelow(this))
+        for (TinyNode* child : m_vChildren) m_pTree->EraseNode(child);
+      for (TinyNode* child : m_vChildren) m_pTree->DeleteNode(child);
       m_vChildren.clear();
     }
     TinyNode* GetChild(int i) const {
@@ -289,6 +289,7 @@ class TinyTree {
     T m_data;
     KeyField m_key;
     std::uint32_t m_nHash = 0;  // of the key, while indexed
+    bool m_bUnindexed = false;  // dropped from the index with its subtree
   };
 
   // Visits every indexed node once, in the index's order.
@@ -452,6 +453,47 @@ class TinyTree {
       throw;
     }
   }
+  // When node's descendants are many (a page of entries), drops them from
+  // the index at once: they are marked, and the index is filled again with
+  // the other nodes. False (nothing changed) for a few, or when there is no
+  // memory for the others' list: each is then erased by itself.
+  bool UnindexBelow(TinyNode* node) noexcept {
+    std::size_t leaving = 0;
+    CountBelow(node, &leaving);
+    if (leaving < 64 || leaving * 4 < m_nCount) return false;
+    std::vector<Slot> kept;
+    try {
+      kept.reserve(m_nCount - leaving);
+    } catch (...) {
+      return false;
+    }
+    MarkBelow(node);
+    for (Slot& slot : m_vSlots) {
+      if (slot.node != nullptr && !slot.node->m_bUnindexed) kept.push_back(slot);
+      slot = Slot();
+    }
+    const std::size_t mask = m_vSlots.size() - 1;
+    for (const Slot& slot : kept) {
+      std::size_t i = HomeOf(slot.hash);
+      while (m_vSlots[i].node != nullptr) i = (i + 1) & mask;
+      m_vSlots[i] = slot;
+    }
+    m_nCount = kept.size();
+    return true;
+  }
+  static void CountBelow(const TinyNode* node, std::size_t* count) {
+    for (const TinyNode* child : node->m_vChildren) {
+      ++*count;
+      if (!child->m_vChildren.empty()) CountBelow(child, count);
+    }
+  }
+  static void MarkBelow(TinyNode* node) {
+    for (TinyNode* child : node->m_vChildren) {
+      child->m_bUnindexed = true;
+      if (!child->m_vChildren.empty()) MarkBelow(child);
+    }
+  }
+
   void DeleteNode(TinyNode* node) {
     if (node == nullptr) return;
     node->~TinyNode();
