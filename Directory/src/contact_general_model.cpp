@@ -73,19 +73,10 @@ CContactGeneralModel::CContactGeneralModel() : m_pKeyIndex(new CContactKeyIndex(
 CContactGeneralModel::~CContactGeneralModel() = default;
 
 CContactGeneralModel* CContactGeneralModel::GetInstance() {
-  if (m_pInst == nullptr) {
-    m_pInst = new CContactGeneralModel();
-    m_pInst->MyInit();
-  }
-  return m_pInst;
+  return qyx::Singleton<CContactGeneralModel>::Get();
 }
 
-void CContactGeneralModel::ReleaseInstance() {
-  if (m_pInst == nullptr) return;
-  m_pInst->MyFinal();
-  delete m_pInst;
-  m_pInst = nullptr;
-}
+void CContactGeneralModel::ReleaseInstance() { qyx::Singleton<CContactGeneralModel>::Release(); }
 
 bool CContactGeneralModel::MyInit() {
   if (!m_pIdGenerator) m_pIdGenerator.reset(new CRIdGenerator());

@@ -32,9 +32,8 @@ const char kConfigFile[] = "remote_phonebook_list.xml";
 const std::size_t kSlotsFromFile = 5;
 const std::size_t kSlotCount = 6;
 
-CContactRemoteModel* g_pContactRemoteModel = nullptr;
 // Workers parse under a shared hold; releasing the model takes it exclusively,
-// so no parse runs on a model being destroyed.
+// so no parse runs on a model being finalised or destroyed.
 std::shared_mutex g_modelLife;
 
 // Process-wide counters (under the tree lock).
@@ -132,31 +131,18 @@ const ContactRemoteHotKey* Base2HotKey(const ContactRemoteItemBase* item) {
 
 // ---------------------------------------------------------------- model
 
-CContactRemoteModel* CContactRemoteModel::GetInstance() {
-  if (g_pContactRemoteModel == nullptr) {
-    CContactRemoteModel* model = new CContactRemoteModel;
-    {
-      std::unique_lock<std::shared_mutex> hold(g_modelLife);
-      g_pContactRemoteModel = model;
-    }
-    model->MyInit();
-  }
-  return g_pContactRemoteModel;
-}
+CContactRemoteModel* CContactRemoteModel::GetInstance() { return qyx::Singleton<CContactRemoteModel>::Get(); }
 
 void CContactRemoteModel::ReleaseInstance() {
-  CContactRemoteModel* model = nullptr;
-  {
-    std::unique_lock<std::shared_mutex> hold(g_modelLife);
-    model = g_pContactRemoteModel;
-    g_pContactRemoteModel = nullptr;
-  }
-  delete model;
+  // Lock order: the model's life, then the template's creation lock (Get
+  // never takes the life lock).
+  std::unique_lock<std::shared_mutex> hold(g_modelLife);
+  qyx::Singleton<CContactRemoteModel>::Release();
 }
 
-bool CContactRemoteModel::HasInstance() { return g_pContactRemoteModel != nullptr; }
+bool CContactRemoteModel::HasInstance() { return qyx::Singleton<CContactRemoteModel>::Peek() != nullptr; }
 
-CContactRemoteModel* RemoteModelForParser() { return g_pContactRemoteModel; }
+CContactRemoteModel* RemoteModelForParser() { return qyx::Singleton<CContactRemoteModel>::Peek(); }
 
 const char* CContactRemoteModel::StatusText(int status) {
   switch (status) {
@@ -181,8 +167,8 @@ const char* CContactRemoteModel::StatusText(int status) {
 
 CContactRemoteModel::CContactRemoteModel() = default;
 
+// MyFinal has run already (ReleaseInstance).
 CContactRemoteModel::~CContactRemoteModel() {
-  MyFinal();
   // Searches still on their way are never delivered to a model that is gone:
   // drop the references they were handed out with.
   for (auto& pending : m_mapCallBack) NS_TA::ReleaseObject(pending.first);
@@ -911,15 +897,17 @@ void CContactRemoteModel::SetLimitsForTest(int maxPagesPerCycle, int maxLinksPer
 bool RemoteParseOnWorker(const std::string& localPath, const std::string& url, const std::string& content,
                          std::uint64_t generation) {
   std::shared_lock<std::shared_mutex> hold(g_modelLife);
-  if (g_pContactRemoteModel == nullptr) return false;
-  return g_pContactRemoteModel->ParseDownloadedFile(localPath, url, content, generation);
+  CContactRemoteModel* model = qyx::Singleton<CContactRemoteModel>::Peek();
+  if (model == nullptr) return false;
+  return model->ParseDownloadedFile(localPath, url, content, generation);
 }
 
 // Worker side of the remote searches: fn runs under the same shared hold.
 bool RemoteRunWithModel(const std::function<bool(CContactRemoteModel*)>& fn) {
   std::shared_lock<std::shared_mutex> hold(g_modelLife);
-  if (g_pContactRemoteModel == nullptr) return false;
-  return fn(g_pContactRemoteModel);
+  CContactRemoteModel* model = qyx::Singleton<CContactRemoteModel>::Peek();
+  if (model == nullptr) return false;
+  return fn(model);
 }
 
 // ---------------------------------------------------------------- controller

@@ -20,6 +20,7 @@
 
 #include "Directory/contact_records.h"
 #include "Directory/directory_msg.h"
+#include "qyx/singleton.h"
 
 struct ContactGeneralSearchItemListData;
 namespace NS_TA {
@@ -143,7 +144,7 @@ class CContactGeneralModel {
   static CContactGeneralModel* GetInstance();
   static void ReleaseInstance();
   // The instance when there is one, without making it.
-  static CContactGeneralModel* PeekInstance() { return m_pInst; }
+  static CContactGeneralModel* PeekInstance() { return qyx::Singleton<CContactGeneralModel>::Peek(); }
 
   // ---- Reading (GUI thread, or a reader holding a CReadGuard) ----
   const GroupList& GroupListForRead() const { return m_listGroup; }
@@ -308,6 +309,8 @@ class CContactGeneralModel {
                    const std::string& name);
 
   static CContactGeneralModel* m_pInst;
+  friend class qyx::Singleton<CContactGeneralModel>;
+  static constexpr auto kSingletonMirror = &m_pInst;
 
   GroupList m_listGroup;
   ContactList m_listContact;

@@ -251,6 +251,10 @@ class CContactRemoteModel : public NS_TA::CTaskActionCallbackBase {
   bool MySearchAll(RemoteSearchListData* list, bool oneNumber, const char* name);
 
   friend class CContactRemoteSearchHelper;
+  // Published before MyInit runs: MyInit ends by starting the root download,
+  // whose page a worker parses by looking the model up (RemoteParseOnWorker).
+  friend class qyx::Singleton<CContactRemoteModel>;
+  static constexpr bool kPublishBeforeInit = true;
 
   Tree m_tree;
   std::vector<RemoteConfigItem*> m_vConfig;
