@@ -191,8 +191,12 @@ C* MirrorOf() {
   }
 }
 
+// One fixture for the tables of singleton classes below.
 template <typename C>
-class SingletonMirror : public ::testing::Test {};
+class SingletonOf : public ::testing::Test {};
+
+template <typename C>
+using SingletonMirror = SingletonOf<C>;
 using MirrorKinds = ::testing::Types<PlainMirror, AtomicMirrorEarly>;
 TYPED_TEST_SUITE(SingletonMirror, MirrorKinds);
 
@@ -300,7 +304,7 @@ class FoundDuringInit : public LookedUpInInit<FoundDuringInit> {
 };
 
 template <typename C>
-class SingletonInitVisibility : public ::testing::Test {};
+using SingletonInitVisibility = SingletonOf<C>;
 using InitModes = ::testing::Types<HiddenDuringInit, FoundDuringInit>;
 TYPED_TEST_SUITE(SingletonInitVisibility, InitModes);
 
