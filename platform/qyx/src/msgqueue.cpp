@@ -232,6 +232,8 @@ struct SpinBackoff {
   unsigned misses = 0;
 };
 thread_local SpinBackoff t_backoff QYX_FAST_TLS;
+// The receiving thread's last message was a synchronous send (in-process).
+thread_local bool t_answeredSend QYX_FAST_TLS = false;
 
 // Renames of any thread; a poster's cached copy of its own name is current
 // while this has not moved.
@@ -871,7 +873,18 @@ msgObject* msgBusAccess::Pop(chThreadLocal& t, bool wait, std::uint64_t waitUnti
     if (b.skip > 0) {
       --b.skip;
     } else if (!SpinPays()) {
-      // No spin can pay (one core, or none free): block at once, keeping the lock.
+      if (t_spinView.cpus == 1 && t_answeredSend) {
+        // One core, and the last message was a send: its sender is ready to
+        // run (to take the answer and, usually, send again). Hand it the
+        // core once before sleeping: its next send then finds us awake and
+        // need not wake us, and we find it when we are back.
+        t_answeredSend = false;
+        lock.unlock();
+        sched_yield();
+        lock.lock();
+        if (!q.m_pHead) m = q.TakeInbox();
+      }
+      // Otherwise (no core free) block at once, keeping the lock.
     } else {
       const msgObject* seen = q.m_inboxTail.load(std::memory_order_relaxed);  // the inbox is empty
       lock.unlock();
@@ -941,6 +954,7 @@ msgObject* msgBusAccess::Pop(chThreadLocal& t, bool wait, std::uint64_t waitUnti
     Prefetch(q.m_inboxHead, false);
   m->m_pNext = m->m_pPrev = nullptr;
   m->m_pQueue = nullptr;
+  t_answeredSend = m->m_pWaiter != nullptr;
   if (m->m_pWaiter) m->m_pWaiter->taken.store(true, std::memory_order_release);
   return m;
 }
