@@ -144,6 +144,7 @@ TEST_F(BSCallLogTest, SourceListFileCases) {
 
   // Eight items, plain passwords read.
   std::vector<Source> eight;
+  eight.reserve(8);
   for (int i = 0; i < 8; ++i)
     eight.push_back({"S" + std::to_string(i), "srv", "", "u", "pw" + std::to_string(i)});
   WriteSources(eight, "Hosted");

@@ -308,7 +308,7 @@ TEST_F(CallKeysTest, SmsOpensTheTextMessagePage) {
   ASSERT_NE(nullptr, NS_SETTING::CTextMessageController::GetInstance());
   for (const char* text : {"one", "two"}) {
     std::string data = text + std::string(600, '\0');
-    std::memcpy(&data[std::strlen(text) + 100], "2000", 4);
+    data.replace(std::strlen(text) + 100, 4, "2000");
     QYX_MsgQueueHelper::msgObject msg(0xA0010, 0, static_cast<long>(std::strlen(text)),
                                       static_cast<int>(data.size()), data.data());
     NS_SETTING::CTextMessageController::OnMessage(msg);

@@ -242,7 +242,7 @@ TEST_F(DialKeysTest, CallParkParksFetchesAndCalls) {
   const testkit::PeerMessage m = sip->MessagesWithId(0x4000A).at(0);
   EXPECT_EQ(42u, static_cast<unsigned>(m.wParam));
   EXPECT_EQ(-1, static_cast<int>(m.lParam));
-  EXPECT_EQ(std::string("sip:*681xy@sip.test", 20), m.extra);
+  EXPECT_EQ(std::string("sip:*681xy@sip.test\0", 20), m.extra);
   const auto exits = velmora_test::CallsOf("CBaseSession::ExitSession");
   ASSERT_EQ(1u, exits.size());
   EXPECT_EQ((std::vector<std::string>{standin::Arg(static_cast<CBaseSession*>(talk)), "0", "1"}),

@@ -248,6 +248,7 @@ TEST_F(KeyFileTest, HostedDirectoryGroupIsRepairedByBankWhileItsSwitchIsOff) {
 
 TEST_F(KeyFileTest, SixLineItemsGiveFourKeysButAllSixAreMirrored) {
   std::vector<std::string> items;
+  items.reserve(6);
   for (int i = 0; i < 6; ++i)
     items.push_back(Item("13", ("value=\"" + std::to_string(100 + i) + "\"").c_str()));
   testkit::WriteFile(kDssKeyLineKeyFile, KeyFile(items));
@@ -285,6 +286,7 @@ int MirrorReplacements(Fn fn) {
 
 TEST_F(KeyFileTest, EachExportIsOneAtomicWriteOfTheMirror) {
   std::vector<std::string> items;
+  items.reserve(6);
   for (int i = 0; i < 6; ++i)
     items.push_back(Item("13", ("value=\"" + std::to_string(100 + i) + "\"").c_str()));
   testkit::WriteFile(kDssKeyLineKeyFile, KeyFile(items));
@@ -451,8 +453,10 @@ class PartialReloadTest : public KeyFileTest {
   }
   void WriteBanks(const std::string& value) {
     for (int bank : {DMT_LINEKEY_MODULE, DMT_MEMKEY_MODULE}) {
+      const int count = DssKey_GetBankKeyNum(bank);
       std::vector<std::string> items;
-      for (int i = 0; i < DssKey_GetBankKeyNum(bank); ++i)
+      items.reserve(static_cast<size_t>(count));
+      for (int i = 0; i < count; ++i)
         items.push_back(Item("13", ("value=\"" + value + std::to_string(i) + "\"").c_str()));
       testkit::WriteFile(DssKey_GetKeyFilePath(bank), KeyFile(items));
     }

@@ -101,7 +101,7 @@ TEST_F(CallFeatureTest, HotlineAndRedialThroughTheController) {
   const auto notes = qyxmsghandler::NotificationSnapshot();
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0].id, 1115u);
-  EXPECT_EQ(notes[0].extra, std::string("200", 4));
+  EXPECT_EQ(notes[0].extra, std::string("200\0", 4));
   AdvancedCallFeatureAutoRedialData r;
   ASSERT_TRUE(c->GetAutoRedialData(&r));
   qyxmsghandler::NotificationClear();

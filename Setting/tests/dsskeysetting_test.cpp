@@ -277,7 +277,7 @@ TEST_F(DssKeySettingTest, LineKeyThreeIsAnnouncedAndTheManagerReloadsOnlyIt) {
   ASSERT_LE(1u, Received().size());
   EXPECT_EQ(2, Received()[0].wParam);
   EXPECT_EQ(0, Received()[0].lParam);
-  EXPECT_EQ(std::string("21", 3), Received()[0].extra);
+  EXPECT_EQ(std::string("21\0", 3), Received()[0].extra);
   const auto broadcast = observer.MessagesWithId(msgids::kConfigChanged);
   ASSERT_EQ(1u, broadcast.size());
   EXPECT_EQ(10, static_cast<int>(broadcast[0].wParam));

@@ -41,7 +41,7 @@ TEST_F(LanguageTest, ConfiguredLanguageNotInstalledGivesTheFirstInstalledOne) {
   language_double::WriteLanguageFile(1, "French", "Francais");
   CLanguageController* c = CLanguageController::GetInstance();
   EXPECT_EQ(c->GetCurrentLanguage(), "French");  // the first path in order
-  EXPECT_EQ(LanguageNotes(), std::vector<std::string>{std::string("French", 7)});
+  EXPECT_EQ(LanguageNotes(), std::vector<std::string>{std::string("French\0", 7)});
   EXPECT_EQ(language_double::Calls(), (std::vector<std::string>{"Uninitialize", "Initialize French"}));
 }
 
@@ -114,7 +114,7 @@ TEST_F(LanguageTest, SwitchingWritesNotifiesAndReinitialisesInOrder) {
   c->SetCurrentLanguage("German");
   EXPECT_EQ(kolbrin_TestWriteLog(),
             (std::vector<std::pair<std::string, std::string>>{{"LanguageGuiLang", "German"}}));
-  EXPECT_EQ(LanguageNotes(), std::vector<std::string>{std::string("German", 7)});
+  EXPECT_EQ(LanguageNotes(), std::vector<std::string>{std::string("German\0", 7)});
   EXPECT_EQ(language_double::Calls(), (std::vector<std::string>{"Uninitialize", "Initialize German"}));
   EXPECT_EQ(language_double::Current(), "German");
 }

@@ -86,7 +86,7 @@ TEST_F(StatusTest, SettersStoreAndAlwaysAnnounce) {
     for (const auto& n : notes) {
       EXPECT_EQ(n.id, c.id);
       EXPECT_EQ(n.lParam, 0);
-      EXPECT_EQ(n.extra, std::string("X", 2));  // the text and its NUL
+      EXPECT_EQ(n.extra, std::string("X\0", 2));  // the text and its NUL
     }
   }
   // The reported hardware and MAC still come from the device.

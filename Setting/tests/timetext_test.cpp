@@ -1,4 +1,5 @@
 // The date and time texts of list rows and detail pages.
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,6 +11,11 @@ namespace {
 
 using settingtest::Local;
 using settingtest::Set;
+
+// Seconds, in the type of the times they are added to.
+constexpr time_t kMinute = 60;
+constexpr time_t kHour = 60 * kMinute;
+constexpr time_t kDay = 24 * kHour;
 
 class TimeTextTest : public settingtest::SettingTest {
  protected:
@@ -81,7 +87,7 @@ TEST_F(TimeTextTest, CallLogRowsByLocalDay) {
   settingtest::ZoneGuard zone("UTC0");
   Formats(2, 1);
   const time_t d = Local(2013, 3, 5);  // a Tuesday
-  drimmel_test::SetLocalTime(d + 15 * 3600);
+  drimmel_test::SetLocalTime(d + 15 * kHour);
   const struct {
     long offset;
     const char* text;
@@ -94,12 +100,12 @@ TEST_F(TimeTextTest, CallLogRowsByLocalDay) {
     EXPECT_EQ(Setting_CallLogTime2String(d + c.offset, " "), c.text) << "offset " << c.offset;
   // The twelve-hour short time.
   Formats(2, 0);
-  EXPECT_EQ(Setting_CallLogTime2String(d + 15 * 3600 + 7 * 60, "x"), "Today 03:07 PM");
-  EXPECT_EQ(Setting_CallLogTime2String(d + 7 * 60, "x"), "Today 12:07 AM");
-  EXPECT_EQ(Setting_CallLogTime2String(d + 12 * 3600, "x"), "Today 12:00 PM");
+  EXPECT_EQ(Setting_CallLogTime2String(d + 15 * kHour + 7 * kMinute, "x"), "Today 03:07 PM");
+  EXPECT_EQ(Setting_CallLogTime2String(d + 7 * kMinute, "x"), "Today 12:07 AM");
+  EXPECT_EQ(Setting_CallLogTime2String(d + 12 * kHour, "x"), "Today 12:00 PM");
   // Outside the week with a date type that has no text.
   Formats(7, 1);
-  EXPECT_EQ(Setting_CallLogTime2String(d - 10 * 86400, " "), "");
+  EXPECT_EQ(Setting_CallLogTime2String(d - 10 * kDay, " "), "");
 }
 
 TEST_F(TimeTextTest, CallJustAfterLocalMidnightEastOfGreenwichIsToday) {
@@ -108,9 +114,9 @@ TEST_F(TimeTextTest, CallJustAfterLocalMidnightEastOfGreenwichIsToday) {
   settingtest::ZoneGuard zone("CST-8");
   Formats(2, 1);
   const time_t d = Local(2013, 3, 5);
-  drimmel_test::SetLocalTime(d + 10 * 3600);
-  EXPECT_EQ(Setting_CallLogTime2String(d + 30 * 60, " "), "Today 00:30");
-  EXPECT_EQ(Setting_CallLogTime2String(d - 30 * 60, " "), "Yesterday 23:30");
+  drimmel_test::SetLocalTime(d + 10 * kHour);
+  EXPECT_EQ(Setting_CallLogTime2String(d + 30 * kMinute, " "), "Today 00:30");
+  EXPECT_EQ(Setting_CallLogTime2String(d - 30 * kMinute, " "), "Yesterday 23:30");
 }
 
 TEST_F(TimeTextTest, ShortDaylightSavingDayIsOneDay) {
@@ -120,8 +126,8 @@ TEST_F(TimeTextTest, ShortDaylightSavingDayIsOneDay) {
   Formats(2, 1);
   const time_t today = Local(2013, 4, 1);
   const time_t shortDay = Local(2013, 3, 31);
-  ASSERT_EQ(today - shortDay, 23 * 3600);
-  drimmel_test::SetLocalTime(today + 9 * 3600);
+  ASSERT_EQ(today - shortDay, 23 * kHour);
+  drimmel_test::SetLocalTime(today + 9 * kHour);
   EXPECT_EQ(Setting_CallLogTime2String(shortDay, " "), "Yesterday 00:00");
   EXPECT_EQ(Setting_CallLogTime2String(today - 1, " "), "Yesterday 23:59");
   EXPECT_EQ(Setting_CallLogTime2String(shortDay - 1, " "), "Saturday 23:59");
@@ -132,7 +138,7 @@ TEST_F(TimeTextTest, UnknownTimeTypeGivesTwentyFourHourShortTimeWithTrace) {
   Formats(2, 2);
   const time_t d = Local(2013, 3, 5);
   drimmel_test::SetLocalTime(d + 3600);
-  EXPECT_EQ(Setting_CallLogTime2String(d + 15 * 3600 + 7 * 60, " "), "Today 15:07");
+  EXPECT_EQ(Setting_CallLogTime2String(d + 15 * kHour + 7 * kMinute, " "), "Today 15:07");
   EXPECT_EQ(qyx::TraceCount(qyx::TraceKind::Trace, "Setting_CallLogTime2String Invalid format!"), 1u);
 }
 
@@ -153,12 +159,13 @@ TEST_F(TimeTextTest, TextsFromSeveralThreadsAtOnce) {
   drimmel_test::SetLocalTime(d + 3600);
   NS_SETTING::CDateAndTimeController::ReleaseInstance();
   std::vector<std::thread> threads;
+  threads.reserve(4);
   std::vector<int> wrong(4, 0);
   for (int n = 0; n < 4; ++n)
     threads.emplace_back([&, n] {
       for (int i = 0; i < 100; ++i) {
         if (Setting_CallLogTime2String(d + 60, " ") != "Today 00:01") ++wrong[n];
-        if (Setting_Time2String(d - 86400 * 30, " ") != "2013-02-03 00:00:00") ++wrong[n];
+        if (Setting_Time2String(d - 30 * kDay, " ") != "2013-02-03 00:00:00") ++wrong[n];
       }
     });
   for (std::thread& t : threads) t.join();

@@ -71,7 +71,7 @@ TEST(DownloadHelper, RefusesBadUrlsBeforeAnyTransfer) {
   } cases[] = {
       {"http://127.0.0.1:1/caf\xC3\xA9.xml", "/tmp/a", 42},
       {"http://127.0.0.1:1/a\r\nHost: b", "/tmp/a", 42},
-      {std::string("http://127.0.0.1:1/a\0b", 23), "/tmp/a", 42},
+      {std::string("http://127.0.0.1:1/a\0b", 22), "/tmp/a", 42},
       {"http://127.0.0.1:1/a b", "/tmp/a", 42},
       {"", "/tmp/a", 22},
       {"gopher://127.0.0.1:1/a", "/tmp/a", 22},

@@ -149,6 +149,7 @@ TEST_F(HttpClientTest, FiveClientsResolveAndFetchAtOnce) {
   std::string url = "http://localhost:" + std::to_string(servers_.httpPort) + "/body/OK";
   std::atomic<int> ok{0};
   std::vector<std::thread> threads;
+  threads.reserve(5);
   for (int i = 0; i < 5; ++i)
     threads.emplace_back([&] {
       for (int j = 0; j < 4; ++j)

@@ -62,7 +62,8 @@ TEST(ChObject, HolderKeepsObjectAlive) {
   CountedAction* made = NS_TA::CreateObject<CountedAction>();
   {
     NS_TA::chReferObject holder(made);
-    NS_TA::chReferObject copy = holder;
+    // The copy is the point: it holds a second reference of its own.
+    NS_TA::chReferObject copy = holder;  // NOLINT(performance-unnecessary-copy-initialization)
     EXPECT_EQ(made, copy.data());
     EXPECT_EQ(3, made->GetReferCount());
     made->Release();  // the creator's reference
@@ -79,6 +80,7 @@ TEST(ChObject, ConcurrentCountsDeleteExactlyOnce) {
     constexpr int kThreads = 4;
     for (int i = 0; i < kThreads; ++i) made->AddRef();
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int i = 0; i < kThreads; ++i)
       threads.emplace_back([made] {
         for (int k = 0; k < 100; ++k) {
