@@ -231,6 +231,12 @@ TEST(Queries, ExportWritesEveryGroupAndContact) {
   ASSERT_TRUE(book->ExportContactAndGroup(""));
   const std::string text = testkit::ReadFile("/config/data/contact_xported.xml");
   EXPECT_EQ(text.find("<?xml version='1.0' encoding='utf-8'"), 0u) << text;
+  // Ann's row is one piece over several lines (its attributes in this order).
+  const char* annRow =
+      "<contact display_name=\"Ann\" office_number=\"1\" mobile_number=\"2\" other_number=\"3\" "
+      "ring=\"/data/userdata/sound/a.wav\" group_id_name=\"Family\" "
+      "default_photo=\"/data/userdata/photo/a.png\" "
+      "is_favorate=\"1\"/>";
   const char* ordered[] = {
       "<root_group>",
       "<group display_name=\"All Contacts\" ring=\"\"/>",
@@ -240,10 +246,7 @@ TEST(Queries, ExportWritesEveryGroupAndContact) {
       "<group display_name=\"Blacklist\"",
       "</root_group>",
       "<root_contact>",
-      "<contact display_name=\"Ann\" office_number=\"1\" mobile_number=\"2\" other_number=\"3\" "
-      "ring=\"/data/userdata/sound/a.wav\" group_id_name=\"Family\" "
-      "default_photo=\"/data/userdata/photo/a.png\" "
-      "is_favorate=\"1\"/>",
+      annRow,
       "<contact display_name=\"Bob &lt;x&gt;\" office_number=\"9\"",
       "group_id_name=\"Blacklist\"",
       "is_favorate=\"0\"/>",

@@ -161,6 +161,7 @@ TEST_F(AsyncSearch, SyncAndAsyncSearchesWhileTheBookChanges) {
   std::string firstBad;  // the first row that should not have come back
   std::atomic<long> searches{0};
   std::vector<std::thread> searchers;
+  searchers.reserve(2);
   for (int t = 0; t < 2; ++t) {
     searchers.emplace_back([&, t] {
       const char* keys[] = {"a", "ad", "ada", "b", "be", "2", "20", "5", "55"};

@@ -31,8 +31,11 @@ void FillBook(Model* book, int n, unsigned seed) {
     const std::string mobile = rng() % 3 ? "" : "01" + std::to_string(rng() % 1000000);
     const std::string other = rng() % 5 ? "" : (rng() % 2 ? "*7" : "#") + std::to_string(i);
     const int group = groups[i % 10 == 0 ? 3 : rng() % 3];
-    xml += "<contact display_name=\"" + name + "\" office_number=\"" + office + "\" mobile_number=\"" +
-           mobile + "\" other_number=\"" + other + "\" group_id_name=\"" + std::to_string(group) + "\"/>";
+    xml.append("<contact display_name=\"").append(name);
+    xml.append("\" office_number=\"").append(office);
+    xml.append("\" mobile_number=\"").append(mobile);
+    xml.append("\" other_number=\"").append(other);
+    xml.append("\" group_id_name=\"").append(std::to_string(group)).append("\"/>");
   }
   xml += "</root_contact>";
   testkit::WriteFile(kContactFile, xml);

@@ -62,6 +62,7 @@ TEST(GuardStress, SearchesReadWhileTheGuiThreadChangesTheBook) {
   std::atomic<bool> stop{false};
   std::atomic<long> passes{0};
   std::vector<std::thread> readers;
+  readers.reserve(4);
   for (int t = 0; t < 4; ++t) {
     readers.emplace_back([&, t] {
       PointerCache& cache = t % 2 ? caches.helper : caches.action;

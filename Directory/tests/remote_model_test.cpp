@@ -53,6 +53,7 @@ bool Status18Up() {
 
 std::vector<std::string> Names(const std::vector<Row>& rows) {
   std::vector<std::string> names;
+  names.reserve(rows.size());
   for (const Row& r : rows) names.push_back(r.name);
   return names;
 }
@@ -356,6 +357,7 @@ TEST_F(RemoteModelTest, SourceListIsRecreatedWhenMissingAndCappedAtFiveItems) {
             std::string::npos);
 
   std::vector<std::pair<std::string, std::string>> seven;
+  seven.reserve(7);
   for (int i = 0; i < 7; ++i) seven.push_back({"S" + std::to_string(i), ""});
   remote_test::WriteSourceList(seven, "Title");
   model->ReloadConfigure();

@@ -41,16 +41,18 @@ class ContactRow : public ::testing::Test {
 
   // Every signal of the row, in the order emitted.
   void Record() {
-    QObject::connect(&row, QOverload<QString, QString>::of(&CContactItem::SignalLongPressMore),
-                     [this](QString n, QString p) { log.push_back("More " + (n + " " + p).toStdString()); });
+    QObject::connect(
+        &row, QOverload<QString, QString>::of(&CContactItem::SignalLongPressMore),
+        [this](const QString& n, const QString& p) { log.push_back("More " + (n + " " + p).toStdString()); });
     QObject::connect(&row, QOverload<int>::of(&CContactItem::SignalLongPressMore),
                      [this](int i) { log.push_back("More " + std::to_string(i)); });
-    QObject::connect(&row, QOverload<QString, QString>::of(&CContactItem::SignalLongPressLess),
-                     [this](QString n, QString p) { log.push_back("Less " + (n + " " + p).toStdString()); });
+    QObject::connect(
+        &row, QOverload<QString, QString>::of(&CContactItem::SignalLongPressLess),
+        [this](const QString& n, const QString& p) { log.push_back("Less " + (n + " " + p).toStdString()); });
     QObject::connect(&row, QOverload<int>::of(&CContactItem::SignalLongPressLess),
                      [this](int i) { log.push_back("Less " + std::to_string(i)); });
     QObject::connect(&row, QOverload<QString>::of(&CContactItem::SignalClicked),
-                     [this](QString n) { log.push_back("Clicked " + n.toStdString()); });
+                     [this](const QString& n) { log.push_back("Clicked " + n.toStdString()); });
     QObject::connect(&row, QOverload<int>::of(&CContactItem::SignalClicked),
                      [this](int i) { log.push_back("Clicked " + std::to_string(i)); });
     QObject::connect(&row, &CContactItem::SignalToRemoteClicked,

@@ -22,7 +22,7 @@ class Drawing : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_NE(testkit::QtApp(), nullptr); }
   // Rows of column x holding the colour.
-  static std::vector<int> Rows(const QImage& image, int x, QColor colour) {
+  static std::vector<int> Rows(const QImage& image, int x, const QColor& colour) {
     std::vector<int> rows;
     for (int y = 0; y < image.height(); ++y)
       if (image.pixelColor(x, y) == colour) rows.push_back(y);

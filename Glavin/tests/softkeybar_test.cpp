@@ -52,6 +52,7 @@ class SoftKeyBar : public ::testing::Test {
   // The titles on the four keys (empty for an empty key).
   std::vector<QString> Titles() const {
     std::vector<QString> t;
+    t.reserve(4);
     for (int i = 0; i < 4; ++i) t.push_back(bar->Item(i)->text());
     return t;
   }
@@ -251,6 +252,7 @@ TEST_F(SoftKeyBar, AKeyHeldWhileTheScreenIsNotActiveComesUpWithoutAClick) {
 TEST_F(SoftKeyBar, ARecordNoLongerShownReachesNoKey) {
   KeyReceiver other;
   std::vector<qSoftButton*> r;
+  r.reserve(5);
   for (int i = 0; i < 5; ++i) r.push_back(bar->AddButton(Record(QString("K%1").arg(i).toLatin1())));
   Tap(3);  // page 2: K3, K4, empty, More
   ASSERT_EQ(Titles(), (std::vector<QString>{"K3", "K4", "", "More"}));

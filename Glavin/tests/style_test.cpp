@@ -71,14 +71,15 @@ class Style : public ::testing::Test {
     testkit::ProcessPendingEvents();
     return child->grab().toImage();
   }
-  static int CountPixels(const QImage& image, const QRect& area, const std::function<bool(QColor)>& match) {
+  static int CountPixels(const QImage& image, const QRect& area,
+                         const std::function<bool(const QColor&)>& match) {
     int n = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
       for (int x = area.left(); x <= area.right(); ++x)
         if (image.rect().contains(x, y) && match(image.pixelColor(x, y))) ++n;
     return n;
   }
-  static bool Dark(QColor c) { return c.red() < 90 && c.green() < 90 && c.blue() < 90; }
+  static bool Dark(const QColor& c) { return c.red() < 90 && c.green() < 90 && c.blue() < 90; }
 };
 
 TEST_F(Style, MetricsAndHintsByName) {
@@ -147,7 +148,7 @@ TEST_F(Style, PixmapCacheGivesTheThemeImageOfAKey) {
     for (int key : {0, 20})
       if (QPixmap* px = myPxCache::GetPxCache(static_cast<ePxKey>(key))) p.drawPixmap(0, 0, *px);
   }
-  EXPECT_EQ(CountPixels(blank, blank.rect(), [](QColor c) { return c.alpha() != 0; }), 0);
+  EXPECT_EQ(CountPixels(blank, blank.rect(), [](const QColor& c) { return c.alpha() != 0; }), 0);
 }
 
 TEST_F(Style, CutOffTextTable) {
@@ -196,7 +197,8 @@ TEST_F(Style, LineEditPanelUnlessTransparent) {
   EXPECT_EQ(a.pixelColor(119, 20), QColor(Qt::black));
 
   const QImage b = transparent.grab().toImage();
-  EXPECT_EQ(CountPixels(b, b.rect(), [](QColor c) { return c == kPanel || c == QColor(Qt::black); }), 0);
+  EXPECT_EQ(CountPixels(b, b.rect(), [](const QColor& c) { return c == kPanel || c == QColor(Qt::black); }),
+            0);
 }
 
 TEST_F(Style, ComboBoxPanelArrowAndLabel) {
@@ -217,7 +219,7 @@ TEST_F(Style, ComboBoxPanelArrowAndLabel) {
   const QImage e = empty.grab().toImage();
   EXPECT_EQ(e.pixelColor(50, 20), kPanel);
   EXPECT_EQ(e.pixelColor(2, 20), QColor(Qt::black));  // the outline starts at x = 2
-  EXPECT_GT(CountPixels(e, e.rect(), [](QColor c) { return c == QColor(Qt::red); }), 100);  // arrow
+  EXPECT_GT(CountPixels(e, e.rect(), [](const QColor& c) { return c == QColor(Qt::red); }), 100);  // arrow
   const QRect label(5, 5, 150, 30);
   EXPECT_EQ(CountPixels(e, label, Dark), 0) << "an empty text draws no label";
   const QImage f = filled.grab().toImage();
@@ -334,7 +336,7 @@ TEST_F(Style, IconViewsCoverTheSelectedIcon) {
   Grab(&view, &parent);
   auto magenta = [](QWidget* w) {
     const QImage image = w->grab().toImage();
-    return CountPixels(image, image.rect(), [](QColor c) { return c == QColor(Qt::magenta); });
+    return CountPixels(image, image.rect(), [](const QColor& c) { return c == QColor(Qt::magenta); });
   };
   EXPECT_GE(magenta(view.viewport()), 32 * 32);
   EXPECT_EQ(magenta(shortcuts.viewport()), 0);
@@ -353,7 +355,7 @@ TEST_F(Style, ScrollBarPiecesFromThemeImages) {
   Grab(&bar, &parent);
   const QImage image = bar.grab().toImage();
   auto count = [&](QColor colour) {
-    return CountPixels(image, image.rect(), [&](QColor c) { return c == colour; });
+    return CountPixels(image, image.rect(), [&](const QColor& c) { return c == colour; });
   };
   EXPECT_GT(count(Qt::yellow), 0);
   EXPECT_EQ(count(Qt::red), (39 - 4) * (39 - 2));  // (x + 2, y + 2, E - 4, E - 2)
@@ -386,7 +388,7 @@ TEST_F(Style, IndicatorsAndTabsFromThemeImages) {
 
   auto count = [&](QWidget* w, QColor colour) {
     const QImage image = w->grab().toImage();
-    return CountPixels(image, image.rect(), [&](QColor c) { return c == colour; });
+    return CountPixels(image, image.rect(), [&](const QColor& c) { return c == colour; });
   };
   EXPECT_EQ(count(&on, Qt::red), 28 * 30);
   EXPECT_EQ(count(&off, Qt::blue), 28 * 30);

@@ -16,7 +16,7 @@ constexpr const char* kDir = "/phone/resource/theme/default/image/test";
 inline std::string Path(const std::string& name) { return std::string(kDir) + "/" + name; }
 
 // Writes a size-sized image of the colour as kDir/name; its logical path.
-inline std::string Write(const std::string& name, QSize size, QColor colour) {
+inline std::string Write(const std::string& name, QSize size, const QColor& colour) {
   qyx::MakeDirectories(kDir);
   QImage image(size, QImage::Format_ARGB32);
   image.fill(colour);
@@ -25,7 +25,7 @@ inline std::string Write(const std::string& name, QSize size, QColor colour) {
 }
 
 // The same at a fixed logical path (theme images named by the widgets).
-inline std::string WriteAt(const std::string& logicalPath, QSize size, QColor colour) {
+inline std::string WriteAt(const std::string& logicalPath, QSize size, const QColor& colour) {
   qyx::MakeDirectories(logicalPath.substr(0, logicalPath.rfind('/')));
   QImage image(size, QImage::Format_ARGB32);
   image.fill(colour);

@@ -39,7 +39,7 @@ class PushButton : public ::testing::Test {
     wide = QString::fromStdString(themeimages::Write("wide.png", QSize(260, 20), kIcon));
   }
   // Columns holding a pixel that matches.
-  static std::vector<int> Columns(const QImage& image, const std::function<bool(QColor)>& match) {
+  static std::vector<int> Columns(const QImage& image, const std::function<bool(const QColor&)>& match) {
     std::vector<int> xs;
     for (int x = 0; x < image.width(); ++x)
       for (int y = 0; y < image.height(); ++y)
@@ -49,8 +49,8 @@ class PushButton : public ::testing::Test {
         }
     return xs;
   }
-  static bool IsIcon(QColor c) { return c == kIcon; }
-  static bool IsText(QColor c) { return c != kWhite && c != kIcon && c.alpha() > 0; }
+  static bool IsIcon(const QColor& c) { return c == kIcon; }
+  static bool IsText(const QColor& c) { return c != kWhite && c != kIcon && c.alpha() > 0; }
 
   QString background, icon20, wide;
 };
@@ -164,7 +164,7 @@ TEST_F(PushButton, BackgroundByStateAndNoImageDrawsNothing) {
   bare.resize(200, 40);
   bare.m_strNormalImage = "/phone/resource/theme/default/image/none.png";
   const QImage image = bare.grab().toImage();
-  EXPECT_TRUE(Columns(image, [](QColor c) { return c == kWhite || c == QColor(Qt::blue); }).empty());
+  EXPECT_TRUE(Columns(image, [](const QColor& c) { return c == kWhite || c == QColor(Qt::blue); }).empty());
 }
 
 TEST_F(PushButton, PaletteSettersChangeOnlyOnAChange) {

@@ -33,7 +33,7 @@ class Clicks : public QObject {
  public:
   QStringList actions;
  public slots:
-  void OnClicked(QString action) { actions << action; }
+  void OnClicked(const QString& action) { actions << action; }
 };
 
 class WidgetList : public ::testing::Test {
@@ -238,7 +238,7 @@ TEST_F(WidgetList, ButtonsCarryTheirActionToTheSlot) {
 class TipButton : public WidgetList {
  protected:
   // Rows and columns of the image holding the colour.
-  static QRect Box(const QImage& image, QColor colour) {
+  static QRect Box(const QImage& image, const QColor& colour) {
     QRect box;
     for (int y = 0; y < image.height(); ++y)
       for (int x = 0; x < image.width(); ++x)

@@ -33,9 +33,11 @@ std::string Form(const std::string& url, const std::string& fields,
 }
 
 std::vector<std::string> Keys(CElementInputScreen& screen) {
-  std::vector<std::string> out;
   CSoftkeyProcesser* keys = screen.GetSoftkeyProcesser();
-  for (int i = 0; i < keys->GetSoftkeyCount(); ++i) out.push_back(keys->GetSoftkeyByIndex(i).strURI);
+  const int count = keys->GetSoftkeyCount();
+  std::vector<std::string> out;
+  out.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) out.push_back(keys->GetSoftkeyByIndex(i).strURI);
   return out;
 }
 

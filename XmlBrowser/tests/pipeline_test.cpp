@@ -40,7 +40,7 @@ class PipelineTest : public XmlBrowserTest {
     };
     put("exact.xml", PaddedDocument("exact", 1048576));
     put("over.xml", PaddedDocument("over", 1048577));
-    put("huge.xml", PaddedDocument("huge", 16 * 1048576));
+    put("huge.xml", PaddedDocument("huge", std::size_t{16} * 1048576));
     put("broken.xml", "<MyTextScreen><open></MyTextScreen>");
     put("unknown.xml", Document("StatusList"));
     put("one.xml", Document("MyTextMenu", "", "Beep=\"no\" title=\"one\""));

@@ -124,7 +124,7 @@ TEST_F(PushTest, AnOversizedFileIsRemovedUnparsed) {
   // 2 MiB, a document all the same.
   const std::string head = "<MyTextMenu Beep=\"no\"><!--";
   const std::string tail = "--></MyTextMenu>";
-  testkit::WriteFile(kXmlBrowserHandOffFile, head + std::string(2 * 1048576, 'x') + tail);
+  testkit::WriteFile(kXmlBrowserHandOffFile, head + std::string(std::size_t{2} * 1048576, 'x') + tail);
   ASSERT_EQ(0, SendFromProcess(xmlbrowsermsg::kPushFile));
   ASSERT_TRUE(WaitForTips(1));
   EXPECT_EQ((std::vector<int>{XB_TIP_XML_TOO_LARGE}), Tips());

@@ -18,6 +18,7 @@ std::string Key(const std::string& index, const std::string& label, const std::s
 
 std::vector<std::string> ShownKeys(CSoftkeyProcesser* keys) {
   std::vector<std::string> out;
+  out.reserve(XB_SHOWN_SOFTKEYS);
   SoftkeyParam* shown = keys->GetCurrentSoftkey();
   for (int i = 0; i < XB_SHOWN_SOFTKEYS; ++i) out.push_back(shown[i].strLabel + "|" + shown[i].strURI);
   return out;

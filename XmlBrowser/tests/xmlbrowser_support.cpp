@@ -222,7 +222,7 @@ bool XmlBrowserTest::WaitIdle(int timeoutMs) {
 }
 
 std::string XmlBrowserTest::WriteTemp(const std::string& content) {
-  const std::string name = GetXMLBrowserManagerInstance()->GetTempFileName();
+  std::string name = GetXMLBrowserManagerInstance()->GetTempFileName();
   QYX_FileHelper::qyxWriteBinFile(name, content.data(), static_cast<int>(content.size()));
   return name;
 }

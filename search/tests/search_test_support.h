@@ -49,6 +49,7 @@ inline void WriteSources(const std::vector<Source>& items) {
 // Enabled sources in this order.
 inline void WriteOrder(const std::vector<std::string>& ids) {
   std::vector<Source> items;
+  items.reserve(ids.size());
   int p = 1;
   for (const std::string& id : ids) items.push_back({id, "1", std::to_string(p++)});
   WriteSources(items);

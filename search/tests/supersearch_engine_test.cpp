@@ -181,6 +181,7 @@ TEST_F(EngineTest, NarrowedPagesEqualFullSearchesForShortAndLongKeys) {
   for (const auto& window : windows) {
     for (const std::vector<std::string>& keys : typings) {
       std::vector<Page> narrowed;
+      narrowed.reserve(keys.size());
       Search("");
       const int narrowsBefore = Engine()->GetNarrowCount();
       for (const std::string& key : keys) narrowed.push_back(Search(key, window.first, window.second));
@@ -302,6 +303,7 @@ TEST_F(EngineTest, AnAnswerForAnOlderKeyIsRefused) {
 
 TEST_F(EngineTest, WindowAppliesOnceToTheMergedRowsLdapIncluded) {
   std::vector<calllog_test::Contact> contacts;
+  contacts.reserve(8);
   for (int i = 0; i < 8; ++i) contacts.push_back({"Local" + std::to_string(i), std::to_string(700 + i), ""});
   calllog_test::WriteContacts(contacts);
   WriteOrder({NS_SS::kLocalSourceId, NS_SS::kLdapSourceId});
