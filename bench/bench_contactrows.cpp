@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kRows = 12;
 
-void WriteImage(const std::string& logical, QSize size, QColor colour) {
+void WriteImage(const std::string& logical, QSize size, const QColor& colour) {
   const std::string real = qyx::RealPath(logical);
   QDir().mkpath(QString::fromStdString(real.substr(0, real.rfind('/'))));
   QImage image(size, QImage::Format_ARGB32);

@@ -31,7 +31,8 @@ std::string ListDocument() {
   std::string d = "<?xml version=\"1.0\"?><list uri=\"sip:list@pbx.test\" fullState=\"true\">";
   for (int i = 0; i < kResources; ++i) {
     const std::string user = std::to_string(2000 + i);
-    d += "<resource uri=\"sip:" + user + "@pbx.test\"><name>User " + user + "</name></resource>";
+    d.append("<resource uri=\"sip:").append(user).append("@pbx.test\"><name>User ");
+    d.append(user).append("</name></resource>");
   }
   return d + "</list>";
 }

@@ -400,8 +400,8 @@ int main(int argc, char** argv) {
     const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
     if (len > 0) {
       self[len] = '\0';
-      const std::string cmd = "taskset -c " + std::to_string(cpu) + " '" + self +
-                              "' --one-core-child --benchmark_filter=" + (argc > 0 ? "." : ".");
+      const std::string cmd =
+          "taskset -c " + std::to_string(cpu) + " '" + self + "' --one-core-child --benchmark_filter=.";
       const int rc = std::system(cmd.c_str());
       if (rc != 0) std::printf("msgbus: the one-core run failed (%d)\n", rc);
     }

@@ -51,7 +51,7 @@ void Prepare() {
              "text=\"Message number " +
              std::to_string(i) +
              " with an ordinary length of text, about as long as a short note is.\" time=\"" +
-             std::to_string(now - i * 3600) + "\" group_type=\"" + std::to_string(group) +
+             std::to_string(now - i * 3600L) + "\" group_type=\"" + std::to_string(group) +
              "\" status_type=\"" + (i % 3 == 0 ? "1" : "2") + "\"/>\n";
     }
   xml += "</root_message>\n";

@@ -14,7 +14,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const int kind = static_cast<int8_t>(data[0]);
+  const int kind = data[0] < 128 ? data[0] : data[0] - 256;  // the first byte read as signed
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   const QString typed = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
   CCheckFormat::IsFormatValid(typed, static_cast<EDIT_TYPE>(kind));

@@ -48,7 +48,7 @@ void UseRoot() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0 || size > 64 * 1024) return 0;
+  if (size == 0 || size > size_t{64} * 1024) return 0;
   UseRoot();
   const int keyIndex = data[0] % GetMemKeyNum();
   NS_SETTING::DssKeyData record;

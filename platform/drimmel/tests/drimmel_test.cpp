@@ -108,7 +108,7 @@ TEST_F(DrimmelTest, LocalTimeIsTheSetValueNeverTheMachineClock) {
 // input ioctl lays them out: bit n%32 of the n/32-th 32-bit word.
 bool TestBit(const unsigned char* bits, int n) {
   unsigned int word;
-  std::memcpy(&word, bits + (n / 32) * 4, sizeof word);
+  std::memcpy(&word, bits + static_cast<std::size_t>(n / 32) * 4, sizeof word);
   return (word >> (n % 32)) & 1u;
 }
 
@@ -178,6 +178,7 @@ TEST_F(DrimmelTest, TransparencyIsAppliedOnFlushPerObject) {
 
 TEST_F(DrimmelTest, RecordIsThreadSafeAndWaitable) {
   std::vector<std::thread> threads;
+  threads.reserve(4);
   for (int t = 0; t < 4; ++t)
     threads.emplace_back([t] {
       for (int i = 0; i < 200; ++i) dev_set_backlight_level(t * 1000 + i);

@@ -230,7 +230,7 @@ TEST_F(Kolbrin, QuietTestSetIsNotLogged) {
 }
 
 TEST_F(Kolbrin, OversizedFileIsNeitherReadNorOverwritten) {
-  std::string big(2 * 1024 * 1024, 'x');
+  std::string big(std::size_t{2} * 1024 * 1024, 'x');
   testkit::WriteFile(kGlobal, "CurrentTheme=Blue\n" + big);
   EXPECT_EQ(kolbrin_GetConfigString("CurrentTheme"), "");
   EXPECT_EQ(kolbrin_SetConfigString("CurrentTheme", "Red"), KOLBRIN_SET_IO_ERROR);
@@ -242,6 +242,7 @@ TEST_F(Kolbrin, WorkersReadWhileTheGuiThreadWrites) {
   std::atomic<bool> stop{false};
   std::atomic<int> bad{0};
   std::vector<std::thread> readers;
+  readers.reserve(3);
   for (int i = 0; i < 3; ++i)
     readers.emplace_back([&] {
       while (!stop) {

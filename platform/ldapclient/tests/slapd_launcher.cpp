@@ -58,6 +58,7 @@ std::string ReadText(const std::string& path) {
 // Starts a program with its output appended to logPath; -1 on failure.
 pid_t Spawn(const std::vector<std::string>& args, const std::string& logPath) {
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   const int logFd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);

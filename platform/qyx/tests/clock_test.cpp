@@ -83,7 +83,7 @@ TEST(Clock, TickNeverRunsBackwardsAcrossTheSwitch) {
   std::uint64_t before = 0;
   {
     ManualClockOn on;
-    qyx::AdvanceClock(3600 * 1000);  // an hour ahead of real time
+    qyx::AdvanceClock(std::uint64_t{3600} * 1000);  // an hour ahead of real time
     before = QYX_BaseHelper::qyxGetTickCount();
   }
   EXPECT_GE(QYX_BaseHelper::qyxGetTickCount(), before);

@@ -270,6 +270,7 @@ TEST(CriticalSection, GuardsSharedCounter) {
   QYX_BaseHelper::chCriticalSection cs;
   long counter = 0;
   std::vector<std::thread> threads;
+  threads.reserve(4);
   for (int t = 0; t < 4; ++t)
     threads.emplace_back([&] {
       for (int i = 0; i < 20000; ++i) {

@@ -159,6 +159,7 @@ TEST(Ini, ConcurrentWritersLoseNoUpdate) {
   // thread's key from the file.
   const int kThreads = 6, kRounds = 20;
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int t = 0; t < kThreads; ++t)
     threads.emplace_back([t] {
       for (int r = 1; r <= kRounds; ++r)

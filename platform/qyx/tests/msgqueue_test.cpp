@@ -144,7 +144,7 @@ TEST(MsgQueue, ExtraDataIsCopiedAndNulTerminated) {
   EXPECT_STREQ("xyz", m.GetExtraData());
   msgObject empty(1, 0, 0);
   EXPECT_STREQ("", empty.GetExtraData());
-  msgObject copy(m);
+  msgObject copy(m);  // NOLINT(performance-unnecessary-copy-initialization): the copy is under test
   EXPECT_STREQ("xyz", copy.GetExtraData());
   EXPECT_NE(m.GetExtraData(), copy.GetExtraData());
 }
@@ -401,6 +401,7 @@ TEST(MsgQueue, ConcurrentPostersKeepTheirOrderAndExtraData) {
   // Sizes on both sides of the in-message limit of extra data.
   const int sizes[] = {0, 1, 62, 63, 64, 65, 300};
   std::vector<std::thread> posters;
+  posters.reserve(4);
   for (int p = 0; p < 4; ++p) {
     posters.emplace_back([&, p] {
       for (int i = 0; i < kPosts; ++i) {

@@ -142,6 +142,7 @@ void OrderAcrossSleepsAndSpins() {
   const msgThread h = worker.GetThreadHandle();
   constexpr int kEach = 3000;
   std::vector<std::thread> posters;
+  posters.reserve(3);
   for (int p = 0; p < 3; ++p) {
     posters.emplace_back([h, p] {
       for (int i = 0; i < kEach; ++i) {

@@ -52,6 +52,7 @@ TEST_F(TuvaneTest, AnswersAreSettableAndResetClearsEverything) {
 
 TEST_F(TuvaneTest, PostsFromWorkersAreAllRecorded) {
   std::vector<std::thread> threads;
+  threads.reserve(4);
   for (int t = 0; t < 4; ++t)
     threads.emplace_back([t] {
       for (int i = 0; i < 100; ++i) tuvane_PostEvent(t, i % 2 == 0);
