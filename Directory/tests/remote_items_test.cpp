@@ -65,6 +65,7 @@ TEST(TinyTreeIndex, FindsEveryNodeThroughAddsAndSubtreeRemovals) {
   };
   for (int step = 0; step < 6000; ++step) {
     std::vector<std::string> keys;
+    keys.reserve(live.size());
     for (const auto& entry : live) keys.push_back(entry.first);
     Tree::TinyNode* at = live[keys[rng() % keys.size()]];
     if (rng() % 10 < 8 || live.size() < 4) {
