@@ -541,6 +541,7 @@ void CContactRemoteModel::MySortChildrenByUrl(const std::string& url) {
         const ContactRemoteItemBase* item = child->GetData().m_pItem;
         const std::string& name = SortName(item);
         unsigned char bytes[16] = {};
+        // NOLINTNEXTLINE(bugprone-not-null-terminated-result): a binary sort key, not a C string
         std::memcpy(bytes, name.data(), std::min<std::size_t>(name.size(), sizeof bytes));
         Key key{{BigEndian64(bytes), BigEndian64(bytes + 8)},
                 static_cast<std::uint32_t>(SortRank(item)),
