@@ -12,7 +12,9 @@
 #   scripts/phone.sh deps|build        install only / install and build only
 #   scripts/phone.sh format-check      every C++ file formatted as .clang-format says
 #   scripts/phone.sh format            formats every C++ file in place
-#   scripts/phone.sh tidy              clang-tidy (.clang-tidy) over the plain build's sources
+#   scripts/phone.sh tidy              clang-tidy (.clang-tidy) over every source the plain
+#                           tree compiles (libraries, tests, benchmarks, fuzz harnesses);
+#                           any finding fails. Not part of "test": 6-8 minutes on 8 jobs.
 #
 # Installing the packages needs root: as root the script runs apt-get itself,
 # as an ordinary user it uses sudo when sudo exists and otherwise stops with
@@ -24,6 +26,7 @@
 # PHONE_JOBS sets the number of parallel build and test jobs (default: nproc).
 # "test" checks first that every C++ file is formatted as .clang-format says;
 # PHONE_FORMAT_CHECK=0 leaves that check out.
+# PHONE_TIDY_TREE is the build tree "tidy" configures and reads (default: build).
 set -euo pipefail
 
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -151,9 +154,33 @@ format_check() {
   echo "== every C++ file is formatted"
 }
 
+# clang-tidy over the project's .cpp files in the tree's compile database: the
+# libraries, platform/, setupwizard/, the tests, the benchmarks and the fuzz
+# harnesses (built there for their regression runs). A file no target compiles
+# has no compile command and is left out. The widget tests include the code
+# Qt's moc generates, so the tree's autogen targets are built first. Every
+# finding counts (--warnings-as-errors), not only clang's errors.
 tidy_check() {
-  configure "$HERE/build" || return 1
-  cxx_files | grep '\.cpp$' | grep -v '/fuzz/' | xargs -r -P "$JOBS" -n 8 clang-tidy -p "$HERE/build" --quiet || return 1
+  local dir="${PHONE_TIDY_TREE:-$HERE/build}"
+  configure "$dir" || return 1
+  local autogen
+  autogen="$(cmake --build "$dir" --target help | sed -n 's/^\([A-Za-z0-9_]*_autogen\):.*/\1/p' | sort -u)"
+  if [ -n "$autogen" ]; then
+    # shellcheck disable=SC2086  # one target name a word
+    cmake --build "$dir" -j "$JOBS" --target $autogen || return 1
+  fi
+  local compiled log="$dir/tidy.log" rc=0 findings
+  compiled="$(sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$dir/compile_commands.json" | sort -u)"
+  cxx_files | grep '\.cpp$' | grep -Fx -f <(printf '%s\n' "$compiled") |
+    xargs -r -P "$JOBS" -n 4 clang-tidy -p "$dir" --quiet --warnings-as-errors='*' >"$log" 2>&1 || rc=$?
+  # clang's own count of the warnings the filter hid is left out.
+  grep -v -E '^[0-9]+ (warnings?|errors?)( and [0-9]+ errors?)? generated\.$' "$log" >&2 || true
+  findings="$(grep -c -E '^/.*:[0-9]+:[0-9]+: (warning|error):' "$log" || true)"
+  if [ "$rc" -ne 0 ]; then
+    echo "== clang-tidy: $findings findings (above; the whole output in $log)" >&2
+    return 1
+  fi
+  echo "== clang-tidy: no finding"
 }
 
 # The fuzz targets (fuzz/targets.cmake): built with clang in their own tree,
