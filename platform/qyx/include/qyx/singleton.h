@@ -17,7 +17,7 @@
 // made one. Get after Release on another thread is the caller's race to avoid.
 //
 // Two opt-ins, read from T (private members are seen through the friend
-// declaration):
+// declaration), and Forget (below) for an instance deleted directly:
 //
 // * A class whose own static pointer member is part of its interface keeps
 //   it, and names it once:
@@ -30,7 +30,9 @@
 //   destructor), always under the creation lock. The member therefore holds
 //   exactly what Peek would return to another thread. It may also be a
 //   std::atomic<T*> for readers on other threads; a plain pointer is for
-//   the owning thread only, like any other plain member.
+//   the owning thread only, like any other plain member. While MyInit runs
+//   (default mode) the member is still empty: an accessor such as
+//   PeekInstance asks Peek, which also finds the instance on that thread.
 //
 // * A class that must be found while its MyInit runs (MyInit starts work on
 //   another thread that looks the instance up) declares
