@@ -309,15 +309,14 @@ using InitModes = ::testing::Types<HiddenDuringInit, FoundDuringInit>;
 TYPED_TEST_SUITE(SingletonInitVisibility, InitModes);
 
 TYPED_TEST(SingletonInitVisibility, OtherThreadFindsTheObjectDuringInitOnlyWhenPublishedEarly) {
-  using C = TypeParam;
-  C* self = C::GetInstance();
+  TypeParam* self = TypeParam::GetInstance();
   self->asker.join();
-  C* expected = C::kPublishBeforeInit ? self : nullptr;
+  TypeParam* expected = TypeParam::kPublishBeforeInit ? self : nullptr;
   EXPECT_EQ(self->peeked.load(), expected);
   EXPECT_EQ(self->gotDuringInit, expected);
   // Either way the other thread ends up with the one instance.
   EXPECT_EQ(self->got.load(), self);
-  qyx::Singleton<C>::Release();
+  qyx::Singleton<TypeParam>::Release();
 }
 
 // A release from another thread waits until an early published object's
