@@ -2,11 +2,14 @@
 // picks which file the rest of the input becomes (the other is a valid
 // one); the book loads, still has its fixed groups (a contact can be added
 // at once), and after a restart every contact it held is there again: a
-// saved book loads again.
+// saved book loads again. A contact file read one record at a time gives
+// what the whole document gives.
+#include <list>
 #include <set>
 #include <string>
 
 #include "Directory/contact_general_model.h"
+#include "contact_files.h"
 #include "fuzz_common.h"
 #include "fuzz_contacts.h"
 #include "service_double.h"
@@ -41,6 +44,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                      groupFile ? std::string(reinterpret_cast<const char*>(data + 1), size - 1) : kGroups);
   fuzzing::WriteFile("/config/data/contact_list.xml",
                      groupFile ? kContacts : std::string(reinterpret_cast<const char*>(data + 1), size - 1));
+  if (!groupFile) {
+    // Read one record at a time or as one document: the same contacts (every
+    // field, in order) or the same refusal.
+    std::list<Model::ItemData> records;
+    std::list<Model::ItemData> whole;
+    const int a = NS_DIRECTORY::ReadContactFile("/config/data/contact_list.xml", &records, false);
+    const int b = NS_DIRECTORY::ReadContactFile("/config/data/contact_list.xml", &whole, true);
+    FUZZ_CHECK(a == b);
+    FUZZ_CHECK(records.size() == whole.size());
+    for (auto r = records.begin(), w = whole.begin(); r != records.end(); ++r, ++w) {
+      FUZZ_CHECK(r->m_strDisplayName == w->m_strDisplayName && r->m_strOfficeNumber == w->m_strOfficeNumber &&
+                 r->m_strMobileNumber == w->m_strMobileNumber && r->m_strOtherNumber == w->m_strOtherNumber &&
+                 r->m_strRing == w->m_strRing && r->m_strPhoto == w->m_strPhoto &&
+                 r->m_strNameKey == w->m_strNameKey && r->m_nLine == w->m_nLine &&
+                 r->m_nSelectedPhoto == w->m_nSelectedPhoto && r->m_nGroupId == w->m_nGroupId &&
+                 r->m_bFavorate == w->m_bFavorate);
+    }
+  }
   {
     directory_test::ServiceDoubles services;
     Model* book = Model::GetInstance();

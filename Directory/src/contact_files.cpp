@@ -1,10 +1,14 @@
 #include "contact_files.h"
 
+#include <strings.h>
 #include <tinyxml.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
+#include <memory>
 #include <rapidxml/rapidxml.hpp>
 #include <rapidxml/rapidxml_print.hpp>
 
@@ -129,32 +133,208 @@ ContactFileStatus ReadGroupFile(const std::string& path, std::list<CContactGener
   return CONTACT_FILE_OK;
 }
 
-ContactFileStatus ReadContactFile(const std::string& path, std::list<CContactGeneralModel::ItemData>* out) {
+namespace {
+
+CContactGeneralModel::ItemData ContactOf(const TiXmlElement* e) {
+  CContactGeneralModel::ItemData c;
+  c.m_strDisplayName = Text(e, "display_name");
+  c.m_strOfficeNumber = Text(e, "office_number");
+  c.m_strMobileNumber = Text(e, "mobile_number");
+  c.m_strOtherNumber = Text(e, "other_number");
+  c.m_nLine = Int(e, "line");
+  c.m_strRing = HiddenToReal(Text(e, "ring"), PH_FILE_RING);
+  c.m_nGroupId = Int(e, "group_id_name");
+  c.m_strPhoto = HiddenToReal(Text(e, "default_photo"), PH_FILE_CONTACT_IMAGE);
+  c.m_nSelectedPhoto = Int(e, "selected_photo");
+  c.m_bFavorate = Int(e, "is_favorate") == 1;
+  c.m_strNameKey = Sorvel_ToKeyString(c.m_strDisplayName);
+  return c;
+}
+
+// The contacts of a whole document, in document order. Each element is
+// dropped once read, so that the records and the whole document are never
+// held side by side.
+ContactFileStatus ReadContactDocument(const std::string& path, const std::string& text,
+                                      std::list<CContactGeneralModel::ItemData>* out) {
   TiXmlDocument doc;
-  const TiXmlElement* root = nullptr;
-  ContactFileStatus st = LoadDoc(path, "root_contact", &doc, &root);
-  if (st != CONTACT_FILE_OK) return st;
-  // Each element is dropped from the document once read, so that the
-  // records and the whole document are never held side by side.
+  if (!qyx::ParseReadyTinyXml(&doc, text, path.c_str())) {
+    qyxTrace(1, "[DIRECTORY] cannot parse [%s]: %s", path.c_str(), doc.Error() ? doc.ErrorDesc() : "refused");
+    return CONTACT_FILE_DAMAGED;
+  }
   TiXmlElement* owner = doc.FirstChildElement("root_contact");
+  if (owner == nullptr) {
+    qyxTrace(1, "[DIRECTORY] [%s] has no %s element", path.c_str(), "root_contact");
+    return CONTACT_FILE_DAMAGED;
+  }
   for (TiXmlElement *e = owner->FirstChildElement("contact"), *next = nullptr; e; e = next) {
     next = e->NextSiblingElement("contact");
-    CContactGeneralModel::ItemData c;
-    c.m_strDisplayName = Text(e, "display_name");
-    c.m_strOfficeNumber = Text(e, "office_number");
-    c.m_strMobileNumber = Text(e, "mobile_number");
-    c.m_strOtherNumber = Text(e, "other_number");
-    c.m_nLine = Int(e, "line");
-    c.m_strRing = HiddenToReal(Text(e, "ring"), PH_FILE_RING);
-    c.m_nGroupId = Int(e, "group_id_name");
-    c.m_strPhoto = HiddenToReal(Text(e, "default_photo"), PH_FILE_CONTACT_IMAGE);
-    c.m_nSelectedPhoto = Int(e, "selected_photo");
-    c.m_bFavorate = Int(e, "is_favorate") == 1;
-    c.m_strNameKey = Sorvel_ToKeyString(c.m_strDisplayName);
-    out->push_back(std::move(c));
+    out->push_back(ContactOf(e));
     owner->RemoveChild(e);
   }
   return CONTACT_FILE_OK;
+}
+
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Where the first element of the document starts, when everything before it
+// is white space, processing instructions (the declaration among them) and
+// comments; npos otherwise (a BOM is passed over).
+std::size_t FirstElementAt(const std::string& text) {
+  std::size_t i = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  for (;;) {
+    while (i < text.size() && IsXmlSpace(text[i])) ++i;
+    if (i + 1 >= text.size() || text[i] != '<') return std::string::npos;
+    if (text[i + 1] == '?') {
+      i = text.find('>', i);
+    } else if (text.compare(i, 4, "<!--") == 0) {
+      i = text.find("-->", i + 4);
+      if (i != std::string::npos) i += 2;
+    } else {
+      return (std::isalpha(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == '_')
+                 ? i
+                 : std::string::npos;
+    }
+    if (i == std::string::npos) return i;
+    ++i;
+  }
+}
+
+// Just past the '>' that ends the start tag at `at` (quoted values may hold
+// '>'); npos when there is none or the element is empty ("/>").
+std::size_t StartTagEnd(const std::string& text, std::size_t at) {
+  char quote = 0;
+  for (std::size_t i = at; i < text.size() && text[i] != '\0'; ++i) {
+    const char c = text[i];
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '>') {
+      return text[i - 1] == '/' ? std::string::npos : i + 1;
+    }
+  }
+  return std::string::npos;
+}
+
+// The root element's content read with TinyXML's own node parsers, one
+// node at a time, exactly as TinyXML reads an element's content; every
+// "contact" element is turned into a record and dropped before the next
+// node is read.
+class RecordReader : public TiXmlElement {
+ public:
+  RecordReader() : TiXmlElement("root_contact") {}
+
+  // Reads from p (just past the root's start tag) up to the "</" that ends
+  // the content; returns that position, or null on any error (the scratch
+  // document this element belongs to then holds it).
+  const char* ReadContent(const char* p, TiXmlEncoding encoding,
+                          std::list<CContactGeneralModel::ItemData>* out) {
+    const TiXmlDocument* document = GetDocument();
+    p = SkipWhiteSpace(p, encoding);
+    while (p != nullptr && *p != '\0') {
+      if (*p == '<' && StringEqual(p, "</", false, encoding)) return p;
+      std::unique_ptr<TiXmlNode> node;
+      if (*p != '<') {
+        node.reset(new TiXmlText(""));
+        if (!IsWhiteSpaceCondensed()) return nullptr;  // would read from before the white space
+      } else {
+        node.reset(Identify(p, encoding));
+        if (node == nullptr) return nullptr;
+      }
+      p = node->Parse(p, nullptr, encoding);
+      if (p == nullptr || document->Error()) return nullptr;
+      const TiXmlElement* e = node->ToElement();
+      if (e != nullptr && std::strcmp(e->Value(), "contact") == 0) out->push_back(ContactOf(e));
+      p = SkipWhiteSpace(p, encoding);
+    }
+    return nullptr;
+  }
+};
+
+// The encoding TinyXML reads the root's content with: UTF-8 after a BOM;
+// otherwise what the first declaration before the root element names.
+TiXmlEncoding ContentEncoding(const std::string& head, const TiXmlDocument& doc) {
+  if (head.compare(0, 3, "\xEF\xBB\xBF") == 0) return TIXML_ENCODING_UTF8;
+  for (const TiXmlNode* n = doc.FirstChild(); n != nullptr && n->ToElement() == nullptr;
+       n = n->NextSibling()) {
+    const TiXmlDeclaration* d = n->ToDeclaration();
+    if (d == nullptr) continue;
+    const char* enc = d->Encoding();
+    // A name that begins with either spelling is UTF-8, as TinyXML reads it.
+    if (*enc == '\0' || strncasecmp(enc, "UTF-8", 5) == 0 || strncasecmp(enc, "UTF8", 4) == 0) {
+      return TIXML_ENCODING_UTF8;
+    }
+    return TIXML_ENCODING_LEGACY;
+  }
+  return TIXML_ENCODING_UNKNOWN;
+}
+
+// The contacts read one record at a time (the document is never built
+// whole). False when the text has a shape this reader does not take, or any
+// part of it does not parse: the whole document is then read instead, which
+// gives the same contacts or the same refusal.
+bool ReadContactRecords(const std::string& text, std::list<CContactGeneralModel::ItemData>* out) {
+  static const char kRoot[] = "<root_contact";
+  const std::size_t root = FirstElementAt(text);
+  if (root == std::string::npos || text.compare(root, sizeof kRoot - 1, kRoot) != 0) return false;
+  const char after = text[root + sizeof kRoot - 1];
+  if (!IsXmlSpace(after) && after != '>') return false;
+  const std::size_t content = StartTagEnd(text, root);
+  if (content == std::string::npos) return false;
+
+  // What comes before the content, closed at once: the declaration, the
+  // encoding and the root's attributes as the whole parse reads them.
+  std::string head = text.substr(0, content);
+  head += "</root_contact>";
+  head.append(8, '\0');
+  TiXmlDocument headDoc;
+  headDoc.Parse(head.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+  if (headDoc.Error() || headDoc.FirstChildElement() == nullptr ||
+      std::strcmp(headDoc.FirstChildElement()->Value(), "root_contact") != 0) {
+    return false;
+  }
+  const TiXmlEncoding encoding = ContentEncoding(head, headDoc);
+
+  std::list<CContactGeneralModel::ItemData> read;
+  TiXmlDocument scratch;
+  RecordReader* reader = new RecordReader;
+  scratch.LinkEndChild(reader);
+  const char* end = reader->ReadContent(text.c_str() + content, encoding, &read);
+  if (end == nullptr) return false;
+
+  // The same document with the content left out: the end tag and all that
+  // follows it as the whole parse reads them.
+  std::string skeleton = head.substr(0, content);
+  skeleton.append(end, text.c_str() + text.size());
+  TiXmlDocument skeletonDoc;
+  skeletonDoc.Parse(skeleton.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+  const TiXmlElement* first = skeletonDoc.FirstChildElement();
+  if (skeletonDoc.Error() || first == nullptr || first != skeletonDoc.FirstChildElement("root_contact") ||
+      first->FirstChild() != nullptr) {
+    return false;
+  }
+  out->splice(out->end(), read);
+  return true;
+}
+
+}  // namespace
+
+ContactFileStatus ReadContactFile(const std::string& path, std::list<CContactGeneralModel::ItemData>* out,
+                                  bool wholeDocument, bool* byRecords) {
+  if (byRecords != nullptr) *byRecords = false;
+  if (!QYX_MiscHelper::pathFileExist(qyx::RealPath(path))) return CONTACT_FILE_MISSING;
+  std::string text;
+  bool missing = false;
+  if (!qyx::ReadTinyXmlText(path, &text, kMaxContactFileSize, &missing)) {
+    if (missing) return CONTACT_FILE_MISSING;
+    qyxTrace(1, "[DIRECTORY] cannot parse [%s]: %s", path.c_str(), "refused");
+    return CONTACT_FILE_DAMAGED;
+  }
+  if (!wholeDocument && ReadContactRecords(text, out)) {
+    if (byRecords != nullptr) *byRecords = true;
+    return CONTACT_FILE_OK;
+  }
+  return ReadContactDocument(path, text, out);
 }
 
 bool WriteSeedGroupFile(const std::string& path) {

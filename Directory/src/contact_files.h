@@ -21,7 +21,13 @@ enum ContactFileStatus {
 
 // Read with TinyXML, in document order. Paths are logical.
 ContactFileStatus ReadGroupFile(const std::string& path, std::list<CContactGeneralModel::GroupData>* out);
-ContactFileStatus ReadContactFile(const std::string& path, std::list<CContactGeneralModel::ItemData>* out);
+// The contact file is read one record at a time when its text has the
+// usual shape (the whole document is never built); any other text is read
+// as one document, with the same contacts or the same refusal either way.
+// wholeDocument asks for the one-document read; *byRecords tells which was
+// used (both for tests).
+ContactFileStatus ReadContactFile(const std::string& path, std::list<CContactGeneralModel::ItemData>* out,
+                                  bool wholeDocument = false, bool* byRecords = nullptr);
 
 // The seed group file (five groups), written with TinyXML.
 bool WriteSeedGroupFile(const std::string& path);

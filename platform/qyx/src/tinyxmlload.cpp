@@ -42,13 +42,7 @@ bool ParseTinyXml(TiXmlDocument* doc, std::string text, const char* what) {
   doc->ClearError();
   if (!PrepareXmlText(&text, what)) return false;
   text.append(kParsePadding, '\0');
-  doc->Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-  if (doc->Error()) {
-    qyxTrace(2, "XML input: [%s] not well-formed: %s (line %d)", what ? what : "XML text", doc->ErrorDesc(),
-             doc->ErrorRow());
-    return false;
-  }
-  return true;
+  return ParseReadyTinyXml(doc, text, what);
 }
 
 XmlFileRead ReadXmlFileText(const std::string& logicalPath, std::string* text, long maxSize) {
@@ -74,6 +68,8 @@ XmlFileRead ReadXmlFileText(const std::string& logicalPath, std::string* text, l
   }
   // One byte past the limit at most: the file may grow meanwhile.
   const std::size_t cap = static_cast<std::size_t>(maxSize) + 1;
+  // Room for the parse padding too, so that it is appended in place.
+  text->reserve(static_cast<std::size_t>(st.st_size) + 1 + kParsePadding);
   text->resize(static_cast<std::size_t>(st.st_size) + 1);
   std::size_t got = 0;
   for (;;) {
@@ -102,18 +98,42 @@ XmlFileRead ReadXmlFileText(const std::string& logicalPath, std::string* text, l
   return XML_FILE_READ;
 }
 
+bool ReadTinyXmlText(const std::string& logicalPath, std::string* text, long maxSize, bool* missing) {
+  if (missing != nullptr) *missing = false;
+  const XmlFileRead r = ReadXmlFileText(logicalPath, text, maxSize);
+  if (r != XML_FILE_READ) {
+    if (missing != nullptr) *missing = r == XML_FILE_MISSING;
+    return false;
+  }
+  NormaliseLineEnds(text);
+  if (!PrepareXmlText(text, logicalPath.c_str())) {
+    text->clear();
+    return false;
+  }
+  text->append(kParsePadding, '\0');
+  return true;
+}
+
+bool ParseReadyTinyXml(TiXmlDocument* doc, const std::string& text, const char* what) {
+  if (doc == nullptr) return false;
+  doc->Clear();
+  doc->ClearError();
+  doc->Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+  if (doc->Error()) {
+    qyxTrace(2, "XML input: [%s] not well-formed: %s (line %d)", what ? what : "XML text", doc->ErrorDesc(),
+             doc->ErrorRow());
+    return false;
+  }
+  return true;
+}
+
 bool LoadTinyXmlFile(TiXmlDocument* doc, const std::string& logicalPath, long maxSize, bool* missing) {
   if (missing != nullptr) *missing = false;
   if (doc == nullptr) return false;
   doc->Clear();
   std::string text;
-  const XmlFileRead r = ReadXmlFileText(logicalPath, &text, maxSize);
-  if (r != XML_FILE_READ) {
-    if (missing != nullptr) *missing = r == XML_FILE_MISSING;
-    return false;
-  }
-  NormaliseLineEnds(&text);
-  return ParseTinyXml(doc, std::move(text), logicalPath.c_str());
+  if (!ReadTinyXmlText(logicalPath, &text, maxSize, missing)) return false;
+  return ParseReadyTinyXml(doc, text, logicalPath.c_str());
 }
 
 }  // namespace qyx

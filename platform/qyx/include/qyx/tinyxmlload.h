@@ -31,6 +31,17 @@ enum XmlFileRead {
 XmlFileRead ReadXmlFileText(const std::string& logicalPath, std::string* text,
                             long maxSize = QYX_FileHelper::kMaxXmlFileSize);
 
+// The first half of LoadTinyXmlFile: reads the file, turns its line ends
+// into LF and prepares the text as ParseTinyXml does, followed by spare NUL
+// bytes (counted in its size): text->c_str() is then ready for TinyXML.
+// False (*missing set when there is no file, text empty) as LoadTinyXmlFile.
+bool ReadTinyXmlText(const std::string& logicalPath, std::string* text,
+                     long maxSize = QYX_FileHelper::kMaxXmlFileSize, bool* missing = nullptr);
+
+// The second half: parses a text made ready by ReadTinyXmlText into doc.
+// False with a trace when TinyXML reports an error.
+bool ParseReadyTinyXml(TiXmlDocument* doc, const std::string& text, const char* what);
+
 // Reads the file and parses it as ParseTinyXml does. False when missing
 // (*missing set), unreadable, too large, refused or not well-formed.
 bool LoadTinyXmlFile(TiXmlDocument* doc, const std::string& logicalPath,
