@@ -171,12 +171,17 @@ TEST(ContactRecordsRead, LargeBookReadByRecordsAsTheWholeDocument) {
   std::string text = kDecl + "<root_contact>\n";
   for (int i = 0; i < 3000; ++i) {
     const std::string n = std::to_string(i);
-    text += "\t<contact display_name=\"" + testkit::XmlAttrEscape("N\xC3\xA9 <" + n + "> & '") +
-            "\" office_number=\"0" + n + "\" mobile_number=\"01" + n + "\" other_number=\"\" line=\"" +
-            std::to_string(i % 4) + "\" ring=\"Config:r" + n + ".wav\" group_id_name=\"" +
-            std::to_string(i % 5) + "\" default_photo=\"\" selected_photo=\"" + std::to_string(i % 3) +
-            "\" is_favorate=\"" + std::to_string(i % 2) + "\" name_index=\"x\"" +
-            (i % 7 == 0 ? "></contact>\n" : " />\n");
+    const std::string name = std::string("N\xC3\xA9 <").append(n).append("> & '");
+    text.append("\t<contact display_name=\"").append(testkit::XmlAttrEscape(name));
+    text.append("\" office_number=\"0").append(n).append("\" mobile_number=\"01").append(n);
+    text.append("\" other_number=\"\" line=\"").append(std::to_string(i % 4));
+    text.append("\" ring=\"Config:r")
+        .append(n)
+        .append(".wav\" group_id_name=\"")
+        .append(std::to_string(i % 5));
+    text.append("\" default_photo=\"\" selected_photo=\"").append(std::to_string(i % 3));
+    text.append("\" is_favorate=\"").append(std::to_string(i % 2)).append("\" name_index=\"x\"");
+    text.append(i % 7 == 0 ? "></contact>\n" : " />\n");
     if (i % 100 == 0) text += "<!-- page " + n + " -->\n";
   }
   text += "</root_contact>\n";
