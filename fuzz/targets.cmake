@@ -12,7 +12,7 @@ set(PHONE_FUZZ_TARGETS
   dsskey_keyfile dsskey_keylist dsskey_blflist dsskey_setting regex calllog_documents language_file super_search_sources
   text_messages menu_files ipcamera_file xmlbrowser_document xmlbrowser_objects xmlbrowser_menus xmlbrowser_forms
   xmlbrowser_config_file
-  redirect_url check_format)
+  redirect_url check_format zintor_image)
 
 set(FUZZ_xml_file_LIBS qyx)
 set(FUZZ_xml_markup_LIBS qyx)
@@ -20,6 +20,7 @@ set(FUZZ_ini_LIBS qyx)
 set(FUZZ_regex_LIBS qyx)
 set(FUZZ_language_file_LIBS Glavin qyx)
 set(FUZZ_check_format_LIBS Glavin qyx)
+set(FUZZ_zintor_image_LIBS zintor qyx)
 set(FUZZ_autop_code_LIBS Sorvel qyx)
 set(FUZZ_contact_files_LIBS directory qyx)
 set(FUZZ_contact_files_SOURCES Directory/tests/service_double.cpp)
