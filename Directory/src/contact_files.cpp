@@ -40,14 +40,35 @@ int Int(const TiXmlElement* e, const char* name) {
   return v ? std::atoi(v) : 0;
 }
 
+// Reads and prepares a book file as qyx::ReadTinyXmlText does; *encoding is
+// the one to parse it with. The book's files are written as UTF-8 and the
+// book holds UTF-8 text: a file that declares another encoding is read as
+// ISO-8859-1 (as the import reads one) and converted, then parsed as UTF-8,
+// so that a character reference gives the same text as the character
+// written as it is, and a save writes back the text that was read.
+bool ReadBookText(const std::string& path, std::string* text, bool* missing, TiXmlEncoding* encoding) {
+  *encoding = TIXML_DEFAULT_ENCODING;
+  if (!qyx::ReadTinyXmlText(path, text, kMaxContactFileSize, missing)) return false;
+  if (qyx::DetectXmlEncoding(text->data(), text->size()) == qyx::XML_TEXT_OTHER) {
+    *text = qyx::Latin1ToUtf8(*text);
+    *encoding = TIXML_ENCODING_UTF8;
+    qyxTrace(2, "[DIRECTORY] [%s] declares an encoding other than UTF-8, read as ISO-8859-1", path.c_str());
+  }
+  return true;
+}
+
 // Loads the document; CONTACT_FILE_OK with the root element set. The text
-// is checked and made valid UTF-8 before TinyXML reads it (qyx::LoadTinyXmlFile).
+// is checked and made valid UTF-8 before TinyXML reads it (ReadBookText).
 ContactFileStatus LoadDoc(const std::string& path, const char* rootName, TiXmlDocument* doc,
                           const TiXmlElement** root) {
   const std::string real = qyx::RealPath(path);
   if (!QYX_MiscHelper::pathFileExist(real)) return CONTACT_FILE_MISSING;
   bool missing = false;
-  if (!qyx::LoadTinyXmlFile(doc, path, kMaxContactFileSize, &missing)) {
+  std::string text;
+  TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING;
+  doc->Clear();
+  if (!ReadBookText(path, &text, &missing, &encoding) ||
+      !qyx::ParseReadyTinyXml(doc, text, path.c_str(), encoding)) {
     if (missing) return CONTACT_FILE_MISSING;
     qyxTrace(1, "[DIRECTORY] cannot parse [%s]: %s", path.c_str(),
              doc->Error() ? doc->ErrorDesc() : "refused");
@@ -155,9 +176,10 @@ CContactGeneralModel::ItemData ContactOf(const TiXmlElement* e) {
 // dropped once read, so that the records and the whole document are never
 // held side by side.
 ContactFileStatus ReadContactDocument(const std::string& path, const std::string& text,
+                                      TiXmlEncoding encoding,
                                       std::list<CContactGeneralModel::ItemData>* out) {
   TiXmlDocument doc;
-  if (!qyx::ParseReadyTinyXml(&doc, text, path.c_str())) {
+  if (!qyx::ParseReadyTinyXml(&doc, text, path.c_str(), encoding)) {
     qyxTrace(1, "[DIRECTORY] cannot parse [%s]: %s", path.c_str(), doc.Error() ? doc.ErrorDesc() : "refused");
     return CONTACT_FILE_DAMAGED;
   }
@@ -272,8 +294,9 @@ TiXmlEncoding ContentEncoding(const std::string& head, const TiXmlDocument& doc)
 // The contacts read one record at a time (the document is never built
 // whole). False when the text has a shape this reader does not take, or any
 // part of it does not parse: the whole document is then read instead, which
-// gives the same contacts or the same refusal.
-bool ReadContactRecords(const std::string& text, std::list<CContactGeneralModel::ItemData>* out) {
+// gives the same contacts or the same refusal. The encoding is ReadBookText's.
+bool ReadContactRecords(const std::string& text, TiXmlEncoding textEncoding,
+                        std::list<CContactGeneralModel::ItemData>* out) {
   static const char kRoot[] = "<root_contact";
   const std::size_t root = FirstElementAt(text);
   if (root == std::string::npos || text.compare(root, sizeof kRoot - 1, kRoot) != 0) return false;
@@ -288,12 +311,13 @@ bool ReadContactRecords(const std::string& text, std::list<CContactGeneralModel:
   head += "</root_contact>";
   head.append(8, '\0');
   TiXmlDocument headDoc;
-  headDoc.Parse(head.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+  headDoc.Parse(head.c_str(), nullptr, textEncoding);
   if (headDoc.Error() || headDoc.FirstChildElement() == nullptr ||
       std::strcmp(headDoc.FirstChildElement()->Value(), "root_contact") != 0) {
     return false;
   }
-  const TiXmlEncoding encoding = ContentEncoding(head, headDoc);
+  const TiXmlEncoding encoding =
+      textEncoding == TIXML_DEFAULT_ENCODING ? ContentEncoding(head, headDoc) : textEncoding;
 
   std::list<CContactGeneralModel::ItemData> read;
   TiXmlDocument scratch;
@@ -307,7 +331,7 @@ bool ReadContactRecords(const std::string& text, std::list<CContactGeneralModel:
   std::string skeleton = head.substr(0, content);
   skeleton.append(end, text.c_str() + text.size());
   TiXmlDocument skeletonDoc;
-  skeletonDoc.Parse(skeleton.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+  skeletonDoc.Parse(skeleton.c_str(), nullptr, textEncoding);
   const TiXmlElement* first = skeletonDoc.FirstChildElement();
   if (skeletonDoc.Error() || first == nullptr || first != skeletonDoc.FirstChildElement("root_contact") ||
       first->FirstChild() != nullptr) {
@@ -325,16 +349,17 @@ ContactFileStatus ReadContactFile(const std::string& path, std::list<CContactGen
   if (!QYX_MiscHelper::pathFileExist(qyx::RealPath(path))) return CONTACT_FILE_MISSING;
   std::string text;
   bool missing = false;
-  if (!qyx::ReadTinyXmlText(path, &text, kMaxContactFileSize, &missing)) {
+  TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING;
+  if (!ReadBookText(path, &text, &missing, &encoding)) {
     if (missing) return CONTACT_FILE_MISSING;
     qyxTrace(1, "[DIRECTORY] cannot parse [%s]: %s", path.c_str(), "refused");
     return CONTACT_FILE_DAMAGED;
   }
-  if (!wholeDocument && ReadContactRecords(text, out)) {
+  if (!wholeDocument && ReadContactRecords(text, encoding, out)) {
     if (byRecords != nullptr) *byRecords = true;
     return CONTACT_FILE_OK;
   }
-  return ReadContactDocument(path, text, out);
+  return ReadContactDocument(path, text, encoding, out);
 }
 
 bool WriteSeedGroupFile(const std::string& path) {

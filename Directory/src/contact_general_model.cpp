@@ -384,7 +384,14 @@ bool CContactGeneralModel::MyLoadGroupFromXmlFile(const std::string& name) {
   bool ok = true;
   bool repaired = false;
   int highest = -1;
-  for (GroupData& g : groups) {
+  // The fixed groups go in first, those of the file and then any it lacks,
+  // so that they always have their names: a group of another id holding
+  // "All Contacts" or "Blacklist" is then the one refused as a taken name,
+  // wherever it stands in the file.
+  const auto others = std::stable_partition(groups.begin(), groups.end(), [](const GroupData& g) {
+    return g.m_nGroupId == 0 || g.m_nGroupId == 1;
+  });
+  auto insertRead = [&](GroupData& g) {
     highest = std::max(highest, g.m_nGroupId);
     if (g.m_nGroupId == 0 && g.m_strDisplayName != kAllContacts) {
       g.m_strDisplayName = kAllContacts;
@@ -393,8 +400,13 @@ bool CContactGeneralModel::MyLoadGroupFromXmlFile(const std::string& name) {
       g.m_strDisplayName = kBlacklist;
       repaired = true;
     }
-    if (MyInsertGroup(g, false) < 0) ok = false;
-  }
+    if (MyInsertGroup(g, false) < 0) {
+      qyxTrace(1, "[DIRECTORY] group %d [%s] of [%s] left out", g.m_nGroupId, g.m_strDisplayName.c_str(),
+               path.c_str());
+      ok = false;
+    }
+  };
+  std::for_each(groups.begin(), others, insertRead);
   for (int id = 0; id <= 1; ++id) {
     if (MyFindGroup(id) != nullptr) continue;
     GroupData g;
@@ -404,6 +416,7 @@ bool CContactGeneralModel::MyLoadGroupFromXmlFile(const std::string& name) {
     MyInsertGroup(g, false);
     repaired = true;
   }
+  std::for_each(others, groups.end(), insertRead);
   m_pIdGenerator->SetBegin(std::max(highest, 1));
   if (repaired) MySetGroupDirty(true);
   return ok;

@@ -134,6 +134,87 @@ INSTANTIATE_TEST_SUITE_P(
                   "All Contacts|Family|Blacklist",
                   1}));
 
+// A group of another id holding a fixed group's name never takes that name
+// from group 0 or 1, wherever it stands: it is the one left out (as any
+// group whose name is taken), and the book saved and loaded again is the
+// same book.
+TEST(ContactFiles, FixedGroupsKeepTheirNamesAgainstAClashingGroup) {
+  const struct {
+    const char* file;
+    const char* order;
+  } kCases[] = {
+      {"<root_group><group id_name=\"8\" display_name=\"All Contacts\"/><group id_name=\"0\" "
+       "display_name=\"All Contacts\" read_only=\"1\"/><group id_name=\"2\" display_name=\"Work\"/>"
+       "<group id_name=\"1\" display_name=\"Blacklist\" read_only=\"1\"/></root_group>",
+       "All Contacts|Work|Blacklist"},
+      {"<root_group><group id_name=\"9\" display_name=\"Blacklist\"/><group id_name=\"1\" "
+       "display_name=\"Enemies\"/><group id_name=\"0\" display_name=\"Friends\"/>"
+       "<group id_name=\"3\" display_name=\"All Contacts\"/></root_group>",
+       "All Contacts|Blacklist"},
+      {"<root_group><group id_name=\"5\" display_name=\"All Contacts\"/><group id_name=\"6\" "
+       "display_name=\"Blacklist\"/></root_group>",
+       "All Contacts|Blacklist"},
+  };
+  for (const auto& tc : kCases) {
+    SCOPED_TRACE(tc.file);
+    ServiceDoubles services;
+    testkit::WriteFile(kGroupFile, tc.file);
+    testkit::WriteFile(kContactFile,
+                       "<root_contact><contact display_name=\"Ann\" group_id_name=\"1\"/></root_contact>");
+    for (int round = 0; round < 2; ++round) {
+      Model* book = Model::GetInstance();
+      EXPECT_EQ(book->MyGName2Id("All Contacts"), 0);
+      EXPECT_EQ(book->MyGName2Id("Blacklist"), 1);
+      EXPECT_EQ(GroupNames(*book), tc.order);
+      EXPECT_EQ(book->GetCurrentBlackCount(), 1);
+      if (round == 0) {
+        ASSERT_GE(book->AddContact("All Contacts", Contact("Bo")), 0);
+      }
+      Model::ReleaseInstance();
+    }
+  }
+}
+
+// The book holds UTF-8 text. A file declaring another encoding is read as
+// ISO-8859-1: a character written as it is and the same character written
+// as a reference give the same name, and it is the name a restart finds.
+TEST(ContactFiles, FileDeclaringLatin1GivesTheNamesARestartGives) {
+  const struct {
+    const char* written;
+    const char* name;
+  } kCases[] = {
+      {"K\xF6ln", "K\xC3\xB6ln"},
+      {"K&#xF6;ln", "K\xC3\xB6ln"},
+      {"K&#246;ln", "K\xC3\xB6ln"},
+      {"L&#x82;tin", "L\xC2\x82tin"},
+      {"\x82&#x4E2D;", "\xC2\x82\xE4\xB8\xAD"},
+  };
+  for (const auto& tc : kCases) {
+    SCOPED_TRACE(tc.written);
+    ServiceDoubles services;
+    const std::string decl = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";
+    testkit::WriteFile(kGroupFile, decl +
+                                       "<root_group><group id_name=\"0\" display_name=\"All Contacts\"/>"
+                                       "<group id_name=\"2\" display_name=\"G " +
+                                       tc.written + "\"/></root_group>");
+    testkit::WriteFile(kContactFile, decl + "<root_contact><contact display_name=\"" + tc.written +
+                                         "\" group_id_name=\"2\"/></root_contact>");
+    const std::string group = std::string("G ") + tc.name;
+    for (int round = 0; round < 2; ++round) {
+      Model* book = Model::GetInstance();
+      EXPECT_EQ(book->GetCurrentContactCount(), round + 1);
+      EXPECT_EQ(GroupNames(*book), "All Contacts|" + group + "|Blacklist");
+      const Model::ItemData* c = FindContact(*book, tc.name);
+      ASSERT_NE(c, nullptr);
+      EXPECT_EQ(c->m_nGroupId, 2);
+      if (round == 0) {
+        ASSERT_GE(book->AddContact(group, Contact("Zed")), 0);  // written as UTF-8
+      }
+      Model::ReleaseInstance();
+    }
+  }
+}
+
 TEST(ContactFiles, ContactsAreOrderedByNamePrefix) {
   ServiceDoubles services;
   Model* book = Model::GetInstance();

@@ -114,11 +114,12 @@ bool ReadTinyXmlText(const std::string& logicalPath, std::string* text, long max
   return true;
 }
 
-bool ParseReadyTinyXml(TiXmlDocument* doc, const std::string& text, const char* what) {
+bool ParseReadyTinyXml(TiXmlDocument* doc, const std::string& text, const char* what,
+                       TiXmlEncoding encoding) {
   if (doc == nullptr) return false;
   doc->Clear();
   doc->ClearError();
-  doc->Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+  doc->Parse(text.c_str(), nullptr, encoding);
   if (doc->Error()) {
     qyxTrace(2, "XML input: [%s] not well-formed: %s (line %d)", what ? what : "XML text", doc->ErrorDesc(),
              doc->ErrorRow());

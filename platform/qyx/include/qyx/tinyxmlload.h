@@ -39,8 +39,10 @@ bool ReadTinyXmlText(const std::string& logicalPath, std::string* text,
                      long maxSize = QYX_FileHelper::kMaxXmlFileSize, bool* missing = nullptr);
 
 // The second half: parses a text made ready by ReadTinyXmlText into doc.
-// False with a trace when TinyXML reports an error.
-bool ParseReadyTinyXml(TiXmlDocument* doc, const std::string& text, const char* what);
+// False with a trace when TinyXML reports an error. The encoding is
+// TinyXML's (by default taken from the text's BOM or declaration).
+bool ParseReadyTinyXml(TiXmlDocument* doc, const std::string& text, const char* what,
+                       TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
 
 // Reads the file and parses it as ParseTinyXml does. False when missing
 // (*missing set), unreadable, too large, refused or not well-formed.
