@@ -167,6 +167,58 @@ void CSuperSearchCBData::ResetResultList() {
   if (m_pList != nullptr) m_pList->m_listData.clear();
 }
 
+// ------------------------------------------------------------ LDAP receiver
+
+// The receiver the engine names in its LDAP requests. Every answer reaches
+// it on the worker (the thread it names), so deleting it there, in a
+// message of its own, cannot overlap an answer being handed to it; the
+// engine (released on any thread) detaches itself first, under the mutex
+// an answer is handled under.
+class CLdapReply : public NS_TA::CTaskActionCallbackBase {
+ public:
+  explicit CLdapReply(CSuperSearchAction* engine) : m_pEngine(engine) {}
+
+  void OnTaskActionCallback(NS_TA::CTaskAction* action) override {
+    std::lock_guard<std::mutex> g(m_mutex);
+    if (m_pEngine != nullptr) {
+      m_pEngine->OnTaskActionCallback(action);
+    } else if (action != nullptr && action->GetRequestType() == NS_TA::TA_REQUEST_LDAP) {
+      qyxTrace(3, "--Super search: LDAP answer for [%s] after the search stopped, dropped",
+               static_cast<NS_TA::CLdapAction*>(action)->GetNumber().c_str());
+    }
+  }
+
+  // Waits for an answer being handled; later ones reach nobody.
+  void Detach() {
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_pEngine = nullptr;
+  }
+
+  // Deleted on its thread once what is queued before is handled (at once
+  // when that thread no longer runs).
+  void Dispose() {
+    QYX_MsgQueueHelper::chThreadLocal* thread = GetCallingThread();
+    if (thread == nullptr) {
+      delete this;
+      return;
+    }
+    thread->SendProxyMessage(
+        kDisposeReply, 0, reinterpret_cast<QYX_MsgQueueHelper::msgLParam>(this), this, nullptr,
+        [](QYX_MsgQueueHelper::msgObject& m) { delete reinterpret_cast<CLdapReply*>(m.lParam); });
+  }
+
+  int TryThreadMessage(QYX_MsgQueueHelper::msgObject& msg) override {
+    if (msg.message != kDisposeReply) return CTaskActionCallbackBase::TryThreadMessage(msg);
+    delete this;  // the bus touches the receiver no more after this call
+    return 1;
+  }
+
+ private:
+  static constexpr unsigned int kDisposeReply = 0x8031;
+  std::mutex m_mutex;
+  CSuperSearchAction* m_pEngine;
+};
+
 // ------------------------------------------------------------------ engine
 
 CSuperSearchAction::CSuperSearchAction()
@@ -181,6 +233,8 @@ CSuperSearchAction::CSuperSearchAction()
   } else {
     qyxTrace(1, "--Super search: no worker [%s]", kWorkerName);
   }
+  m_pLdapReply = new CLdapReply(this);
+  if (QYX_MsgQueueHelper::chThreadLocal* thread = GetCallingThread()) m_pLdapReply->SetCallBackThread(thread);
 }
 
 CSuperSearchAction::~CSuperSearchAction() {
@@ -189,6 +243,10 @@ CSuperSearchAction::~CSuperSearchAction() {
     std::lock_guard<std::mutex> g(m_pTimerGuard->m);
     m_pTimerGuard->alive = false;
   }
+  // Likewise an LDAP answer; the receiver goes on the worker.
+  m_pLdapReply->Detach();
+  m_pLdapReply->Dispose();
+  m_pLdapReply = nullptr;
   m_pTimer.reset();
   SuperSearch_DestroySearchCBAction(m_pSpareCarrier);
   m_pSpareCarrier = nullptr;
@@ -244,11 +302,18 @@ void CSuperSearchAction::SetSourceList(const SuperSearchCfgListData& list) {
   m_sources.m_listCfg.swap(copy.m_listCfg);
 }
 void CSuperSearchAction::Stop() {
-  std::lock_guard<std::mutex> g(m_lock);
-  m_request.stopped = true;
-  m_request.receiver = nullptr;
-  m_request.serial = 0;
-  ++m_request.generation;
+  {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_request.stopped = true;
+    m_request.receiver = nullptr;
+    m_request.serial = 0;
+    ++m_request.generation;
+  }
+  // An LDAP answer or timer expiry being handled on the worker finishes
+  // before this returns; later ones do nothing.
+  m_pLdapReply->Detach();
+  std::lock_guard<std::mutex> g(m_pTimerGuard->m);
+  m_pTimerGuard->alive = false;
 }
 SuperSearchListData CSuperSearchAction::GetResultData() const {
   std::lock_guard<std::mutex> g(m_lock);
@@ -691,7 +756,7 @@ bool CSuperSearchAction::MyReSearchLdap(const std::string& key) {
   // answer from the LDAP model's cache arrives inside the call; it is taken
   // once the caller's step is done (MyTakeLdapAnswer).
   m_bInLdapRequest = true;
-  const bool ok = Ldap_SearchAsync(key, 0, kLdapRows, this, GetCallingThread());
+  const bool ok = Ldap_SearchAsync(key, 0, kLdapRows, m_pLdapReply, GetCallingThread());
   m_bInLdapRequest = false;
   if (!ok && !m_deferredLdap.present) slot->m_nState = STATE_FAILED;
   return ok;

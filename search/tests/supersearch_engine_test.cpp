@@ -4,11 +4,13 @@
 // LDAP actions.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 
 #include "Directory/remote_model.h"
 #include "Directory/remote_status.h"
+#include "ldap/ldap_controller.h"
 #include "remote_book_support.h"
 #include "remote_test_util.h"
 #include "search_test_support.h"
@@ -344,6 +346,83 @@ TEST_F(EngineTest, AKeyChangedDuringAPassDeliversNoPageForTheOldKey) {
   testkit::PumpUntil([] { return false; }, 150);
   for (const Page& p : receiver_.Carriers()) EXPECT_EQ("6", p.key);
   for (const Page& p : receiver_.Pages()) EXPECT_EQ(std::this_thread::get_id(), p.thread);
+}
+
+// The requester releases the engine (as the controller's release does) the
+// moment the page with LDAP's rows arrives, on a thread of its own, while
+// the worker may still be in the step that handed that page over; and an
+// answer that arrives after the release is dropped. The engine must not be
+// used once it is released (the address sanitizer sees such a use).
+class ReleasingReceiver : public PageReceiver {
+ public:
+  void OnTaskActionCallback(NS_TA::CTaskAction* action) override {
+    PageReceiver::OnTaskActionCallback(action);
+    if (action->GetRequestType() != NS_TA::TA_REQUEST_SUPER_SEARCH_CB_DATA) return;
+    const SuperSearchListData list = static_cast<NS_SS::CSuperSearchCBData*>(action)->GetResultList();
+    if (list.m_listData.empty() || list.m_listData.back().m_strDisplayName != "Remote") return;
+    if (CSuperSearchAction* engine = engine_.exchange(nullptr)) {
+      engine->Stop();
+      SuperSearch_DestroySearchAction(engine);
+      ++released_;
+    }
+  }
+  std::atomic<CSuperSearchAction*> engine_{nullptr};
+  std::atomic<int> released_{0};
+};
+
+TEST_F(EngineTest, ReleasedWhileItsLdapAnswerIsHandledTheEngineIsNotUsedAgain) {
+  WriteOrder({NS_SS::kLocalSourceId, NS_SS::kLdapSourceId});
+  script_.SetRows({{"Remote", "5550"}});
+  ldap_test::RequesterThread thread;
+  ReleasingReceiver receiver;
+  receiver.SetCallBackThread(&thread);
+  auto makeEngine = [] {
+    CSuperSearchAction* engine = SuperSearch_CreateSearchAction();
+    CSuperSearchModel model;
+    SuperSearchCfgListData list;
+    model.GetEnableCfgList(&list);
+    engine->SetSourceList(list);
+    return engine;
+  };
+  auto queue = [&](CSuperSearchAction* engine, const std::string& key) {
+    NS_TA::CTaskAction* task = engine;
+    task->SetSync(false);
+    task->SetRead(true);
+    engine->SetReceiver(&receiver);
+    engine->SetKey(key);
+    return TaskAction_ExecAction(task);
+  };
+  for (int round = 0; round < 40; ++round) {
+    // A key of its own each round: LDAP searches rather than answering
+    // from its cache inside the pass.
+    CSuperSearchAction* engine = makeEngine();
+    receiver.engine_ = engine;
+    ASSERT_TRUE(queue(engine, std::to_string(5000 + round)));
+    ASSERT_TRUE(testkit::PumpUntil([&] { return receiver.released_.load() == round + 1; })) << round;
+  }
+  // Released before LDAP answers: the answer reaches nobody.
+  script_.Hold();
+  CSuperSearchAction* engine = makeEngine();
+  ASSERT_TRUE(queue(engine, "59"));
+  ASSERT_TRUE(testkit::WaitUntil([&] { return script_.running.load() == script_.finished.load() + 1; }));
+  NS_TA::CTaskAction* task = engine;
+  ASSERT_TRUE(testkit::PumpUntil([&] { return task->GetReferCount() == 1; }));
+  const std::size_t before = receiver.Count();
+  engine->Stop();
+  SuperSearch_DestroySearchAction(engine);
+  script_.ReleaseHold();
+  ASSERT_TRUE(testkit::PumpUntil([&] { return script_.finished.load() == script_.running.load(); }));
+  NS_LDAP::CLdapModel* ldap = NS_LDAP::CLdapController::GetInstance()->GetModel();
+  ASSERT_TRUE(testkit::PumpUntil([&] { return ldap->GetPendingCount() == 0; }));
+  // The worker is past the answer's hand-over, and the receiver's thread past
+  // anything it was sent.
+  QYX_MsgQueueHelper::chThreadLocal* worker =
+      uCSystemShareHelpergetGlobalObject()->GetLocalThreadByName("ThreadLocalContactSearch");
+  ASSERT_NE(nullptr, worker);
+  msgSendMsgToThread(worker->GetThreadHandle(), 0x9302, 0, 0);
+  thread.Run([] {});
+  EXPECT_EQ(before, receiver.Count());
+  EXPECT_EQ(40, receiver.released_.load());
 }
 
 // ------------------------------------------------------- remote phonebooks

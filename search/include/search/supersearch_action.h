@@ -16,6 +16,13 @@
 // the GUI thread when the directory's downloads finish) and the source list
 // are built apart and swapped in under the same lock. Everything else
 // belongs to the worker.
+//
+// LDAP answers and timer expiries run on the worker outside any pass, so no
+// task reference keeps the engine alive for them. LDAP answers reach it
+// through a small receiver of its own that lives on the worker: Stop (and
+// the destructor) detaches it, waiting for an answer being handled, and the
+// destructor has it deleted on the worker, after whatever the worker is
+// handing it now. Stop also waits for a timer expiry being handled.
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -35,6 +42,8 @@
 #include "shared/calllog_records.h"
 
 namespace NS_SS {
+
+class CLdapReply;
 
 // One delivered page.
 class CSuperSearchCBData : public NS_TA::CTaskAction {
@@ -155,7 +164,8 @@ class CSuperSearchAction : public NS_TA::CTaskActionCallbackBase, public NS_TA::
   // The enabled sources a full search walks (a copy is kept).
   void SetSourceList(const SuperSearchCfgListData& list);
   // Stops delivering for good: later passes and answers reach no receiver
-  // (the controller's release).
+  // (the controller's release). Once it returns no LDAP answer or timer
+  // expiry is being handled, and later ones are dropped.
   void Stop();
 
   // The page as the last execution left it.
@@ -166,7 +176,7 @@ class CSuperSearchAction : public NS_TA::CTaskActionCallbackBase, public NS_TA::
   bool Read();
   bool Write() { return true; }
 
-  // LDAP answers (on the worker).
+  // LDAP answers (on the worker, handed on by the engine's LDAP receiver).
   void OnTaskActionCallback(NS_TA::CTaskAction* action) override;
 
   // 0x71E on the GUI thread: the remote rows are rebuilt; true.
@@ -288,6 +298,8 @@ class CSuperSearchAction : public NS_TA::CTaskActionCallbackBase, public NS_TA::
     bool alive = true;
   };
   std::shared_ptr<TimerGuard> m_pTimerGuard;
+  // The receiver named in LDAP requests; deleted on the worker.
+  CLdapReply* m_pLdapReply = nullptr;
   // Made once a pass is done, for the next page: a page goes out without
   // waiting for its carrier to be made.
   CSuperSearchCBData* m_pSpareCarrier = nullptr;
