@@ -139,6 +139,16 @@ bool CElementHaveUIBase::Step2ProcessSoftkey(const std::string& uri, int index, 
   }
 }
 
+bool CElementHaveUIBase::FillDefaultSoftKeys(XB_SOFTKEY_TYPE key1, XB_SOFTKEY_TYPE key2, XB_SOFTKEY_TYPE key3,
+                                             XB_SOFTKEY_TYPE key4) {
+  if (m_pSoftkeyProcesser == nullptr) return false;
+  m_pSoftkeyProcesser->FillSoftKeyMap(1, key1);
+  m_pSoftkeyProcesser->FillSoftKeyMap(2, key2);
+  m_pSoftkeyProcesser->FillSoftKeyMap(3, key3);
+  m_pSoftkeyProcesser->FillSoftKeyMap(4, key4);
+  return true;
+}
+
 XB_SOFTKEY_TYPE CElementHaveUIBase::GetSoftkeyType(const std::string& uri) {
   return CSoftkeyProcesser::GetTypeByURI(uri);
 }

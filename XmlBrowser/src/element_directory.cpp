@@ -84,12 +84,7 @@ bool CElementDirectory::ProcessSoftkey(XB_SOFTKEY_TYPE type, int index, bool& up
 }
 
 bool CElementDirectory::LoadDefaultSoftKey() {
-  if (m_pSoftkeyProcesser == nullptr) return false;
-  m_pSoftkeyProcesser->FillSoftKeyMap(1, XB_SOFTKEY_DIAL);
-  m_pSoftkeyProcesser->FillSoftKeyMap(2, XB_SOFTKEY_PREVIOUS);
-  m_pSoftkeyProcesser->FillSoftKeyMap(3, XB_SOFTKEY_NEXT);
-  m_pSoftkeyProcesser->FillSoftKeyMap(4, XB_SOFTKEY_EXIT);
-  return true;
+  return FillDefaultSoftKeys(XB_SOFTKEY_DIAL, XB_SOFTKEY_PREVIOUS, XB_SOFTKEY_NEXT, XB_SOFTKEY_EXIT);
 }
 
 bool CElementDirectory::OnAction(XB_ATCION_TYPE action, void* data, bool& exitWnd, bool& update) {

@@ -123,10 +123,5 @@ bool CElementFormattedText::ProcessSoftkey(XB_SOFTKEY_TYPE, int, bool& update) {
 }
 
 bool CElementFormattedText::LoadDefaultSoftKey() {
-  if (m_pSoftkeyProcesser == nullptr) return false;
-  m_pSoftkeyProcesser->FillSoftKeyMap(1, XB_SOFTKEY_EMPTY);
-  m_pSoftkeyProcesser->FillSoftKeyMap(2, XB_SOFTKEY_EMPTY);
-  m_pSoftkeyProcesser->FillSoftKeyMap(3, XB_SOFTKEY_EMPTY);
-  m_pSoftkeyProcesser->FillSoftKeyMap(4, XB_SOFTKEY_EXIT);
-  return true;
+  return FillDefaultSoftKeys(XB_SOFTKEY_EMPTY, XB_SOFTKEY_EMPTY, XB_SOFTKEY_EMPTY, XB_SOFTKEY_EXIT);
 }

@@ -103,12 +103,7 @@ bool CElementTextMenu::ProcessSoftkey(XB_SOFTKEY_TYPE type, int index, bool& upd
 }
 
 bool CElementTextMenu::LoadDefaultSoftKey() {
-  if (m_pSoftkeyProcesser == nullptr) return false;
-  m_pSoftkeyProcesser->FillSoftKeyMap(1, XB_SOFTKEY_SELECT);
-  m_pSoftkeyProcesser->FillSoftKeyMap(2, XB_SOFTKEY_EMPTY);
-  m_pSoftkeyProcesser->FillSoftKeyMap(3, XB_SOFTKEY_EMPTY);
-  m_pSoftkeyProcesser->FillSoftKeyMap(4, XB_SOFTKEY_EXIT);
-  return true;
+  return FillDefaultSoftKeys(XB_SOFTKEY_SELECT, XB_SOFTKEY_EMPTY, XB_SOFTKEY_EMPTY, XB_SOFTKEY_EXIT);
 }
 
 bool CElementTextMenu::DialByChannelKey(int key, const void* data) {

@@ -121,6 +121,11 @@ class CElementHaveUIBase : public CElementBase {
   int GetFocusIndex() const { return m_iFocusIndex; }
 
  protected:
+  // The four default soft keys of a class's LoadDefaultSoftKey, left to
+  // right; false while there is no processor.
+  bool FillDefaultSoftKeys(XB_SOFTKEY_TYPE key1, XB_SOFTKEY_TYPE key2, XB_SOFTKEY_TYPE key3,
+                           XB_SOFTKEY_TYPE key4);
+
   CSoftkeyProcesser* m_pSoftkeyProcesser = nullptr;
   int m_iFocusIndex = -1;
 };
