@@ -40,26 +40,12 @@ void Key(int key) {
 }  // namespace
 
 TEST(SetupFlow, ProvisionsWithoutRedirectThenRebootsAfterANetworkChange) {
-  testkit::MakeDirs("/tmp");
   testkit::ServerProcess server;
-  ASSERT_TRUE(server.Start({"/usr/bin/python3", std::string(DEMO_SERVER)}, testkit::Real("/tmp/server.log")));
-  ASSERT_TRUE(server.WaitForLog("READY "));
-  const std::string url = "http://127.0.0.1:" + std::to_string(server.ReadyPort()) + "/prov/";
-  ASSERT_TRUE(testkit::RunCommand({"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", SAMPLE_ROOT_TOOL,
-                                   testkit::Root(), "RedirectEnable=0", "AutoProvisionServerURL=" + url},
-                                  testkit::Real("/tmp/sample_root.log")));
-  testkit::MakeDirs("/boot/bin");
-  ASSERT_TRUE(testkit::RunCommand({"/bin/cp", PENTROW_STANDIN, testkit::Real("/boot/bin/Pentrow.exx")},
-                                  testkit::Real("/tmp/cp.log")));
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  drimmel_test::Reset();
-
-  static int argc = 1;
-  static char name[] = "setupwizard";
-  static char* argv[] = {name, nullptr};
-  setupwizard::SetupInstallStyle();
-  setupwizard::SetupApplication(argc, argv);
-  setupwizard::SetupStartServices();
+  ASSERT_NO_FATAL_FAILURE(flowtest::PrepareSampleRoot(server, [](int port) {
+    return std::vector<std::string>{
+        "RedirectEnable=0", "AutoProvisionServerURL=http://127.0.0.1:" + std::to_string(port) + "/prov/"};
+  }));
+  flowtest::StartSetupProgram();
   ASSERT_EQ("zero_main", Top());
 
   // main -> Next -> Next -> Next: checking, updating, the result.

@@ -41,27 +41,12 @@ std::vector<std::string> Requests(const std::string& log) {
 }  // namespace
 
 TEST(SetupRedirect, FindsTheServerThroughTheRedirectServiceAndProvisions) {
-  testkit::MakeDirs("/tmp");
   testkit::ServerProcess server;
-  ASSERT_TRUE(server.Start({"/usr/bin/python3", std::string(DEMO_SERVER)}, testkit::Real("/tmp/server.log")));
-  ASSERT_TRUE(server.WaitForLog("READY "));
-  const std::string service = "http://127.0.0.1:" + std::to_string(server.ReadyPort());
-  ASSERT_TRUE(testkit::RunCommand({"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", SAMPLE_ROOT_TOOL,
-                                   testkit::Root(), "RedirectEnable=1", "strServer=" + service},
-                                  testkit::Real("/tmp/sample_root.log")));
-  testkit::MakeDirs("/boot/bin");
-  ASSERT_TRUE(testkit::RunCommand({"/bin/cp", PENTROW_STANDIN, testkit::Real("/boot/bin/Pentrow.exx")},
-                                  testkit::Real("/tmp/cp.log")));
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  drimmel_test::Reset();
-
-  static int argc = 1;
-  static char name[] = "setupwizard";
-  static char* argv[] = {name, nullptr};
-  setupwizard::SetupInstallStyle();
-  setupwizard::SetupApplication(argc, argv);
+  ASSERT_NO_FATAL_FAILURE(flowtest::PrepareSampleRoot(server, [](int port) {
+    return std::vector<std::string>{"RedirectEnable=1", "strServer=http://127.0.0.1:" + std::to_string(port)};
+  }));
   // The redirect step runs inside the start-up (zero_Enter).
-  setupwizard::SetupStartServices();
+  flowtest::StartSetupProgram();
   EXPECT_TRUE(RunUntilTop("zero_redirector_finish")) << Top();
 
   const std::vector<std::string>& shown = CSetupScreen::GetInstance()->ShownPages();
