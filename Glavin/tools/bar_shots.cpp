@@ -18,6 +18,7 @@
 #include "Glavin/statusbar.h"
 #include "drimmel/drimmel_test.h"
 #include "qyx/root.h"
+#include "shot_page.h"
 #include "theme_images_tool.h"
 #include "zintor/zintor.h"
 
@@ -61,11 +62,7 @@ int main(int argc, char** argv) {
   const QString root = QString::fromLocal8Bit(argv[1]);
 
   QWidget window;
-  window.setFixedSize(800, 480);
-  window.setAutoFillBackground(true);
-  QPalette pal = window.palette();
-  pal.setColor(QPalette::Window, QColor(90, 110, 140));
-  window.setPalette(pal);
+  MakeScreenPage(window);
 
   QWidget top(&window);
   top.setGeometry(0, 0, 800, 50);

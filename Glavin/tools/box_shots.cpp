@@ -16,28 +16,8 @@
 #include "Glavin/msgbox.h"
 #include "Glavin/mystyle.h"
 #include "qyx/root.h"
+#include "shot_page.h"
 #include "theme_images_tool.h"
-
-namespace {
-
-QImage Screen() {
-  QImage image(800, 480, QImage::Format_ARGB32);
-  image.fill(QColor(90, 110, 140));
-  return image;
-}
-
-bool SaveBox(CDlgMessageBox* box, const QString& out) {
-  box->show();
-  QCoreApplication::processEvents();
-  QImage image = Screen();
-  QPainter p(&image);
-  p.drawPixmap(box->geometry().topLeft(), box->grab());
-  p.end();
-  box->hide();
-  return image.save(out, "PNG");
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -61,12 +41,12 @@ int main(int argc, char** argv) {
        {Kind{"note", MSGBOX_NOTE}, Kind{"cancel", MSGBOX_CANCEL}, Kind{"okcancel", MSGBOX_OK_CANCEL}}) {
     auto* box = new CDlgMessageBox(&screen);
     box->SetMessageBoxType("Note", "The settings were saved and take effect at once.", k.type, nullptr, 0);
-    ok = SaveBox(box, prefix + "-" + k.name + ".png") && ok;
+    ok = SaveOnScreen(box, prefix + "-" + k.name + ".png") && ok;
     delete box;
   }
   auto* voice = new CDlgVoiceMailMessageBox(&screen);
   voice->SetVoiceMailMessageBox("Voice Mail", "2 new messages. Call the voice mail box?", nullptr, 0);
-  ok = SaveBox(voice, prefix + "-voicemail.png") && ok;
+  ok = SaveOnScreen(voice, prefix + "-voicemail.png") && ok;
   delete voice;
 
   // A menu page of 8 rows in a 1 x 6 grid with its arrows.
@@ -84,11 +64,7 @@ int main(int argc, char** argv) {
   list.m_strClickAction = "OpenMenu(menu_list.xml)";
   list.m_pItemList = &pointers;
   QWidget page;
-  page.setFixedSize(800, 480);
-  page.setAutoFillBackground(true);
-  QPalette pal = page.palette();
-  pal.setColor(QPalette::Window, QColor(90, 110, 140));
-  page.setPalette(pal);
+  MakeScreenPage(page);
   CMenuView view(&page);
   view.setGeometry(100, 40, 600, 360);
   view.SetItemSize(QSize(590, 58));

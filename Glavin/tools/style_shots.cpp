@@ -19,6 +19,7 @@
 #include "Glavin/myscrollbar.h"
 #include "Glavin/mystyle.h"
 #include "qyx/root.h"
+#include "shot_page.h"
 #include "theme_images_tool.h"
 #include "zintor/zintor.h"
 
@@ -36,11 +37,7 @@ int main(int argc, char** argv) {
   QApplication::setStyle(new qMyStyle);
 
   QWidget window;
-  window.setFixedSize(800, 480);
-  window.setAutoFillBackground(true);
-  QPalette pal = window.palette();
-  pal.setColor(QPalette::Window, QColor(90, 110, 140));
-  window.setPalette(pal);
+  MakeScreenPage(window);
 
   QTabBar tabs(&window);
   tabs.addTab("General");

@@ -21,35 +21,11 @@
 #include "Glavin/timeedit.h"
 #include "Glavin/widgetlist.h"
 #include "qyx/root.h"
+#include "shot_page.h"
 #include "theme_images_tool.h"
 #include "zintor/zintor.h"
 
 namespace {
-
-QImage Screen() {
-  QImage image(800, 480, QImage::Format_ARGB32);
-  image.fill(QColor(90, 110, 140));
-  return image;
-}
-
-bool SaveOver(QWidget* widget, const QString& out) {
-  widget->show();
-  QCoreApplication::processEvents();
-  QImage image = Screen();
-  QPainter p(&image);
-  p.drawPixmap(widget->geometry().topLeft(), widget->grab());
-  p.end();
-  return image.save(out, "PNG");
-}
-
-// A page of the screen's size in the screen's colour.
-void Page(QWidget& page) {
-  page.setFixedSize(800, 480);
-  page.setAutoFillBackground(true);
-  QPalette pal = page.palette();
-  pal.setColor(QPalette::Window, QColor(90, 110, 140));
-  page.setPalette(pal);
-}
 
 // A round contact photo outside the theme (the image manager's side).
 std::string WritePhoto(const std::string& root) {
@@ -94,14 +70,14 @@ int main(int argc, char** argv) {
   }
   auto* box = new CDlgOptionBox(options, &screen, 1, "OK", "Ring Type");
   box->List()->setCurrentRow(0);
-  ok = SaveOver(box, prefix + "-optionbox.png") && ok;
+  ok = SaveOnScreen(box, prefix + "-optionbox.png") && ok;
   delete box;
 
   // Twelve contact rows: call-log rows with photos, name-and-number rows,
   // check-mode rows.
   const std::string photo = WritePhoto(argv[1]);
   QWidget contacts;
-  Page(contacts);
+  MakeScreenPage(contacts);
   for (int r = 0; r < 12; ++r) {
     auto* row = new CContactItem(&contacts);
     row->InitData();
@@ -116,11 +92,11 @@ int main(int argc, char** argv) {
       row->SetSelectedIcon(r % 2 == 0);
     }
   }
-  ok = SaveOver(&contacts, prefix + "-contacts.png") && ok;
+  ok = SaveOnScreen(&contacts, prefix + "-contacts.png") && ok;
 
   // The dial pad with a time and a date editor above it.
   QWidget dial;
-  Page(dial);
+  MakeScreenPage(dial);
   NumberPad pad(&dial);
   pad.setGeometry(205, 150, 390, 276);
   TimeEditFrame time(&dial);
@@ -134,11 +110,11 @@ int main(int argc, char** argv) {
   date.m_pEditMonth->setText("2");
   date.m_pEditDay->setText("30");
   date.checkDate();
-  ok = SaveOver(&dial, prefix + "-dialpad.png") && ok;
+  ok = SaveOnScreen(&dial, prefix + "-dialpad.png") && ok;
 
   // A strip of tip buttons from the left, one inserted at the front.
   QWidget strip;
-  Page(strip);
+  MakeScreenPage(strip);
   qWidgetList list(&strip, qWidgetList::ITEM_ALIGN_LEFT, QRect(10, 380, 780, 90));
   qWidgetListItemDataBase record;
   record.m_nType = 3;
@@ -154,6 +130,6 @@ int main(int argc, char** argv) {
   record.m_strName = "DND";
   record.m_strText = "DND";
   list.AddItem(&record, 0);
-  ok = SaveOver(&strip, prefix + "-widgetlist.png") && ok;
+  ok = SaveOnScreen(&strip, prefix + "-widgetlist.png") && ok;
   return ok ? 0 : 1;
 }
