@@ -3,6 +3,7 @@
 #include <strings.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,39 @@ const char kContactDataDir[] = "/config/data/";
 const char kGroupFileName[] = "contact_group_list.xml";
 const char kContactFileName[] = "contact_list.xml";
 const long kMaxContactFileSize = 64L * 1024 * 1024;
+const char kAllContacts[] = "All Contacts";
+const char kBlacklist[] = "Blacklist";
+
+// The book's files are written as UTF-8 and the book holds UTF-8 text: a
+// file that declares another encoding is read as ISO-8859-1 (as the import
+// reads one) and converted, then parsed as UTF-8, so that a character
+// reference gives the same text as the character written as it is, and a
+// save writes back the text that was read.
+bool ReadBookText(const std::string& path, std::string* text, bool* missing, TiXmlEncoding* encoding) {
+  *encoding = TIXML_DEFAULT_ENCODING;
+  if (!qyx::ReadTinyXmlText(path, text, kMaxContactFileSize, missing)) return false;
+  if (qyx::DetectXmlEncoding(text->data(), text->size()) == qyx::XML_TEXT_OTHER) {
+    *text = qyx::Latin1ToUtf8(*text);
+    *encoding = TIXML_ENCODING_UTF8;
+    qyxTrace(2, "[DIRECTORY] [%s] declares an encoding other than UTF-8, read as ISO-8859-1", path.c_str());
+  }
+  return true;
+}
+
+std::list<CContactGeneralModel::GroupData>::iterator FixedGroupsFirst(
+    std::list<CContactGeneralModel::GroupData>* groups, bool* renamed) {
+  *renamed = false;
+  const auto others = std::stable_partition(
+      groups->begin(), groups->end(),
+      [](const CContactGeneralModel::GroupData& g) { return g.m_nGroupId == 0 || g.m_nGroupId == 1; });
+  for (auto it = groups->begin(); it != others; ++it) {
+    const char* fixed = it->m_nGroupId == 0 ? kAllContacts : kBlacklist;
+    if (it->m_strDisplayName == fixed) continue;
+    it->m_strDisplayName = fixed;
+    *renamed = true;
+  }
+  return others;
+}
 
 namespace {
 
@@ -38,23 +72,6 @@ std::string Text(const TiXmlElement* e, const char* name) {
 int Int(const TiXmlElement* e, const char* name) {
   const char* v = e->Attribute(name);
   return v ? std::atoi(v) : 0;
-}
-
-// Reads and prepares a book file as qyx::ReadTinyXmlText does; *encoding is
-// the one to parse it with. The book's files are written as UTF-8 and the
-// book holds UTF-8 text: a file that declares another encoding is read as
-// ISO-8859-1 (as the import reads one) and converted, then parsed as UTF-8,
-// so that a character reference gives the same text as the character
-// written as it is, and a save writes back the text that was read.
-bool ReadBookText(const std::string& path, std::string* text, bool* missing, TiXmlEncoding* encoding) {
-  *encoding = TIXML_DEFAULT_ENCODING;
-  if (!qyx::ReadTinyXmlText(path, text, kMaxContactFileSize, missing)) return false;
-  if (qyx::DetectXmlEncoding(text->data(), text->size()) == qyx::XML_TEXT_OTHER) {
-    *text = qyx::Latin1ToUtf8(*text);
-    *encoding = TIXML_ENCODING_UTF8;
-    qyxTrace(2, "[DIRECTORY] [%s] declares an encoding other than UTF-8, read as ISO-8859-1", path.c_str());
-  }
-  return true;
 }
 
 // Loads the document; CONTACT_FILE_OK with the root element set. The text

@@ -1,5 +1,7 @@
 #pragma once
 // Reading and writing the two files of the local address book.
+#include <tinyxml.h>
+
 #include <list>
 #include <string>
 
@@ -12,6 +14,25 @@ extern const char kGroupFileName[];    // "contact_group_list.xml"
 extern const char kContactFileName[];  // "contact_list.xml"
 // Largest contact file read or written (the writer refuses to write more).
 extern const long kMaxContactFileSize;
+extern const char kAllContacts[];  // "All Contacts", the name of group 0
+extern const char kBlacklist[];    // "Blacklist", the name of group 1
+
+// Reads a book file (at most kMaxContactFileSize bytes) as
+// qyx::ReadTinyXmlText does: the text is UTF-8, checked, and followed by
+// spare NUL bytes. A file declaring an encoding other than UTF-8 is read as
+// ISO-8859-1 and converted; *encoding is the one TinyXML parses the text
+// with. False when missing (*missing set), unreadable, too large or refused.
+// The start-up load and the background reload read both files with it.
+bool ReadBookText(const std::string& path, std::string* text, bool* missing, TiXmlEncoding* encoding);
+
+// The order in which the book takes the groups read from a group file: the
+// fixed groups 0 and 1 first, with their fixed names (*renamed tells
+// whether one had another), then the others, each part in file order.
+// A missing fixed group is added after the file's fixed ones, before the
+// others, so a group of another id holding "All Contacts" or "Blacklist" is
+// the one left out as a taken name. Returns the first of the others.
+std::list<CContactGeneralModel::GroupData>::iterator FixedGroupsFirst(
+    std::list<CContactGeneralModel::GroupData>* groups, bool* renamed);
 
 enum ContactFileStatus {
   CONTACT_FILE_OK = 0,

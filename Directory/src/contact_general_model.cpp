@@ -27,9 +27,6 @@ namespace NS_DIRECTORY {
 CContactGeneralModel* CContactGeneralModel::m_pInst = nullptr;
 
 namespace {
-const char kAllContacts[] = "All Contacts";
-const char kBlacklist[] = "Blacklist";
-
 std::string DataPath(const char* name) { return std::string(kContactDataDir) + name; }
 }  // namespace
 
@@ -385,21 +382,10 @@ bool CContactGeneralModel::MyLoadGroupFromXmlFile(const std::string& name) {
   bool repaired = false;
   int highest = -1;
   // The fixed groups go in first, those of the file and then any it lacks,
-  // so that they always have their names: a group of another id holding
-  // "All Contacts" or "Blacklist" is then the one refused as a taken name,
-  // wherever it stands in the file.
-  const auto others = std::stable_partition(groups.begin(), groups.end(), [](const GroupData& g) {
-    return g.m_nGroupId == 0 || g.m_nGroupId == 1;
-  });
-  auto insertRead = [&](GroupData& g) {
+  // so that they always have their names (FixedGroupsFirst).
+  const auto others = FixedGroupsFirst(&groups, &repaired);
+  auto insertRead = [&](const GroupData& g) {
     highest = std::max(highest, g.m_nGroupId);
-    if (g.m_nGroupId == 0 && g.m_strDisplayName != kAllContacts) {
-      g.m_strDisplayName = kAllContacts;
-      repaired = true;
-    } else if (g.m_nGroupId == 1 && g.m_strDisplayName != kBlacklist) {
-      g.m_strDisplayName = kBlacklist;
-      repaired = true;
-    }
     if (MyInsertGroup(g, false) < 0) {
       qyxTrace(1, "[DIRECTORY] group %d [%s] of [%s] left out", g.m_nGroupId, g.m_strDisplayName.c_str(),
                path.c_str());

@@ -18,9 +18,7 @@
 #include "contact_files.h"
 #include "contact_reloader.h"
 #include "model_internal.h"
-#include "qyx/file.h"
 #include "qyx/trace.h"
-#include "qyx/xmlinput.h"
 
 namespace NS_DIRECTORY {
 
@@ -55,13 +53,13 @@ struct Parsed {
   std::vector<char> buffer;
   rapidxml::xml_document<> doc;
 
+  // The text is the start-up load's (ReadBookText): UTF-8, its markup
+  // checked, a file declaring another encoding read as ISO-8859-1.
   bool Load(const std::string& path) {
-    const std::string text = QYX_FileHelper::qyxDumpTextFileA(path);
-    if (text.empty()) return false;
-    if (qyx::CheckXmlMarkup(text.data(), text.size()) != qyx::XML_MARKUP_OK) {
-      qyxTrace(2, "CContactLocalSaveAction: [%s] refused: nesting or markup", path.c_str());
-      return false;
-    }
+    std::string text;
+    bool missing = false;
+    TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING;
+    if (!ReadBookText(path, &text, &missing, &encoding)) return false;
     buffer.assign(text.begin(), text.end());
     buffer.push_back('\0');
     try {
@@ -117,28 +115,40 @@ bool CContactLocalSaveAction::LoadGroup() {
     SetTaskActionErrorType(NS_TA::TA_FILE_EMPTY);
     return false;
   }
-  GroupData all, black;  // start with id -1: empty
-  std::set<std::string> names;
+  std::list<GroupData> read;
   for (const Node* n = root->first_node("group"); n != nullptr; n = n->next_sibling("group")) {
     GroupData g;
     g.m_nGroupId = Number(n, "id_name");
     g.m_strDisplayName = Attr(n, "display_name");
-    if (g.m_strDisplayName.empty() || !names.insert(g.m_strDisplayName).second) continue;
     g.m_strRing = HiddenToReal(Attr(n, "ring"), PH_FILE_RING);
     g.m_bReadOnly = Attr(n, "read_only") == "1";
-    if (g.m_nGroupId == 0)
-      all = g;
-    else if (g.m_nGroupId == 1)
-      black = g;
-    else
-      m_listGroup.push_back(g);
+    read.push_back(g);
+  }
+  // In the start-up load's order: the fixed groups with their names, then
+  // the others; a missing fixed group is made below, so both names are
+  // taken before the first other group.
+  bool renamed = false;
+  const auto others = FixedGroupsFirst(&read, &renamed);
+  GroupData all, black;  // start with id -1: empty
+  std::set<std::string> names{kAllContacts, kBlacklist};
+  for (auto it = read.begin(); it != others; ++it) {
+    GroupData& fixed = it->m_nGroupId == 0 ? all : black;
+    if (fixed.m_nGroupId == -1) fixed = *it;  // a second one has a taken name
+  }
+  for (auto it = others; it != read.end(); ++it) {
+    if (it->m_strDisplayName.empty() || !names.insert(it->m_strDisplayName).second) {
+      qyxTrace(2, "CContactLocalSaveAction::LoadGroup group %d [%s] left out", it->m_nGroupId,
+               it->m_strDisplayName.c_str());
+      continue;
+    }
+    m_listGroup.push_back(*it);
   }
   m_listGroup.sort([](const GroupData& a, const GroupData& b) {
     return NameSortsBefore(a.m_strDisplayName, b.m_strDisplayName);
   });
   if (all.m_nGroupId == -1) {
     all.m_nGroupId = 0;
-    all.m_strDisplayName = "All Contacts";
+    all.m_strDisplayName = kAllContacts;
     all.m_strRing.clear();
     all.m_bReadOnly = true;
   }
@@ -146,7 +156,7 @@ bool CContactLocalSaveAction::LoadGroup() {
   m_listGroup.push_front(all);
   if (black.m_nGroupId == -1) {
     black.m_nGroupId = 1;
-    black.m_strDisplayName = "Blacklist";
+    black.m_strDisplayName = kBlacklist;
     black.m_strRing.clear();
     black.m_bReadOnly = true;
   }

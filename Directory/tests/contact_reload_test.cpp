@@ -154,15 +154,15 @@ TEST_F(Reload, RepairsOfTheGroupFile) {
        "0:All Contacts|2:Family|1:Blacklist"},
       {"duplicate names keep the first, whatever the id",
        G(2, "Family") + G(1, "Family") + G(4, "Family") + G(3, ""), "0:All Contacts|2:Family|1:Blacklist"},
-      {"id 0 of another name takes the first place", G(0, "Friends") + G(2, "Family"),
-       "0:Friends|2:Family|1:Blacklist"},
+      {"id 0 of another name takes the first place and its fixed name", G(0, "Friends") + G(2, "Family"),
+       "0:All Contacts|2:Family|1:Blacklist"},
   };
   for (const Case& c : cases) {
     testkit::WriteFile(kGroupFile, GroupFile(c.groups));
     const Loaded l = LoadNow();
     EXPECT_TRUE(l.ok) << c.what;
     EXPECT_EQ(c.expected, Names(l.groups)) << c.what;
-    if (c.groups.find("Blacklist") == std::string::npos) {
+    if (c.groups.find("id_name=\"1\"") == std::string::npos) {
       EXPECT_TRUE(l.groups.back().m_bReadOnly) << c.what;  // made here: read-only, no ring
       EXPECT_EQ("", l.groups.back().m_strRing) << c.what;
     }
@@ -172,6 +172,55 @@ TEST_F(Reload, RepairsOfTheGroupFile) {
   ASSERT_TRUE(book->ReloadGroupAndItemByHttp());
   ASSERT_TRUE(WaitReloadEnd());
   EXPECT_EQ("All Contacts|Family|Blacklist", GroupNames(*book));
+}
+
+// The book a reload gives is the one a start-up load gives for the same
+// files: a file declaring ISO-8859-1 is converted (a character and its
+// reference give the same UTF-8 name), and a group of another id holding
+// "All Contacts" or "Blacklist" is left out, never group 0 or 1.
+TEST_F(Reload, GivesTheBookAStartUpLoadGives) {
+  const std::string kAnn = ContactFile(C("Ann", 1));
+  const std::string kLatin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";
+  const struct {
+    std::string groups;
+    std::string contacts;
+  } kCases[] = {
+      {GroupFile(G(8, "All Contacts") + G(0, "All Contacts", "read_only='1'") + G(2, "Work") +
+                 G(1, "Blacklist", "read_only='1'")),
+       kAnn},
+      {GroupFile(G(9, "Blacklist") + G(1, "Enemies") + G(0, "Friends") + G(3, "All Contacts")), kAnn},
+      {GroupFile(G(5, "All Contacts") + G(6, "Blacklist")), kAnn},
+      {kLatin1 + "<root_group>" + G(0, "All Contacts") + G(2, "G K\xF6ln") + "</root_group>",
+       kLatin1 + "<root_contact>" + C("K\xF6ln", 2) + "</root_contact>"},
+      {kLatin1 + "<root_group>" + G(0, "All Contacts") + G(2, "G K&#xF6;ln") + "</root_group>",
+       kLatin1 + "<root_contact>" + C("K&#246;ln", 2) + "</root_contact>"},
+      {kLatin1 + "<root_group>" + G(0, "All Contacts") + G(2, "G L&#x82;tin") + "</root_group>",
+       kLatin1 + "<root_contact>" + C("\x82&#x4E2D;", 2) + "</root_contact>"},
+  };
+  // Groups as id:name:read-only, contacts as name@group, and the black count.
+  auto bookOf = [](const Model& m) {
+    std::string s;
+    for (const auto& g : m.GroupListForRead())
+      s += std::to_string(g->m_nGroupId) + ":" + g->m_strDisplayName + (g->m_bReadOnly ? ":ro|" : "|");
+    for (const auto& c : m.ContactListForRead())
+      s += c->m_strDisplayName + "@" + std::to_string(c->m_nGroupId) + "|";
+    return s + std::to_string(m.GetCurrentBlackCount());
+  };
+  for (const auto& tc : kCases) {
+    SCOPED_TRACE(tc.groups + tc.contacts);
+    testkit::WriteFile(kGroupFile, tc.groups);
+    testkit::WriteFile(kContactFile, tc.contacts);
+    Model::ReleaseInstance();
+    book = Model::GetInstance();
+    const std::string startUp = bookOf(*book);
+    // The reload replaces a book that differs from the files.
+    ASSERT_GE(book->AddContact("All Contacts", Contact("Zed")), 0);
+    testkit::WriteFile(kGroupFile, tc.groups);
+    testkit::WriteFile(kContactFile, tc.contacts);
+    ASSERT_TRUE(book->ReloadGroupAndItemByHttp());
+    ASSERT_TRUE(WaitReloadEnd());
+    EXPECT_EQ(startUp, bookOf(*book));
+  }
 }
 
 TEST_F(Reload, ContactFieldsAndDefaults) {
