@@ -27,6 +27,20 @@ inline void UseTemporaryRoot() {
   qyx::SetRoot(tmpl);
 }
 
+// The same, in memory where the system has one (/dev/shm): for harnesses
+// whose every write is synced to disk.
+inline void UseMemoryRoot() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  if (qyx::GetRoot().empty()) {
+    struct stat st;
+    char tmpl[] = "/dev/shm/phone-fuzz-XXXXXX";
+    if (::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && mkdtemp(tmpl) != nullptr) qyx::SetRoot(tmpl);
+  }
+  UseTemporaryRoot();
+}
+
 inline void MakeDirs(const std::string& logical) {
   std::string real = qyx::RealPath(logical);
   for (std::size_t i = 1; i <= real.size(); ++i)

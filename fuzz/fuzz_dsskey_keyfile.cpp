@@ -6,7 +6,6 @@
 // Whatever the bytes, a full load hands a bank only valid codes, in key order
 // and within the bank, a reload only keys of the bank, and a file is
 // rewritten only when it loaded.
-#include <filesystem>
 #include <string>
 
 #include "DssKey/dsskey_file.h"
@@ -40,24 +39,11 @@ class FuzzBank : public IDssKeyBank {
   int m_keys = 0;
 };
 
-// Every repair is an atomic, synced write: the root goes to memory where the
-// system has it (a test program's own root is kept).
-void UseRoot() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  if (qyx::GetRoot().empty() && std::filesystem::is_directory("/dev/shm")) {
-    char tmpl[] = "/dev/shm/phone-fuzz-XXXXXX";
-    if (mkdtemp(tmpl) != nullptr) qyx::SetRoot(tmpl);
-  }
-  fuzzing::UseTemporaryRoot();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > size_t{64} * 1024) return 0;
-  UseRoot();
+  fuzzing::UseMemoryRoot();
   DssKeyDisplaySwitches switches;
   switches.broadsoftActive = (data[0] & 1) != 0;
   switches.blackListShow = true;  // the blacklist check asks the directory; the key files are the target here

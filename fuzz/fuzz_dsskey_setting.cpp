@@ -7,7 +7,6 @@
 //   - after a write that succeeded the file loads, its first element (the
 //     one the key library reads) is the root "dsskey", the item at the key
 //     index carries the written type, and the key library loads the bank.
-#include <filesystem>
 #include <string>
 
 #include "DssKey/dsskey_file.h"
@@ -33,23 +32,11 @@ class CountingBank : public IDssKeyBank {
   std::vector<DssKey_Type> keys;
 };
 
-// Every write is synced: the root goes to memory where the system has it.
-void UseRoot() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  if (qyx::GetRoot().empty() && std::filesystem::is_directory("/dev/shm")) {
-    char tmpl[] = "/dev/shm/phone-fuzz-XXXXXX";
-    if (mkdtemp(tmpl) != nullptr) qyx::SetRoot(tmpl);
-  }
-  fuzzing::UseTemporaryRoot();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > size_t{64} * 1024) return 0;
-  UseRoot();
+  fuzzing::UseMemoryRoot();
   const int keyIndex = data[0] % GetMemKeyNum();
   NS_SETTING::DssKeyData record;
   record.m_iType = (data[0] >> 4) % 11;  // 1: key event, sub type below
