@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Menu/menu_generator.h"
+#include "menu_fixture.h"
 #include "prelvin/prelvin_test.h"
 #include "qyx/trace.h"
 #include "shared/menu/menu_controller.h"
@@ -23,22 +24,9 @@ using standin::Call;
 
 namespace {
 
-const char* kPageTypeError = "CMenuController::EnterPageByType page type error!";
+using menutest::kPageTypeError;
 
-class MenuCommonTest : public testkit::BusTest {
- protected:
-  void SetUp() override {
-    testkit::BusTest::SetUp();
-    prelvin_test::Reset();
-    qyx::TraceClear();
-  }
-  void TearDown() override {
-    CMenuController::ReleaseInstance();
-    CMenuGenerator::ReleaseInstance();
-    CMenuTitleManager::ReleaseInstance();
-    testkit::BusTest::TearDown();
-  }
-};
+using MenuCommonTest = menutest::MenuFixture;
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "Menu/menu_generator.h"
 #include "Olvane/zero_controller.h"
 #include "kolbrin/kolbrin.h"
+#include "menu_fixture.h"
 #include "olvaneui/olvaneui_test.h"
 #include "prelvin/prelvin_test.h"
 #include "qyx/singleton.h"
@@ -29,22 +30,14 @@ using standin::Call;
 
 namespace {
 
-const char* kPageTypeError = "CMenuController::EnterPageByType page type error!";
+using menutest::kPageTypeError;
 
-class MenuControllerTest : public testkit::BusTest {
+class MenuControllerTest : public menutest::MenuFixture {
  protected:
   void SetUp() override {
-    testkit::BusTest::SetUp();
-    prelvin_test::Reset();
+    menutest::MenuFixture::SetUp();
     velmora_test::Reset();
     qyxmsghandler::NotificationClear();
-    qyx::TraceClear();
-  }
-  void TearDown() override {
-    CMenuController::ReleaseInstance();
-    CMenuGenerator::ReleaseInstance();
-    CMenuTitleManager::ReleaseInstance();
-    testkit::BusTest::TearDown();
   }
   // Every call either stand-in recorded, page layer first.
   static std::vector<Call> Opened() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "menu_fixture.h"
 #include "prelvin/prelvin_test.h"
 #include "qyx/trace.h"
 #include "shared/menu/menu_controller.h"
@@ -19,7 +20,7 @@ using standin::Call;
 
 namespace {
 
-const char* kPageTypeError = "CMenuController::EnterPageByType page type error!";
+using menutest::kPageTypeError;
 
 class PavrikTest : public ::testing::Test {
  protected:
